@@ -1,0 +1,91 @@
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+#include "engine/time/TimerQueue.h"
+
+namespace engine {
+
+class RoutineScheduler;
+
+/// Suspends a routine until the next frame's routine step.
+struct WaitForFrame {};
+
+/// Suspends a routine for a number of seconds of scaled game time (stands still at time
+/// scale 0). Resumes at the earliest in the next frame.
+struct WaitForSeconds {
+    float seconds = 0.0f;  ///< seconds of scaled time
+};
+
+/// Suspends a routine for a number of seconds of real time, whatever the time scale.
+/// Resumes at the earliest in the next frame.
+struct WaitForRealSeconds {
+    float seconds = 0.0f;  ///< seconds of wall time
+};
+
+/// Suspends a routine until the end of the current frame, after rendering.
+struct WaitForEndOfFrame {};
+
+/// What a suspended routine is waiting for.
+enum class RoutineWait { None, Frame, ScaledSeconds, RealSeconds, EndOfFrame };
+
+/// A timed routine: a C++20 coroutine that waits on frames and time, run by a
+/// RoutineScheduler. Write one as a function returning Routine that uses
+/// `co_await WaitForSeconds{1.0f};` and friends, and start it through a component
+/// (Component::StartRoutine) or a scheduler. The routine does nothing until started.
+class Routine {
+public:
+    struct promise_type {
+        RoutineWait wait = RoutineWait::None;
+        float waitSeconds = 0.0f;
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        std::suspend_always await_transform(WaitForFrame) noexcept { return Wait(RoutineWait::Frame, 0.0f); }
+        std::suspend_always await_transform(WaitForSeconds w) noexcept { return Wait(RoutineWait::ScaledSeconds, w.seconds); }
+        std::suspend_always await_transform(WaitForRealSeconds w) noexcept { return Wait(RoutineWait::RealSeconds, w.seconds); }
+        std::suspend_always await_transform(WaitForEndOfFrame) noexcept { return Wait(RoutineWait::EndOfFrame, 0.0f); }
+
+    private:
+        std::suspend_always Wait(RoutineWait kind, float seconds) noexcept {
+            wait = kind;
+            waitSeconds = seconds;
+            return {};
+        }
+    };
+
+    Routine() = default;
+    Routine(Routine&& other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            _handle = std::exchange(other._handle, nullptr);
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { Reset(); }
+
+    /// True when this holds a coroutine that has not been handed to a scheduler.
+    explicit operator bool() const { return static_cast<bool>(_handle); }
+
+private:
+    friend class RoutineScheduler;
+    explicit Routine(std::coroutine_handle<promise_type> h) : _handle(h) {}
+    std::coroutine_handle<promise_type> Release() { return std::exchange(_handle, nullptr); }
+    void Reset() {
+        if (_handle) _handle.destroy();
+        _handle = nullptr;
+    }
+    std::coroutine_handle<promise_type> _handle;
+};
+
+}  // namespace engine
