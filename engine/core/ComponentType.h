@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+
+namespace engine {
+
+class Component;
+
+/// What the engine knows about one component class: its name, how to make a blank one and
+/// its editor fields. Each component class gets one through LONGSHOT_COMPONENT.
+class ComponentType {
+public:
+    /// Builds the type of component class `C` named `name`.
+    template <class C>
+    static ComponentType Make(std::string name) {
+        ComponentType type;
+        type._name = std::move(name);
+        type._create = [] { return std::unique_ptr<Component>(new C()); };
+        FieldSet<C> fields;
+        if constexpr (requires(FieldSet<C>& f) { C::DescribeFields(f); }) C::DescribeFields(fields);
+        type._fields = std::move(fields.Fields());
+        return type;
+    }
+
+    /// The class name.
+    const std::string& Name() const { return _name; }
+    /// A new component of this class with its default field values, not attached to anything.
+    std::unique_ptr<Component> Create() const { return _create(); }
+    /// The editor fields, in declaration order.
+    const std::vector<FieldInfo>& Fields() const { return _fields; }
+
+private:
+    std::string _name;
+    std::function<std::unique_ptr<Component>()> _create;
+    std::vector<FieldInfo> _fields;
+};
+
+}  // namespace engine
+
+/// Gives a component class its ComponentType. Put it at the top of the class body:
+///     class Spinner : public engine::Component { LONGSHOT_COMPONENT(Spinner) public: ... };
+#define LONGSHOT_COMPONENT(ClassName)                                                          \
+public:                                                                                        \
+    static const ::engine::ComponentType& StaticType() {                                       \
+        static const ::engine::ComponentType type = ::engine::ComponentType::Make<ClassName>(#ClassName); \
+        return type;                                                                           \
+    }                                                                                          \
+    const ::engine::ComponentType& Type() const override { return StaticType(); }             \
+                                                                                               \
+private:

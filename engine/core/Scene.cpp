@@ -1,0 +1,55 @@
+#include "engine/core/Scene.h"
+
+#include <stdexcept>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+Scene::Scene(World& world, std::string name, int buildIndex)
+    : _world(world), _name(std::move(name)), _buildIndex(buildIndex) {}
+
+Scene::~Scene() = default;
+
+SceneObject& Scene::CreateObject(std::string name) {
+    return Adopt(std::make_unique<SceneObject>(std::move(name)));
+}
+
+SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
+    if (object == nullptr) throw std::invalid_argument("cannot add an empty object to scene '" + _name + "'");
+    if (object->_parent != nullptr) throw std::logic_error("only root objects can be added to a scene");
+    SceneObject& ref = *object;
+    SetSceneRecursive(ref);
+    _roots.push_back(std::move(object));
+    if (_awake && ref.ActiveInHierarchy()) _world.BringToLife(ref);
+    return ref;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& root : _roots) {
+        if (root->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (Transform* t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Owner();
+    }
+    return nullptr;
+}
+
+void Scene::DetachRoot(SceneObject& object, std::unique_ptr<SceneObject>& out) {
+    for (auto it = _roots.begin(); it != _roots.end(); ++it) {
+        if (it->get() == &object) {
+            out = std::move(*it);
+            _roots.erase(it);
+            return;
+        }
+    }
+    throw std::logic_error("'" + object.Path() + "' is not a root of scene '" + _name + "'");
+}
+
+void Scene::SetSceneRecursive(SceneObject& object) {
+    object._scene = this;
+    for (auto& child : object._children) SetSceneRecursive(*child);
+}
+
+}  // namespace engine

@@ -1,0 +1,470 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+World* g_currentWorld = nullptr;
+
+// Most physics steps one frame may run; a long stall drops time instead of spiralling.
+constexpr int MaxFixedStepsPerFrame = 8;
+
+void LogFailure(const std::string& where, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& ex) {
+        Log::Error(where + " failed: " + ex.what());
+    } catch (...) {
+        Log::Error(where + " failed with a non-standard exception");
+    }
+}
+
+}  // namespace
+
+World::World() {
+    _previousCurrent = g_currentWorld;
+    g_currentWorld = this;
+    _clock.MakeCurrent();
+    _updateList.reserve(256);
+}
+
+World::~World() {
+    // Components' destroy steps may still use modules, so scenes go first.
+    while (!_scenes.empty()) UnloadScene(*_scenes.back());
+    while (!_modules.empty()) _modules.pop_back();
+    if (g_currentWorld == this) g_currentWorld = _previousCurrent;
+}
+
+World& World::Current() {
+    if (g_currentWorld == nullptr) throw std::logic_error("no world is running");
+    return *g_currentWorld;
+}
+
+bool World::HasCurrent() { return g_currentWorld != nullptr; }
+
+// --- Scenes ---------------------------------------------------------------------------------
+
+Scene& World::CreateScene(std::string name, int buildIndex) {
+    _scenes.push_back(std::make_unique<Scene>(*this, std::move(name), buildIndex));
+    Scene& scene = *_scenes.back();
+    if (_activeScene == nullptr) _activeScene = &scene;
+    return scene;
+}
+
+void World::AwakeScene(Scene& scene) {
+    if (scene._awake) return;
+    for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneBuilt(scene);
+    scene._awake = true;
+    // Index loop: creation steps may add roots.
+    for (std::size_t i = 0; i < scene._roots.size(); ++i) {
+        SceneObject& root = *scene._roots[i];
+        if (root.ActiveInHierarchy()) BringToLife(root);
+    }
+    for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneAwake(scene);
+}
+
+void World::UnloadScene(Scene& scene) {
+    for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneUnloading(scene);
+    while (!scene._roots.empty()) {
+        SceneObject& root = *scene._roots.back();
+        TearDown(root);
+        // The root may have moved scenes during its own teardown; find it again.
+        auto it = std::find_if(scene._roots.begin(), scene._roots.end(),
+                               [&root](const auto& r) { return r.get() == &root; });
+        if (it != scene._roots.end()) scene._roots.erase(it);
+    }
+    CompactUpdateList();
+    if (_persistentScene == &scene) _persistentScene = nullptr;
+    auto it = std::find_if(_scenes.begin(), _scenes.end(), [&scene](const auto& s) { return s.get() == &scene; });
+    if (it == _scenes.end()) return;
+    std::unique_ptr<Scene> keep = std::move(*it);
+    _scenes.erase(it);
+    if (_activeScene == &scene) {
+        _activeScene = nullptr;
+        for (const auto& s : _scenes) {
+            if (s.get() != _persistentScene) {
+                _activeScene = s.get();
+                break;
+            }
+        }
+    }
+}
+
+void World::UnloadAllScenes() {
+    for (std::size_t i = _scenes.size(); i-- > 0;) {
+        if (i < _scenes.size() && _scenes[i].get() != _persistentScene) UnloadScene(*_scenes[i]);
+    }
+}
+
+Scene& World::ActiveScene() const {
+    if (_activeScene == nullptr) throw std::logic_error("no scene is loaded");
+    return *_activeScene;
+}
+
+void World::SetActiveScene(Scene& scene) {
+    if (&scene == _persistentScene) throw std::logic_error("the scene of surviving objects cannot be the active scene");
+    _activeScene = &scene;
+}
+
+Scene& World::PersistentScene() {
+    if (_persistentScene == nullptr) {
+        _scenes.push_back(std::make_unique<Scene>(*this, "Persistent", -1));
+        _persistentScene = _scenes.back().get();
+        _persistentScene->_awake = true;
+    }
+    return *_persistentScene;
+}
+
+void World::KeepAcrossScenes(SceneObject& object) {
+    SceneObject& root = object.GetTransform().Root().Owner();
+    Scene& persistent = PersistentScene();
+    if (root._scene == &persistent) return;
+    if (root._scene == nullptr) throw std::logic_error("'" + root.Path() + "' is not in a scene");
+    std::unique_ptr<SceneObject> owned;
+    root._scene->DetachRoot(root, owned);
+    persistent.SetSceneRecursive(root);
+    persistent._roots.push_back(std::move(owned));
+}
+
+// --- Objects --------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<SceneObject> CloneObject(const SceneObject& source, CloneMap& map) {
+    auto copy = std::make_unique<SceneObject>(source.Name());
+    copy->SetTag(source.Tag());
+    copy->SetLayer(source.Layer());
+    Transform& t = copy->GetTransform();
+    t.SetLocalPosition(source.GetTransform().LocalPosition());
+    t.SetLocalRotation(source.GetTransform().LocalRotation());
+    t.SetLocalScale(source.GetTransform().LocalScale());
+    map[&source] = copy.get();
+    return copy;
+}
+
+}  // namespace
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, const BeforeCreate& beforeCreate) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+
+    // Build the clone detached and inactive-free of lifecycle: objects first, then fields,
+    // so references between any two parts of the clone can be remapped.
+    auto build = [&](const SceneObject& source, auto& self) -> std::unique_ptr<SceneObject> {
+        auto copy = CloneObject(source, map);
+        objects.emplace_back(&source, copy.get());
+        for (const auto& component : source.Components()) {
+            if (component->_pendingDestroy) continue;
+            std::unique_ptr<Component> fresh = component->Type().Create();
+            fresh->_enabled = component->_enabled;
+            fresh->_owner = copy.get();
+            map[component.get()] = fresh.get();
+            pairs.emplace_back(component.get(), fresh.get());
+            copy->_components.push_back(std::move(fresh));
+        }
+        for (const auto& child : source.Children()) {
+            auto childCopy = self(*child, self);
+            childCopy->_parent = copy.get();
+            copy->_children.push_back(std::move(childCopy));
+        }
+        return copy;
+    };
+    std::unique_ptr<SceneObject> clone = build(original, build);
+    for (auto& [source, target] : pairs) {
+        for (const FieldInfo& field : source->Type().Fields()) field.copy(*target, *source, map);
+    }
+    // Active flags last: the clone stays inert until it is placed.
+    for (auto& [source, target] : objects) target->_activeSelf = source->_activeSelf;
+
+    SceneObject& ref = *clone;
+    Scene* scene = parent != nullptr ? parent->Owner().GetScene() : &ActiveScene();
+    if (scene == nullptr) throw std::logic_error("cannot instantiate under the detached object '" + parent->Owner().Path() + "'");
+    scene->SetSceneRecursive(ref);
+    if (parent != nullptr) {
+        ref._parent = &parent->Owner();
+        parent->Owner()._children.push_back(std::move(clone));
+    } else {
+        scene->_roots.push_back(std::move(clone));
+    }
+    if (beforeCreate) beforeCreate(ref);
+    if (ref.IsLive() && ref.ActiveInHierarchy()) BringToLife(ref);
+    return ref;
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent, const BeforeCreate& beforeCreate) {
+    // Place before the creation steps run, as if the object had been authored there.
+    auto place = [&](SceneObject& clone) {
+        clone.GetTransform().SetPositionAndRotation(position, rotation);
+        if (beforeCreate) beforeCreate(clone);
+    };
+    return Instantiate(original, parent, place);
+}
+
+void World::Destroy(SceneObject& object) {
+    if (object._pendingDestroy) return;
+    object._pendingDestroy = true;
+    _destroyQueue.push_back(object.Anchor());
+}
+
+void World::Destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds <= 0.0f) {
+        Destroy(object);
+        return;
+    }
+    _clock.Timers().Schedule(delaySeconds, [this, anchor = object.Anchor()] {
+        if (anchor->target != nullptr) Destroy(*static_cast<SceneObject*>(anchor->target));
+    });
+}
+
+void World::Destroy(Component& component) {
+    if (component._pendingDestroy) return;
+    component._pendingDestroy = true;
+    _destroyQueue.push_back(component.Anchor());
+}
+
+// --- Lifecycle ------------------------------------------------------------------------------
+
+template <class F>
+void World::Guard(Component& component, const char* step, F&& call) {
+    try {
+        call();
+    } catch (...) {
+        LogFailure(component.Describe() + " " + step, std::current_exception());
+    }
+}
+
+void World::BringToLife(SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    // Index loops throughout: a creation step may add components or children.
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        if (!object.ActiveInHierarchy()) return;  // a step deactivated it again
+        CreateAndEnable(*object._components[i]);
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        SceneObject& child = *object._children[i];
+        if (child._activeSelf) BringToLife(child);
+    }
+}
+
+void World::CreateAndEnable(Component& component) {
+    if (component._pendingDestroy || component._destroyed) return;
+    if (!component._created) {
+        component._created = true;
+        Guard(component, "OnCreate", [&] { component.OnCreate(); });
+    }
+    if (component._enabled && !component._isEnabledState && component.Owner().ActiveInHierarchy()) {
+        EnableComponent(component);
+    }
+}
+
+void World::EnableComponent(Component& component) {
+    if (component._isEnabledState || component._destroyed) return;
+    component._isEnabledState = true;
+    if (component._updateSlot < 0) {
+        component._updateSlot = static_cast<int>(_updateList.size());
+        _updateList.push_back(&component);
+    }
+    Guard(component, "OnEnable", [&] { component.OnEnable(); });
+}
+
+void World::DisableComponent(Component& component) {
+    if (!component._isEnabledState) return;
+    component._isEnabledState = false;
+    RemoveFromUpdateList(component);
+    Guard(component, "OnDisable", [&] { component.OnDisable(); });
+}
+
+void World::PutToSleep(SceneObject& object) {
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Component& c = *object._components[i];
+        c.StopAllRoutines();  // deactivating an object ends its components' routines
+        DisableComponent(c);
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        SceneObject& child = *object._children[i];
+        if (child._activeSelf) PutToSleep(child);
+    }
+}
+
+void World::TearDown(SceneObject& object) {
+    for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnObjectDestroying(object);
+    object._pendingDestroy = true;
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Component& c = *object._components[i];
+        c.StopAllRoutines();
+        DisableComponent(c);
+        if (c._created && !c._destroyed) {
+            c._destroyed = true;
+            Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+        }
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) TearDown(*object._children[i]);
+}
+
+void World::DestroyNow(SceneObject& object) {
+    TearDown(object);
+    std::unique_ptr<SceneObject> owned;
+    if (SceneObject* parent = object._parent) {
+        auto& siblings = parent->_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&object](const auto& c) { return c.get() == &object; });
+        if (it != siblings.end()) {
+            owned = std::move(*it);
+            siblings.erase(it);
+        }
+    } else if (object._scene != nullptr) {
+        object._scene->DetachRoot(object, owned);
+    }
+    owned.reset();
+}
+
+void World::DestroyNow(Component& component) {
+    component.StopAllRoutines();
+    DisableComponent(component);
+    if (component._created && !component._destroyed) {
+        component._destroyed = true;
+        Guard(component, "OnDestroy", [&] { component.OnDestroy(); });
+    }
+    auto& list = component._owner->_components;
+    auto it = std::find_if(list.begin(), list.end(), [&component](const auto& c) { return c.get() == &component; });
+    if (it != list.end()) list.erase(it);
+}
+
+void World::ProcessDestruction() {
+    // Destroy steps may destroy more: keep going until nothing is left.
+    while (!_destroyQueue.empty()) {
+        _destroyBatch.swap(_destroyQueue);
+        for (auto& anchor : _destroyBatch) {
+            Object* target = anchor->target;
+            if (target == nullptr) continue;  // went with an ancestor already
+            if (auto* object = dynamic_cast<SceneObject*>(target)) {
+                DestroyNow(*object);
+            } else if (auto* component = dynamic_cast<Component*>(target)) {
+                DestroyNow(*component);
+            }
+        }
+        _destroyBatch.clear();
+    }
+    CompactUpdateList();
+}
+
+void World::RemoveFromUpdateList(Component& component) {
+    if (component._updateSlot < 0) return;
+    _updateList[static_cast<std::size_t>(component._updateSlot)] = nullptr;
+    component._updateSlot = -1;
+    _updateListHasGaps = true;
+    if (_iteratingUpdateList == 0) CompactUpdateList();
+}
+
+void World::CompactUpdateList() {
+    if (!_updateListHasGaps || _iteratingUpdateList > 0) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < _updateList.size(); ++i) {
+        Component* c = _updateList[i];
+        if (c == nullptr) continue;
+        c->_updateSlot = static_cast<int>(out);
+        _updateList[out++] = c;
+    }
+    _updateList.resize(out);
+    _updateListHasGaps = false;
+}
+
+// --- Frame loop -----------------------------------------------------------------------------
+
+void World::RunStarts() {
+    ++_iteratingUpdateList;
+    const std::size_t count = _updateList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _updateList[i];
+        if (c == nullptr || c->_started || !c->_isEnabledState) continue;
+        c->_started = true;
+        Guard(*c, "OnStart", [c] { c->OnStart(); });
+    }
+    --_iteratingUpdateList;
+}
+
+void World::RunUpdates(bool late) {
+    ++_iteratingUpdateList;
+    // Components enabled during this pass wait for the next frame.
+    const std::size_t count = _updateList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _updateList[i];
+        if (c == nullptr || !c->_started || !c->_isEnabledState) continue;
+        if (late) {
+            Guard(*c, "OnLateUpdate", [c] { c->OnLateUpdate(); });
+        } else {
+            Guard(*c, "OnUpdate", [c] { c->OnUpdate(); });
+        }
+    }
+    --_iteratingUpdateList;
+    CompactUpdateList();
+}
+
+void World::RunModules(FramePhase phase, float deltaSeconds) {
+    _phase = phase;
+    for (std::size_t i = 0; i < _modules.size(); ++i) {
+        try {
+            _modules[i]->OnPhase(phase, deltaSeconds);
+        } catch (...) {
+            LogFailure(std::string("engine module ") + typeid(*_modules[i]).name(), std::current_exception());
+        }
+    }
+}
+
+void World::Step(float realDeltaSeconds) {
+    _clock.MakeCurrent();
+    g_currentWorld = this;
+    _clock.BeginFrame(realDeltaSeconds);
+    const float dt = _clock.DeltaTime();
+
+    RunModules(FramePhase::Input, dt);
+
+    _fixedAccumulator += dt;
+    int steps = 0;
+    while (_fixedAccumulator + 1e-6f >= Clock::FixedDeltaTime && steps < MaxFixedStepsPerFrame) {
+        RunModules(FramePhase::FixedStep, Clock::FixedDeltaTime);
+        _fixedAccumulator -= Clock::FixedDeltaTime;
+        ++steps;
+    }
+    if (steps == MaxFixedStepsPerFrame) _fixedAccumulator = 0.0f;
+
+    _phase = FramePhase::Update;
+    RunStarts();
+    RunUpdates(false);
+    RunModules(FramePhase::Update, dt);
+
+    _phase = FramePhase::Routines;
+    _clock.Routines().ResumeTimed();
+
+    RunModules(FramePhase::Tweens, dt);
+    _clock.Timers().Tick();
+
+    RunModules(FramePhase::Animation, dt);
+
+    _phase = FramePhase::LateUpdate;
+    RunUpdates(true);
+    RunModules(FramePhase::LateUpdate, dt);
+
+    RunModules(FramePhase::Render, dt);
+
+    _phase = FramePhase::EndOfFrame;
+    _clock.Routines().ResumeEndOfFrame();
+
+    _phase = FramePhase::Destruction;
+    ProcessDestruction();
+    RunModules(FramePhase::Destruction, dt);
+}
+
+void World::StepFrames(int frames, float realDeltaSeconds) {
+    for (int i = 0; i < frames; ++i) Step(realDeltaSeconds);
+}
+
+}  // namespace engine
