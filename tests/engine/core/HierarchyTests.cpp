@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "Recorder.h"
+
+using engine::Angles::FromEuler;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector3;
+using engine::World;
+using enginetest::Recorder;
+
+namespace {
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class HierarchyTest : public ::testing::Test {
+protected:
+    World world;
+    engine::Scene& scene = world.CreateScene("Test");
+};
+
+TEST_F(HierarchyTest, WorldPlacementFollowsTheParentChain) {
+    SceneObject& parent = scene.CreateObject("Parent");
+    parent.GetTransform().SetLocalPosition({10, 0, 0});
+    parent.GetTransform().SetLocalRotation(FromEuler({0, 90, 0}));  // +z now points along +x
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    SceneObject& child = parent.CreateChild("Child");
+    child.GetTransform().SetLocalPosition({0, 0, 1});
+
+    ExpectNear(child.GetTransform().Position(), {12, 0, 0});
+    ExpectNear(child.GetTransform().Forward(), {1, 0, 0});
+    ExpectNear(child.GetTransform().LossyScale(), {2, 2, 2});
+
+    child.GetTransform().SetPosition({10, 4, 0});
+    ExpectNear(child.GetTransform().LocalPosition(), {0, 2, 0});
+    ExpectNear(parent.GetTransform().InverseTransformPoint({10, 4, 0}), {0, 2, 0});
+}
+
+TEST_F(HierarchyTest, ReparentingKeepsOrResetsWorldPlacement) {
+    SceneObject& a = scene.CreateObject("A");
+    a.GetTransform().SetPosition({5, 0, 0});
+    a.GetTransform().SetRotation(FromEuler({0, 45, 0}));
+    SceneObject& moved = scene.CreateObject("Moved");
+    moved.GetTransform().SetPosition({1, 1, 1});
+
+    moved.GetTransform().SetParent(&a.GetTransform(), true);
+    ExpectNear(moved.GetTransform().Position(), {1, 1, 1});
+    EXPECT_NEAR(moved.GetTransform().EulerAngles().y, 0.0f, 1e-3f);
+    EXPECT_EQ(scene.RootObjects().size(), 1u);
+
+    SceneObject& other = scene.CreateObject("Other");
+    other.GetTransform().SetParent(&a.GetTransform(), false);
+    ExpectNear(other.GetTransform().Position(), {5, 0, 0});
+    EXPECT_NEAR(other.GetTransform().EulerAngles().y, 45.0f, 1e-3f);
+
+    moved.GetTransform().SetParent(nullptr, true);
+    ExpectNear(moved.GetTransform().Position(), {1, 1, 1});
+    EXPECT_EQ(moved.Parent(), nullptr);
+}
+
+TEST_F(HierarchyTest, ParentingUnderOwnDescendantIsRefused) {
+    SceneObject& a = scene.CreateObject("A");
+    SceneObject& b = a.CreateChild("B");
+    EXPECT_THROW(a.GetTransform().SetParent(&b.GetTransform()), std::logic_error);
+}
+
+TEST_F(HierarchyTest, ReparentingUnderInactiveParentDisablesComponents) {
+    world.AwakeScene(scene);
+    SceneObject& off = scene.CreateObject("Off");
+    off.SetActive(false);
+    SceneObject& object = scene.CreateObject("O");
+    auto& r = object.AddComponent<Recorder>();
+    EXPECT_TRUE(r.IsActiveAndEnabled());
+    object.GetTransform().SetParent(&off.GetTransform());
+    EXPECT_FALSE(r.IsActiveAndEnabled());
+    EXPECT_FALSE(object.ActiveInHierarchy());
+}
+
+TEST_F(HierarchyTest, EulerAnglesAreInTheGameConvention) {
+    SceneObject& o = scene.CreateObject("O");
+    Transform& t = o.GetTransform();
+    t.SetEulerAngles({10, 0, 0});
+    EXPECT_LT(t.Forward().y, 0.0f) << "positive pitch tilts the view down";
+    t.SetEulerAngles({0, 10, 0});
+    EXPECT_GT(t.Forward().x, 0.0f) << "positive yaw turns right";
+    t.SetEulerAngles({-5, 0, 0});
+    EXPECT_NEAR(t.EulerAngles().x, 355.0f, 1e-3f) << "angles read back in 0..360";
+}
+
+TEST_F(HierarchyTest, LookupsOnSelfChildrenAndParents) {
+    SceneObject& root = scene.CreateObject("Root");
+    SceneObject& mid = root.CreateChild("Mid");
+    SceneObject& leaf = mid.CreateChild("Leaf");
+    auto& leafRecorder = leaf.AddComponent<Recorder>();
+    auto& rootRecorder = root.AddComponent<Recorder>();
+
+    EXPECT_EQ(root.GetComponent<Recorder>(), &rootRecorder);
+    EXPECT_EQ(mid.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(mid.GetComponentInChildren<Recorder>(), &leafRecorder);
+    EXPECT_EQ(mid.GetComponentInParent<Recorder>(), &rootRecorder);
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>().size(), 2u);
+    EXPECT_EQ(leafRecorder.GetComponentInParent<engine::Component>(), &leafRecorder) << "self first";
+
+    mid.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), &rootRecorder);
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>().size(), 1u) << "inactive objects skipped by default";
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>(true).size(), 2u);
+    EXPECT_EQ(mid.GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(mid.GetComponentInChildren<Recorder>(true), &leafRecorder);
+    EXPECT_EQ(leaf.GetComponentInParent<Recorder>(), &rootRecorder) << "inactive Leaf and Mid are passed over";
+    EXPECT_EQ(leaf.GetComponentInParent<Recorder>(true), &leafRecorder);
+    EXPECT_EQ(scene.FindAll<Recorder>(true).size(), 2u);
+    EXPECT_EQ(scene.Find("Root/Mid/Leaf"), &leaf);
+}
+
+}  // namespace
