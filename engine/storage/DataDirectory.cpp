@@ -1,0 +1,64 @@
+#include "engine/storage/DataDirectory.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+std::optional<std::filesystem::path>& OverrideSlot() {
+    static std::optional<std::filesystem::path> slot;
+    return slot;
+}
+
+/// The variable's value, or nothing when it is unset or empty.
+std::optional<std::filesystem::path> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+}  // namespace
+
+void DataDirectory::SetOverride(std::filesystem::path path) { OverrideSlot() = std::move(path); }
+
+void DataDirectory::ClearOverride() { OverrideSlot().reset(); }
+
+std::optional<std::filesystem::path> DataDirectory::Override() { return OverrideSlot(); }
+
+std::filesystem::path DataDirectory::Resolve() {
+    std::filesystem::path chosen;
+    if (const auto& forced = OverrideSlot(); forced && !forced->empty()) {
+        chosen = *forced;
+    } else if (auto variable = Variable("LONGSHOT_DATA_DIR")) {
+        chosen = std::move(*variable);
+    } else if (auto xdg = Variable("XDG_DATA_HOME"); xdg && xdg->is_absolute()) {
+        // The base directory convention says relative values are invalid and to be ignored.
+        chosen = *xdg / "longshot";
+    } else if (auto home = Variable("HOME")) {
+        chosen = *home / ".local" / "share" / "longshot";
+    } else {
+        throw std::runtime_error(
+            "no data directory: none of --data-dir, LONGSHOT_DATA_DIR, XDG_DATA_HOME or HOME is set");
+    }
+    // Absolute, so a later change of working directory cannot move it.
+    std::filesystem::path result = std::filesystem::absolute(chosen).lexically_normal();
+    if (result.has_relative_path() && !result.has_filename()) result = result.parent_path();  // "a/b/"
+    return result;
+}
+
+std::filesystem::path DataDirectory::Path() {
+    const std::filesystem::path path = Resolve();
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error || !std::filesystem::is_directory(path)) {
+        const std::string cause = error ? error.message() : "it exists and is not a directory";
+        throw std::runtime_error("cannot create the data directory '" + path.string() + "': " + cause);
+    }
+    return path;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+// The storage module is built on std and POSIX file calls: std::filesystem cannot flush a
+// file or a directory to the disk, and atomic replacement needs both. The key-value file is
+// JSON through nlohmann-json.
+
+#include <filesystem>
+#include <optional>
+
+namespace engine {
+
+/// The persistent data directory, where the key-value store, saved progress and captures
+/// live. Chosen, first match wins, from:
+///   1. the override set by the app (its --data-dir flag) or a test;
+///   2. the environment variable LONGSHOT_DATA_DIR;
+///   3. $XDG_DATA_HOME/longshot (only when XDG_DATA_HOME is an absolute path);
+///   4. $HOME/.local/share/longshot.
+/// Empty variables count as unset. The choice is made again on every call, so a new
+/// override takes effect at once (objects that cached a path, such as the default
+/// key-value store, must be reopened; see ScopedDataDirectory).
+class DataDirectory {
+public:
+    // --- Override ----------------------------------------------------------------------
+    /// Makes `path` the data directory, ahead of the environment.
+    static void SetOverride(std::filesystem::path path);
+    /// Drops the override, so the environment decides again.
+    static void ClearOverride();
+    /// The override in force, if any.
+    static std::optional<std::filesystem::path> Override();
+
+    // --- Resolution --------------------------------------------------------------------
+    /// The data directory as an absolute path, created with its parents if missing.
+    /// Throws std::runtime_error naming the path when it cannot be created, or when
+    /// nothing names a directory at all (no override, no variable, no HOME).
+    static std::filesystem::path Path();
+
+    /// The data directory as Path() would choose it, as an absolute path, without creating
+    /// anything. Throws std::runtime_error when nothing names a directory.
+    static std::filesystem::path Resolve();
+};
+
+}  // namespace engine
