@@ -21,9 +21,8 @@ public:
         ComponentType type;
         type._name = std::move(name);
         type._create = [] { return std::unique_ptr<Component>(new C()); };
-        FieldSet<C> fields;
-        if constexpr (requires(FieldSet<C>& f) { C::DescribeFields(f); }) C::DescribeFields(fields);
-        type._fields = std::move(fields.Fields());
+        type._self = [](Component* c) -> void* { return static_cast<C*>(c); };
+        type._fields = DescribeFieldsOf<C>();
         return type;
     }
 
@@ -33,10 +32,21 @@ public:
     std::unique_ptr<Component> Create() const { return _create(); }
     /// The editor fields, in declaration order.
     const std::vector<FieldInfo>& Fields() const { return _fields; }
+    /// The address the fields' functions expect for a component of this class.
+    void* Self(Component& component) const { return _self(&component); }
+    const void* Self(const Component& component) const { return _self(const_cast<Component*>(&component)); }
+    /// The field named `name`, or nullptr.
+    const FieldInfo* FindField(std::string_view name) const {
+        for (const FieldInfo& f : _fields) {
+            if (f.name == name) return &f;
+        }
+        return nullptr;
+    }
 
 private:
     std::string _name;
     std::function<std::unique_ptr<Component>()> _create;
+    void* (*_self)(Component*) = nullptr;
     std::vector<FieldInfo> _fields;
 };
 

@@ -1,30 +1,174 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/EnumNames.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Angles.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
 
 namespace engine {
 
 class Component;
+class SceneObject;
 
 /// Original → copy, for every scene object and component of a cloned hierarchy.
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
-/// How the engine copies one kind of editor field when a template is cloned. The default
-/// copies the value; references are pointed into the clone where their target was part of
-/// the cloned hierarchy, and containers do this for each element.
+/// What a field needs from whoever reads authored content: where it is (for messages),
+/// references resolved once every object of the file exists, and assets by path.
+/// Implemented by the content loader.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+
+    /// Throws a content error for the field being read, naming file, object, component
+    /// and field, with `problem` as the reason.
+    [[noreturn]] virtual void Fail(const std::string& problem) = 0;
+    /// Asks for the object at `path` inside the file being read; `assign` is called with it
+    /// (or a load error is raised naming the path) once every object of the file exists.
+    virtual void ResolveObjectLater(std::string path, std::function<void(Object& target)> assign) = 0;
+    /// The asset of type `type` at `path` under the content folder, loaded (once) on demand.
+    virtual std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) = 0;
+    /// The layer index of a layer name, or -1 when no layer has that name.
+    virtual int LayerIndex(std::string_view name) = 0;
+};
+
+/// How the engine handles one kind of editor field. Every kind can be copied when a
+/// template is cloned (references are pointed into the clone where their target was part of
+/// the cloned hierarchy, containers do this for each element). Kinds with a Read can also
+/// be authored in content files; the others are runtime-only.
 template <class V, class = void>
 struct FieldTraits {
     static void Remap(V&, const CloneMap&) {}
 };
 
+/// Short name of a JSON value's kind, for messages ("number", "string", ...).
+std::string JsonKind(const nlohmann::json& value);
+
+namespace detail {
+template <class T, class U>
+struct DependentType {
+    using type = U;
+};
+
+template <class V>
+concept ReadableField = requires(const nlohmann::json& j, V& v, FieldReader& r) { FieldTraits<V>::Read(j, v, r); };
+
+/// Reads `count` numbers from a JSON array into `out`.
+void ReadFloats(const nlohmann::json& value, float* out, int count, FieldReader& reader);
+}  // namespace detail
+
+// --- Plain values -----------------------------------------------------------------------------
+
+template <>
+struct FieldTraits<bool> {
+    static void Remap(bool&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, bool& v, FieldReader& r) {
+        if (!j.is_boolean()) r.Fail("expected true or false, found " + JsonKind(j));
+        v = j.get<bool>();
+    }
+};
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+    static void Remap(V&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, V& v, FieldReader& r) {
+        if (!j.is_number_integer()) r.Fail("expected a whole number, found " + JsonKind(j));
+        const auto wide = j.get<long long>();
+        if (wide < static_cast<long long>(std::numeric_limits<V>::min()) ||
+            wide > static_cast<long long>(std::numeric_limits<V>::max())) {
+            r.Fail("the number " + std::to_string(wide) + " is out of range");
+        }
+        v = static_cast<V>(wide);
+    }
+};
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+    static void Remap(V&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, V& v, FieldReader& r) {
+        if (!j.is_number()) r.Fail("expected a number, found " + JsonKind(j));
+        v = j.get<V>();
+    }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static void Remap(std::string&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, std::string& v, FieldReader& r) {
+        if (!j.is_string()) r.Fail("expected a string, found " + JsonKind(j));
+        v = j.get<std::string>();
+    }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>>> {
+    static void Remap(E&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, E& v, FieldReader& r) {
+        if (!j.is_string()) r.Fail("expected the name of a " + std::string(EnumNames<E>::TypeName) + ", found " + JsonKind(j));
+        const auto parsed = EnumFromName<E>(j.get<std::string>());
+        if (!parsed) {
+            r.Fail("'" + j.get<std::string>() + "' is not a " + std::string(EnumNames<E>::TypeName) + " (one of " +
+                   EnumNameList<E>() + ")");
+        }
+        v = *parsed;
+    }
+};
+
+template <>
+struct FieldTraits<Vector2> {
+    static void Remap(Vector2&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, Vector2& v, FieldReader& r) { detail::ReadFloats(j, &v.x, 2, r); }
+};
+
+template <>
+struct FieldTraits<Vector3> {
+    static void Remap(Vector3&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, Vector3& v, FieldReader& r) { detail::ReadFloats(j, &v.x, 3, r); }
+};
+
+template <>
+struct FieldTraits<Vector4> {
+    static void Remap(Vector4&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, Vector4& v, FieldReader& r) { detail::ReadFloats(j, &v.x, 4, r); }
+};
+
+/// Rotations are authored as Euler angles in degrees, [x, y, z].
+template <>
+struct FieldTraits<Quaternion> {
+    static void Remap(Quaternion&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, Quaternion& v, FieldReader& r) {
+        Vector3 euler{0.0f};
+        detail::ReadFloats(j, &euler.x, 3, r);
+        v = Angles::FromEuler(euler);
+    }
+};
+
+/// Colours are authored as [r, g, b], [r, g, b, a] (0 to 1) or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldTraits<Color> {
+    static void Remap(Color&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, Color& v, FieldReader& r);
+};
+
+// --- References and assets ----------------------------------------------------------------------
+
+/// A reference is authored as the path of the target object inside the same file
+/// ("Canvas/Hud/AimButton"), or null. For a component reference, the target is the first
+/// component of that type on the object at the path.
 template <class T>
 struct FieldTraits<Ref<T>> {
     static void Remap(Ref<T>& ref, const CloneMap& map) {
@@ -32,51 +176,132 @@ struct FieldTraits<Ref<T>> {
         if (raw == nullptr) return;
         auto it = map.find(raw);
         if (it == map.end()) return;  // points outside the clone: keep as is
-        if constexpr (std::is_same_v<std::remove_const_t<T>, Transform>) {
-            ref.Reset(detail::TransformOf(it->second));
-        } else if constexpr (std::is_base_of_v<Object, T>) {
-            ref.Reset(static_cast<T*>(it->second));
+        ref.Reset(Cast(*it->second));
+    }
+    static void Read(const nlohmann::json& j, Ref<T>& ref, FieldReader& r) {
+        if (j.is_null()) {
+            ref.Reset();
+            return;
+        }
+        if (!j.is_string()) r.Fail("expected the path of an object in this file, or null; found " + JsonKind(j));
+        r.ResolveObjectLater(j.get<std::string>(), [&ref, &r, path = j.get<std::string>()](Object& target) {
+            T* resolved = Cast(target);
+            if (resolved == nullptr) r.Fail("the object '" + path + "' has no component of the field's type");
+            ref.Reset(resolved);
+        });
+    }
+
+private:
+    /// The T that a reference to `object` (a scene object from an authored path, or the
+    /// clone of the original target) stands for. SceneObject is named through a dependent
+    /// type so this compiles before SceneObject is complete.
+    static T* Cast(Object& object) {
+        using SO = typename detail::DependentType<T, SceneObject>::type;
+        auto* sceneObject = dynamic_cast<SO*>(&object);
+        if constexpr (std::is_same_v<std::remove_const_t<T>, SceneObject>) {
+            return sceneObject;
+        } else if constexpr (std::is_same_v<std::remove_const_t<T>, Transform>) {
+            return sceneObject != nullptr ? &sceneObject->GetTransform() : nullptr;
         } else {
-            ref.Reset(dynamic_cast<T*>(it->second));
+            if (auto* direct = dynamic_cast<T*>(&object)) return direct;
+            return sceneObject != nullptr ? sceneObject->template GetComponent<T>() : nullptr;
         }
     }
 };
+
+/// Assets (sprites, sounds, templates, config assets...) are authored as a path under the
+/// content folder and shared between every field that names the same file.
+template <class A>
+struct FieldTraits<std::shared_ptr<A>> {
+    static void Remap(std::shared_ptr<A>&, const CloneMap&) {}
+    static void Read(const nlohmann::json& j, std::shared_ptr<A>& v, FieldReader& r) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!j.is_string()) r.Fail("expected the path of an asset file, or null; found " + JsonKind(j));
+        v = std::static_pointer_cast<A>(r.LoadAsset(std::type_index(typeid(std::remove_const_t<A>)), j.get<std::string>()));
+    }
+};
+
+// --- Containers ---------------------------------------------------------------------------------
 
 template <class V>
 struct FieldTraits<std::vector<V>> {
     static void Remap(std::vector<V>& values, const CloneMap& map) {
         for (V& v : values) FieldTraits<V>::Remap(v, map);
     }
+    static void Read(const nlohmann::json& j, std::vector<V>& values, FieldReader& r)
+        requires detail::ReadableField<V>
+    {
+        if (!j.is_array()) r.Fail("expected a list, found " + JsonKind(j));
+        values.clear();
+        values.resize(j.size());  // sized first: deferred references keep pointing at elements
+        for (std::size_t i = 0; i < j.size(); ++i) FieldTraits<V>::Read(j[i], values[i], r);
+    }
 };
 
+/// Dictionaries are authored as JSON objects; keys are enum names (for enum keys) or text.
 template <class K, class V>
 struct FieldTraits<std::map<K, V>> {
     static void Remap(std::map<K, V>& values, const CloneMap& map) {
         for (auto& [key, v] : values) FieldTraits<V>::Remap(v, map);
     }
+    static void Read(const nlohmann::json& j, std::map<K, V>& values, FieldReader& r)
+        requires detail::ReadableField<V> && (std::is_same_v<K, std::string> || HasEnumNames<K>)
+    {
+        if (!j.is_object()) r.Fail("expected a dictionary, found " + JsonKind(j));
+        values.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            K key{};
+            if constexpr (std::is_same_v<K, std::string>) {
+                key = it.key();
+            } else {
+                const auto parsed = EnumFromName<K>(it.key());
+                if (!parsed) {
+                    r.Fail("key '" + it.key() + "' is not a " + std::string(EnumNames<K>::TypeName) + " (one of " +
+                           EnumNameList<K>() + ")");
+                }
+                key = *parsed;
+            }
+            FieldTraits<V>::Read(it.value(), values[key], r);
+        }
+    }
 };
 
-/// One editor field of a component class, type-erased.
+// --- Field lists ----------------------------------------------------------------------------------
+
+/// One editor field of a class, type-erased. `target` and `source` point at objects of the
+/// class that declared the field.
 struct FieldInfo {
     std::string name;  ///< the field's name as authored content spells it
-    /// Copies the field from `source` to `target` (same class), remapping references.
-    std::function<void(Component& target, const Component& source, const CloneMap& map)> copy;
+    /// Copies the field from `source` to `target`, remapping references.
+    std::function<void(void* target, const void* source, const CloneMap& map)> copy;
+    /// Reads the field from authored JSON; empty for fields that cannot be authored.
+    std::function<void(void* target, const nlohmann::json& value, FieldReader& reader)> read;
 };
 
-/// The editor fields a component class declares, in declaration order. A class lists them
-/// once, beside its members, in a static `DescribeFields(FieldSet<Class>&)`.
+/// The editor fields a class declares, in declaration order. A class lists them once,
+/// beside its members, in a static `DescribeFields(FieldSet<Class>&)`.
 template <class C>
 class FieldSet {
 public:
     /// Declares the member `member` as the editor field `name`.
     template <class V>
     FieldSet& Field(std::string name, V C::*member) {
-        _fields.push_back(FieldInfo{std::move(name), [member](Component& target, const Component& source,
-                                                               const CloneMap& map) {
-                                        C& t = static_cast<C&>(target);
-                                        t.*member = static_cast<const C&>(source).*member;
-                                        FieldTraits<V>::Remap(t.*member, map);
-                                    }});
+        FieldInfo info;
+        info.name = std::move(name);
+        info.copy = [member](void* target, const void* source, const CloneMap& map) {
+            C& t = *static_cast<C*>(target);
+            t.*member = static_cast<const C*>(source)->*member;
+            FieldTraits<V>::Remap(t.*member, map);
+        };
+        if constexpr (detail::ReadableField<V>) {
+            info.read = [member](void* target, const nlohmann::json& value, FieldReader& reader) {
+                FieldTraits<V>::Read(value, static_cast<C*>(target)->*member, reader);
+            };
+        }
+        _fields.push_back(std::move(info));
         return *this;
     }
 
@@ -86,5 +311,13 @@ public:
 private:
     std::vector<FieldInfo> _fields;
 };
+
+/// The editor fields of any class with a static DescribeFields (empty otherwise).
+template <class C>
+std::vector<FieldInfo> DescribeFieldsOf() {
+    FieldSet<C> fields;
+    if constexpr (requires(FieldSet<C>& f) { C::DescribeFields(f); }) C::DescribeFields(fields);
+    return std::move(fields.Fields());
+}
 
 }  // namespace engine

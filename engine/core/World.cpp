@@ -179,7 +179,8 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
     };
     std::unique_ptr<SceneObject> clone = build(original, build);
     for (auto& [source, target] : pairs) {
-        for (const FieldInfo& field : source->Type().Fields()) field.copy(*target, *source, map);
+        const ComponentType& type = source->Type();
+        for (const FieldInfo& field : type.Fields()) field.copy(type.Self(*target), type.Self(*source), map);
     }
     // Active flags last: the clone stays inert until it is placed.
     for (auto& [source, target] : objects) target->_activeSelf = source->_activeSelf;
