@@ -279,6 +279,8 @@ struct FieldInfo {
     std::function<void(void* target, const void* source, const CloneMap& map)> copy;
     /// Reads the field from authored JSON; empty for fields that cannot be authored.
     std::function<void(void* target, const nlohmann::json& value, FieldReader& reader)> read;
+    /// True when authored content may leave the field out (it keeps the class's default).
+    bool optional = false;
 };
 
 /// The editor fields a class declares, in declaration order. A class lists them once,
@@ -286,7 +288,15 @@ struct FieldInfo {
 template <class C>
 class FieldSet {
 public:
-    /// Declares the member `member` as the editor field `name`.
+    /// Declares the member `member` as an editor field that content may leave out.
+    template <class V>
+    FieldSet& Optional(std::string name, V C::*member) {
+        Field(std::move(name), member);
+        _fields.back().optional = true;
+        return *this;
+    }
+
+    /// Declares the member `member` as the editor field `name`; content must set it.
     template <class V>
     FieldSet& Field(std::string name, V C::*member) {
         FieldInfo info;

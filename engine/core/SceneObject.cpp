@@ -75,6 +75,47 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     return ref;
 }
 
+std::unique_ptr<SceneObject> SceneObject::Clone() const {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> components;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+
+    // Objects and blank components first, then the fields, so that references between any
+    // two parts of the clone can be pointed into it.
+    auto build = [&](const SceneObject& source, auto& self) -> std::unique_ptr<SceneObject> {
+        auto copy = std::make_unique<SceneObject>(source._name);
+        copy->_tag = source._tag;
+        copy->_layer = source._layer;
+        copy->_transform.SetLocalPosition(source._transform.LocalPosition());
+        copy->_transform.SetLocalRotation(source._transform.LocalRotation());
+        copy->_transform.SetLocalScale(source._transform.LocalScale());
+        map[&source] = copy.get();
+        objects.emplace_back(&source, copy.get());
+        for (const auto& component : source._components) {
+            if (component->_pendingDestroy) continue;
+            std::unique_ptr<Component> fresh = component->Type().Create();
+            fresh->_enabled = component->_enabled;
+            fresh->_owner = copy.get();
+            map[component.get()] = fresh.get();
+            components.emplace_back(component.get(), fresh.get());
+            copy->_components.push_back(std::move(fresh));
+        }
+        for (const auto& child : source._children) {
+            auto childCopy = self(*child, self);
+            childCopy->_parent = copy.get();
+            copy->_children.push_back(std::move(childCopy));
+        }
+        return copy;
+    };
+    std::unique_ptr<SceneObject> clone = build(*this, build);
+    for (auto& [source, target] : components) {
+        const ComponentType& type = source->Type();
+        for (const FieldInfo& field : type.Fields()) field.copy(type.Self(*target), type.Self(*source), map);
+    }
+    for (auto& [source, target] : objects) target->_activeSelf = source->_activeSelf;
+    return clone;
+}
+
 bool SceneObject::IsLive() const { return _scene != nullptr && _scene->IsAwake(); }
 
 }  // namespace engine

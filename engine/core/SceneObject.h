@@ -61,6 +61,10 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
     /// Makes a new child object (active, identity placement).
     SceneObject& CreateChild(std::string name);
+    /// A detached copy of this object and its hierarchy: fresh components with the same
+    /// enabled flags and editor fields, references inside the hierarchy pointing into the
+    /// copy. Nothing of the copy runs until it is placed in a scene (World::Instantiate).
+    std::unique_ptr<SceneObject> Clone() const;
 
     // --- Components -------------------------------------------------------------------------
     /// Attaches a new component. On an object active in a loaded scene its creation and

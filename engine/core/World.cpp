@@ -135,56 +135,8 @@ void World::KeepAcrossScenes(SceneObject& object) {
 
 // --- Objects --------------------------------------------------------------------------------
 
-namespace {
-
-std::unique_ptr<SceneObject> CloneObject(const SceneObject& source, CloneMap& map) {
-    auto copy = std::make_unique<SceneObject>(source.Name());
-    copy->SetTag(source.Tag());
-    copy->SetLayer(source.Layer());
-    Transform& t = copy->GetTransform();
-    t.SetLocalPosition(source.GetTransform().LocalPosition());
-    t.SetLocalRotation(source.GetTransform().LocalRotation());
-    t.SetLocalScale(source.GetTransform().LocalScale());
-    map[&source] = copy.get();
-    return copy;
-}
-
-}  // namespace
-
 SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, const BeforeCreate& beforeCreate) {
-    CloneMap map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
-
-    // Build the clone detached and inactive-free of lifecycle: objects first, then fields,
-    // so references between any two parts of the clone can be remapped.
-    auto build = [&](const SceneObject& source, auto& self) -> std::unique_ptr<SceneObject> {
-        auto copy = CloneObject(source, map);
-        objects.emplace_back(&source, copy.get());
-        for (const auto& component : source.Components()) {
-            if (component->_pendingDestroy) continue;
-            std::unique_ptr<Component> fresh = component->Type().Create();
-            fresh->_enabled = component->_enabled;
-            fresh->_owner = copy.get();
-            map[component.get()] = fresh.get();
-            pairs.emplace_back(component.get(), fresh.get());
-            copy->_components.push_back(std::move(fresh));
-        }
-        for (const auto& child : source.Children()) {
-            auto childCopy = self(*child, self);
-            childCopy->_parent = copy.get();
-            copy->_children.push_back(std::move(childCopy));
-        }
-        return copy;
-    };
-    std::unique_ptr<SceneObject> clone = build(original, build);
-    for (auto& [source, target] : pairs) {
-        const ComponentType& type = source->Type();
-        for (const FieldInfo& field : type.Fields()) field.copy(type.Self(*target), type.Self(*source), map);
-    }
-    // Active flags last: the clone stays inert until it is placed.
-    for (auto& [source, target] : objects) target->_activeSelf = source->_activeSelf;
-
+    std::unique_ptr<SceneObject> clone = original.Clone();
     SceneObject& ref = *clone;
     Scene* scene = parent != nullptr ? parent->Owner().GetScene() : &ActiveScene();
     if (scene == nullptr) throw std::logic_error("cannot instantiate under the detached object '" + parent->Owner().Path() + "'");
