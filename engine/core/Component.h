@@ -52,6 +52,8 @@ public:
     void SetEnabled(bool enabled);
     /// True while the component is enabled and its object active in a loaded scene.
     bool IsActiveAndEnabled() const { return _isEnabledState; }
+    /// True once Destroy was called on the component (it goes at the end of the frame).
+    bool IsBeingDestroyed() const { return _pendingDestroy; }
 
     // --- Routines --------------------------------------------------------------------------
     /// Starts a timed routine owned by this component and runs its first step at once.

@@ -65,6 +65,25 @@ SceneObject& SceneObject::CreateChild(std::string name) {
     return ref;
 }
 
+SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
+    if (child == nullptr) throw std::invalid_argument("cannot adopt an empty object under '" + Path() + "'");
+    if (child->_parent != nullptr || child->_scene != nullptr) {
+        throw std::logic_error("'" + child->Path() + "' already has a place; only detached objects can be adopted");
+    }
+    SceneObject& ref = *child;
+    child->_parent = this;
+    _children.push_back(std::move(child));
+    if (_scene != nullptr) {
+        auto assign = [this](SceneObject& o, auto& self) -> void {
+            o._scene = _scene;
+            for (auto& c : o._children) self(*c, self);
+        };
+        assign(ref, assign);
+        if (ref.IsLive() && ref.ActiveInHierarchy()) _scene->GetWorld().BringToLife(ref);
+    }
+    return ref;
+}
+
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     if (component == nullptr) throw std::invalid_argument("cannot add an empty component to '" + Path() + "'");
     if (component->_owner != nullptr) throw std::logic_error("component is already attached to another object");

@@ -61,6 +61,9 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
     /// Makes a new child object (active, identity placement).
     SceneObject& CreateChild(std::string name);
+    /// Takes a detached object (and its hierarchy) as the last child, keeping its local
+    /// placement; on an object active in a loaded scene its components come to life.
+    SceneObject& AdoptChild(std::unique_ptr<SceneObject> child);
     /// A detached copy of this object and its hierarchy: fresh components with the same
     /// enabled flags and editor fields, references inside the hierarchy pointing into the
     /// copy. Nothing of the copy runs until it is placed in a scene (World::Instantiate).

@@ -12,6 +12,10 @@ namespace engine {
 namespace {
 
 World* g_currentWorld = nullptr;
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 // Most physics steps one frame may run; a long stall drops time instead of spiralling.
 constexpr int MaxFixedStepsPerFrame = 8;
@@ -29,7 +33,7 @@ void LogFailure(const std::string& where, const std::exception_ptr& error) {
 }  // namespace
 
 World::World() {
-    _previousCurrent = g_currentWorld;
+    LiveWorlds().push_back(this);
     g_currentWorld = this;
     _clock.MakeCurrent();
     _updateList.reserve(256);
@@ -39,7 +43,10 @@ World::~World() {
     // Components' destroy steps may still use modules, so scenes go first.
     while (!_scenes.empty()) UnloadScene(*_scenes.back());
     while (!_modules.empty()) _modules.pop_back();
-    if (g_currentWorld == this) g_currentWorld = _previousCurrent;
+    auto& live = LiveWorlds();
+    live.erase(std::find(live.begin(), live.end(), this));
+    // Worlds may end in any order: the newest one still alive becomes current.
+    if (g_currentWorld == this) g_currentWorld = live.empty() ? nullptr : live.back();
 }
 
 World& World::Current() {
@@ -367,7 +374,8 @@ void World::RunModules(FramePhase phase, float deltaSeconds) {
         try {
             _modules[i]->OnPhase(phase, deltaSeconds);
         } catch (...) {
-            LogFailure(std::string("engine module ") + typeid(*_modules[i]).name(), std::current_exception());
+            const WorldModule& module = *_modules[i];
+            LogFailure(std::string("engine module ") + typeid(module).name(), std::current_exception());
         }
     }
 }

@@ -160,7 +160,6 @@ private:
     void Guard(Component& component, const char* step, F&& call);
 
     Clock _clock;
-    World* _previousCurrent = nullptr;
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;
     Scene* _persistentScene = nullptr;

@@ -2,20 +2,28 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
 namespace {
 Clock* g_current = nullptr;
+std::vector<Clock*>& LiveClocks() {
+    static std::vector<Clock*> clocks;
+    return clocks;
 }
+}  // namespace
 
 Clock::Clock() : _timers(*this), _routines(*this) {
-    _previousCurrent = g_current;
+    LiveClocks().push_back(this);
     g_current = this;
 }
 
 Clock::~Clock() {
-    if (g_current == this) g_current = _previousCurrent;
+    auto& live = LiveClocks();
+    live.erase(std::find(live.begin(), live.end(), this));
+    // Clocks may end in any order: the newest one still alive becomes current.
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Clock& Clock::Current() {

@@ -68,7 +68,6 @@ private:
     double _realTime = 0.0;
     std::int64_t _frameCount = 0;
     float _timeScale = 1.0f;
-    Clock* _previousCurrent = nullptr;
     TimerQueue _timers;
     RoutineScheduler _routines;
 };

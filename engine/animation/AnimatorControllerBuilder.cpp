@@ -1,0 +1,144 @@
+#include "engine/animation/AnimatorControllerBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace engine {
+
+AnimatorControllerBuilder::AnimatorControllerBuilder(std::string name) : _name(std::move(name)) {}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::AddFloat(std::string name, float defaultValue) {
+    _parameters.push_back(AnimatorParameter{std::move(name), AnimatorParameterType::Float, defaultValue});
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::AddTrigger(std::string name) {
+    _parameters.push_back(AnimatorParameter{std::move(name), AnimatorParameterType::Trigger, 0.0f});
+    return *this;
+}
+
+AnimatorStateBuilder AnimatorControllerBuilder::AddState(std::string name, float lengthSeconds, bool loop) {
+    AnimatorState state;
+    state.name = std::move(name);
+    state.clip.length = lengthSeconds;
+    state.clip.loop = loop;
+    return AddState(std::move(state));
+}
+
+AnimatorStateBuilder AnimatorControllerBuilder::AddState(AnimatorState state) {
+    _states.push_back(std::move(state));
+    return AnimatorStateBuilder(_states.back());
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::SetDefaultState(std::string name) {
+    _defaultState = std::move(name);
+    return *this;
+}
+
+AnimatorTransitionBuilder AnimatorControllerBuilder::AddTransition(std::string from, std::string to) {
+    AnimatorTransition transition;
+    transition.from = std::move(from);
+    transition.to = std::move(to);
+    return AddTransition(std::move(transition));
+}
+
+AnimatorTransitionBuilder AnimatorControllerBuilder::AddAnyStateTransition(std::string to) {
+    AnimatorTransition transition;
+    transition.to = std::move(to);
+    transition.fromAnyState = true;
+    return AddTransition(std::move(transition));
+}
+
+AnimatorTransitionBuilder AnimatorControllerBuilder::AddTransition(AnimatorTransition transition) {
+    _transitions.push_back(std::move(transition));
+    return AnimatorTransitionBuilder(_transitions.back());
+}
+
+std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() const {
+    auto fail = [this](const std::string& problem) {
+        throw std::invalid_argument("animator controller '" + _name + "': " + problem);
+    };
+    // The constructor is private so only built, checked controllers exist.
+    std::shared_ptr<AnimatorController> controller(new AnimatorController());
+    controller->_name = _name;
+    controller->_parameters = _parameters;
+    controller->_states.assign(_states.begin(), _states.end());
+    controller->_transitions.assign(_transitions.begin(), _transitions.end());
+    AnimatorController& c = *controller;
+
+    for (std::size_t i = 0; i < c._parameters.size(); ++i) {
+        const std::string& name = c._parameters[i].name;
+        if (name.empty()) fail("a parameter has no name");
+        if (c.FindParameter(name) != static_cast<int>(i)) fail("parameter '" + name + "' is declared twice");
+    }
+    auto parameterOfType = [&](const std::string& name, AnimatorParameterType type, const std::string& where) {
+        const int index = c.FindParameter(name);
+        if (index < 0) fail(where + ": unknown parameter '" + name + "'");
+        if (c._parameters[static_cast<std::size_t>(index)].type != type) {
+            fail(where + ": parameter '" + name + "' is not a " +
+                 (type == AnimatorParameterType::Float ? "float" : "trigger"));
+        }
+        return index;
+    };
+
+    if (c._states.empty()) fail("it has no state");
+    c._compiledStates.resize(c._states.size());
+    for (std::size_t i = 0; i < c._states.size(); ++i) {
+        AnimatorState& state = c._states[i];
+        const std::string where = "state '" + state.name + "'";
+        if (state.name.empty()) fail("a state has no name");
+        if (c.FindState(state.name) != static_cast<int>(i)) fail(where + " is declared twice");
+        if (!(state.clip.length > 0.0f) || !std::isfinite(state.clip.length)) fail(where + ": clip length must be above 0");
+        if (!(state.speed >= 0.0f)) fail(where + ": speed must not be negative");
+        for (const AnimationEvent& event : state.clip.events) {
+            if (!(event.time >= 0.0f && event.time <= state.clip.length)) {
+                fail(where + ": event '" + event.operation + "' lies outside the clip");
+            }
+            if (event.operation.empty()) fail(where + ": an event names no operation");
+        }
+        // Stable: events authored at the same moment fire in authored order.
+        std::stable_sort(state.clip.events.begin(), state.clip.events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        AnimatorController::CompiledState& compiled = c._compiledStates[i];
+        if (!state.speedParameter.empty()) {
+            compiled.speedParameter = parameterOfType(state.speedParameter, AnimatorParameterType::Float, where);
+        }
+        if (!state.cycleOffsetParameter.empty()) {
+            compiled.cycleOffsetParameter =
+                parameterOfType(state.cycleOffsetParameter, AnimatorParameterType::Float, where);
+        }
+    }
+
+    c._compiledTransitions.resize(c._transitions.size());
+    for (std::size_t i = 0; i < c._transitions.size(); ++i) {
+        const AnimatorTransition& t = c._transitions[i];
+        const std::string where =
+            "transition from '" + (t.fromAnyState ? std::string("any state") : t.from) + "' to '" + t.to + "'";
+        AnimatorController::CompiledTransition& compiled = c._compiledTransitions[i];
+        compiled.to = c.FindState(t.to);
+        if (compiled.to < 0) fail(where + ": unknown state '" + t.to + "'");
+        if (!t.trigger.empty()) compiled.trigger = parameterOfType(t.trigger, AnimatorParameterType::Trigger, where);
+        if (!(t.duration >= 0.0f)) fail(where + ": fade duration must not be negative");
+        if (t.exitTime && !(*t.exitTime >= 0.0f)) fail(where + ": exit time must not be negative");
+        if (t.fromAnyState) {
+            // Without a trigger an any-state transition would fire every frame.
+            if (t.trigger.empty()) fail(where + ": an any-state transition needs a trigger");
+            c._anyStateTransitions.push_back(static_cast<int>(i));
+        } else {
+            const int from = c.FindState(t.from);
+            if (from < 0) fail(where + ": unknown state '" + t.from + "'");
+            if (t.trigger.empty() && !t.exitTime) fail(where + ": it needs a trigger or an exit time");
+            c._compiledStates[static_cast<std::size_t>(from)].transitions.push_back(static_cast<int>(i));
+        }
+    }
+
+    if (!_defaultState.empty()) {
+        c._defaultState = c.FindState(_defaultState);
+        if (c._defaultState < 0) fail("unknown default state '" + _defaultState + "'");
+    }
+    return controller;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/WorldModule.h"
+
+namespace engine {
+
+class IAudioMixer;
+
+/// The world's sound output: holds the mixer that audio sources send their requests to.
+/// With no mixer installed (the default) requests go nowhere and nothing is heard, while
+/// sources keep their own playing state, so a run behaves the same with or without sound.
+///
+/// It is a world module rather than a process-wide setting so that each test installs its
+/// recording mixer on its own world and nothing carries over to the next test; the app
+/// installs the real mixer on the world it runs.
+class AudioSystem : public WorldModule {
+public:
+    explicit AudioSystem(World& world) : WorldModule(world) {}
+
+    /// Installs the mixer that plays this world's sounds; nullptr removes it.
+    void SetMixer(std::shared_ptr<IAudioMixer> mixer) { _mixer = std::move(mixer); }
+    /// The installed mixer, or nullptr.
+    IAudioMixer* Mixer() const { return _mixer.get(); }
+
+    /// The mixer installed on `world`, or nullptr (without making the module).
+    static IAudioMixer* MixerOf(const World& world);
+
+private:
+    std::shared_ptr<IAudioMixer> _mixer;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace engine {
+
+class Camera;
+class RenderTarget;
+
+/// What draws a camera's view. The OpenGL renderer implements it with the front end; until
+/// one is installed (RenderModule::SetRenderer) cameras draw nothing, which is what
+/// headless tests want.
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+
+    /// Draws what `camera` sees into `target`, or into the screen when `target` is nullptr.
+    /// Uses the camera's view and projection matrices and its background colour.
+    virtual void Render(Camera& camera, RenderTarget* target) = 0;
+};
+
+}  // namespace engine

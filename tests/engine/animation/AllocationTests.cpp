@@ -1,0 +1,108 @@
+// Animators raise events every frame on every agent, so a steady frame must not allocate.
+// This binary counts global allocations while a test asks it to.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "engine/animation/AnimationEventReceiverOf.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorControllerBuilder.h"
+#include "engine/core/World.h"
+
+namespace {
+
+bool g_counting = false;
+std::size_t g_allocations = 0;
+
+void* CountedAllocate(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+class AllocationCounter {
+public:
+    AllocationCounter() {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~AllocationCounter() { g_counting = false; }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    std::size_t Count() const { return g_allocations; }
+};
+
+class ShotCounter : public engine::Component, public engine::AnimationEventReceiverOf<ShotCounter> {
+    LONGSHOT_COMPONENT(ShotCounter)
+public:
+    static void DescribeAnimationEvents(engine::AnimationEventSet<ShotCounter>& e) {
+        e.On("OnShot", &ShotCounter::OnShot).On("Mark", &ShotCounter::Mark);
+    }
+    int shots = 0;
+
+private:
+    void OnShot() { ++shots; }
+    void Mark(const std::string& label) { shots += label.empty() ? 0 : 1; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAllocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+TEST(AnimationAllocation, SteadyFramesWithEventsAndFadesAllocateNothing) {
+    engine::AnimatorControllerBuilder b("Shooter");
+    b.AddTrigger("Shooting").AddTrigger("Stop").AddFloat("ShootingSpeedMul", 1.0f);
+    b.AddState("Idle", 0.5f, true).Event(0.25f, "Mark", std::string("idle"));
+    b.AddState("Shoot", 0.3f, true).SpeedParameter("ShootingSpeedMul").Event(0.1f, "OnShot").Event(0.2f, "OnShot");
+    b.AddTransition("Idle", "Shoot").Trigger("Shooting").Duration(0.1f);
+    b.AddTransition("Shoot", "Idle").Trigger("Stop").Duration(0.1f);
+    auto controller = b.Build();
+
+    engine::World world;
+    engine::Scene& scene = world.CreateScene("A");
+    std::vector<ShotCounter*> counters;
+    std::vector<engine::Animator*> animators;
+    for (int i = 0; i < 10; ++i) {
+        engine::SceneObject& o = scene.CreateObject("Agent");
+        animators.push_back(&o.AddComponent<engine::Animator>());
+        animators.back()->SetController(controller);
+        counters.push_back(&o.AddComponent<ShotCounter>());
+    }
+    world.AwakeScene(scene);
+    world.StepFrames(10, 0.05f);  // warm up: tables built, buffers sized
+
+    int before = 0;
+    for (ShotCounter* c : counters) before += c->shots;
+    std::size_t allocations = 0;
+    {
+        AllocationCounter counter;
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame % 20 == 0) {
+                for (engine::Animator* a : animators) a->SetTrigger(frame % 40 == 0 ? "Shooting" : "Stop");
+            }
+            world.Step(0.05f);
+        }
+        allocations = counter.Count();
+    }
+    int after = 0;
+    for (ShotCounter* c : counters) after += c->shots;
+    EXPECT_GT(after - before, 100) << "events were raised during the measured frames";
+    EXPECT_EQ(allocations, 0u);
+}
