@@ -1,0 +1,117 @@
+#pragma once
+
+// Private to engine/physics, its tests and its benchmarks: the only header that names
+// Bullet types. Game code never includes it.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+class Rigidbody;
+class SceneObject;
+
+namespace detail {
+
+inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBullet(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBullet(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+/// The kinds of shape a collider can make; queries test each kind exactly.
+enum class ShapeKind { Box, Sphere, Capsule, Hull };
+
+struct PhysicsActor;
+
+/// A collider's part of the simulation: its shape, sized for its object's scale, and the
+/// actor (body or standalone static/trigger object) whose compound holds it.
+struct ColliderState {
+    PhysicsWorld* world = nullptr;            ///< the physics world it was last enabled in
+    std::unique_ptr<btCollisionShape> shape;  ///< built when the collider enters the world
+    ShapeKind kind = ShapeKind::Box;          ///< what `shape` is
+    btVector3 halfExtents{0, 0, 0};           ///< box half extents, scaled
+    float radius = 0.0f;                      ///< sphere or capsule radius, scaled
+    float halfSegment = 0.0f;                 ///< capsule: half the length between the cap centres
+    int axis = 1;                             ///< capsule: local axis it runs along
+    PhysicsActor* actor = nullptr;            ///< where the shape is, nullptr while out of the world
+    int childIndex = -1;                      ///< index of the shape in the actor's compound
+    std::unique_ptr<PhysicsActor> ownActor;   ///< the actor of a collider without a body
+};
+
+/// One Bullet object: the compound of every collider that moves with a Rigidbody, or the
+/// single collider of a static collider or trigger. Its pose is its owner's transform.
+struct PhysicsActor {
+    std::unique_ptr<btCompoundShape> compound;  ///< children are the colliders' shapes
+    std::unique_ptr<btRigidBody> body;          ///< mass 0 for static ones
+    Rigidbody* rigidbody = nullptr;             ///< the component, nullptr for a standalone collider
+    SceneObject* owner = nullptr;               ///< the object whose transform places the actor
+    bool trigger = false;                       ///< found by queries, collides with nothing
+    bool kinematic = false;                     ///< as added to the world (decides its filter)
+    int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
+    Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised
+    Quaternion syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btVector3 velocityBeforeStep{0, 0, 0};      ///< linear velocity before the running step
+
+    /// The collider of compound child `childIndex`, or nullptr for an index now gone.
+    Collider* ColliderAt(int childIndex) const {
+        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+        return static_cast<Collider*>(compound->getChildShape(childIndex)->getUserPointer());
+    }
+    /// True for a body moved by the simulation.
+    bool IsDynamic() const { return rigidbody != nullptr && !kinematic; }
+};
+
+/// Two colliders touching in one step, `a` before `b` by address.
+struct ContactPair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    btVector3 point{0, 0, 0};             ///< a contact point, world units
+    btVector3 normal{0, 0, 0};            ///< from b towards a
+    btVector3 relativeVelocity{0, 0, 0};  ///< b's velocity minus a's before the step
+};
+
+/// A contact that began in the last step, waiting to be told to the handlers.
+struct ContactEvent {
+    Ref<Collider> a;
+    Ref<Collider> b;
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f};            ///< from b towards a
+    Vector3 relativeVelocity{0.0f};  ///< b's velocity minus a's
+};
+
+/// The Bullet world behind a PhysicsWorld, with the scratch space that keeps stepping and
+/// queries free of allocations once warm.
+struct PhysicsEngine {
+    PhysicsEngine();
+    ~PhysicsEngine();
+    PhysicsEngine(const PhysicsEngine&) = delete;
+    PhysicsEngine& operator=(const PhysicsEngine&) = delete;
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    std::vector<PhysicsActor*> actors;  ///< every actor in the world
+    int colliderCount = 0;
+    int bodyCount = 0;
+
+    std::vector<ContactPair> touching;  ///< pairs in contact after the last step, sorted
+    std::vector<ContactPair> scratch;   ///< pairs being collected
+    std::vector<ContactEvent> events;   ///< contacts begun in the last step
+    std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
+
+    /// The collision world, for tools that query Bullet directly (benchmarks).
+    btCollisionWorld& CollisionWorld() { return world; }
+};
+
+}  // namespace detail
+}  // namespace engine

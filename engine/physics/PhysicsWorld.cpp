@@ -1,0 +1,614 @@
+// Physics on Bullet. Every collider or body is one Bullet rigid body with a compound shape
+// (a body's compound gathers the colliders below it), so one code path serves static
+// colliders, triggers and bodies. Queries walk Bullet's broadphase themselves and test each
+// compound child exactly: that lets layers and triggers be filtered per collider, at once,
+// and keeps the queries free of the allocations Bullet's own contact tests make.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Clock.h"
+
+namespace engine {
+namespace detail {
+
+PhysicsEngine::PhysicsEngine()
+    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    actors.reserve(256);
+    touching.reserve(128);
+    scratch.reserve(128);
+    events.reserve(32);
+    stack.reserve(256);
+}
+
+PhysicsEngine::~PhysicsEngine() {
+    // Components normally leave before the world goes; whatever is left must not be
+    // touched by Bullet's destructor.
+    for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
+}
+
+}  // namespace detail
+
+using detail::ColliderState;
+using detail::FromBullet;
+using detail::PhysicsActor;
+using detail::ToBullet;
+
+namespace {
+
+constexpr float LongestRay = 100000.0f;  // world units; "infinite" rays stop here
+constexpr int TriggerGroup = btBroadphaseProxy::SensorTrigger;
+
+// Bullet damps by (1 - d)^dt; bodies here shrink their velocity by 1 / (1 + drag dt) per step.
+float DampingFor(float drag) {
+    const float dt = Clock::FixedDeltaTime;
+    if (drag <= 0.0f) return 0.0f;
+    const float perStep = 1.0f / (1.0f + drag * dt);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+void SetPoseFromOwner(PhysicsActor& actor) {
+    const Transform& t = actor.owner->GetTransform();
+    actor.syncedPosition = t.Position();
+    actor.syncedRotation = t.Rotation();
+    const btTransform pose(ToBullet(actor.syncedRotation), ToBullet(actor.syncedPosition));
+    actor.body->setWorldTransform(pose);
+    actor.body->setInterpolationWorldTransform(pose);
+}
+
+std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody, bool trigger) {
+    auto actor = std::make_unique<PhysicsActor>();
+    actor->owner = &owner;
+    actor->rigidbody = rigidbody;
+    actor->trigger = trigger;
+    // Small compounds are walked child by child; no tree is needed.
+    actor->compound = std::make_unique<btCompoundShape>(false);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, actor->compound.get());
+    info.m_friction = 0.6f;
+    actor->body = std::make_unique<btRigidBody>(info);
+    actor->body->setUserPointer(actor.get());
+    if (trigger) actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    SetPoseFromOwner(*actor);
+    return actor;
+}
+
+// Mass, kinematic flag, gravity and damping of a body's actor, from its component.
+void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
+    const Rigidbody& rb = *actor.rigidbody;
+    btRigidBody& body = *actor.body;
+    int flags = body.getCollisionFlags();
+    if (rb.IsKinematic()) {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        const float mass = rb.Mass();
+        btVector3 inertia(0, 0, 0);
+        if (actor.compound->getNumChildShapes() > 0) {
+            actor.compound->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a half-unit ball
+        }
+        body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(mass, inertia);
+        if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+    }
+    body.updateInertiaTensor();
+    if (rb.UseGravity()) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(gravity);
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    body.setDamping(DampingFor(rb.Drag()), DampingFor(rb.AngularDrag()));
+
+    // Fast small bodies (bullets) would pass through thin walls in one step.
+    if (!rb.IsKinematic() && actor.compound->getNumChildShapes() > 0) {
+        btVector3 mn, mx;
+        actor.compound->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 extent = mx - mn;
+        const float smallest = std::min({extent.x(), extent.y(), extent.z()});
+        body.setCcdMotionThreshold(0.5f * smallest);
+        body.setCcdSweptSphereRadius(0.2f * smallest);
+    }
+}
+
+// The nearest enabled body in the world that a collider belongs to.
+Rigidbody* SimulatedBodyOf(const Collider& collider) {
+    for (const SceneObject* o = &collider.Owner(); o != nullptr; o = o->Parent()) {
+        for (const auto& component : o->Components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            if (rb != nullptr && rb->Actor() != nullptr) return rb;
+        }
+    }
+    return nullptr;
+}
+
+// --- Exact sphere tests against each kind of shape ------------------------------------------
+
+bool SphereTouches(const ColliderState& s, const btTransform& pose, const btVector3& centre, float radius) {
+    switch (s.kind) {
+        case detail::ShapeKind::Sphere: {
+            const float reach = radius + s.radius;
+            return (pose.getOrigin() - centre).length2() <= reach * reach;
+        }
+        case detail::ShapeKind::Box: {
+            const btVector3 local = pose.invXform(centre);
+            const btVector3& h = s.halfExtents;
+            const btVector3 nearest(std::clamp(local.x(), -h.x(), h.x()), std::clamp(local.y(), -h.y(), h.y()),
+                                    std::clamp(local.z(), -h.z(), h.z()));
+            return (local - nearest).length2() <= radius * radius;
+        }
+        case detail::ShapeKind::Capsule: {
+            btVector3 local = pose.invXform(centre);
+            btVector3 nearest(0, 0, 0);
+            nearest[s.axis] = std::clamp(local[s.axis], -s.halfSegment, s.halfSegment);
+            const float reach = radius + s.radius;
+            return (local - nearest).length2() <= reach * reach;
+        }
+        case detail::ShapeKind::Hull: {
+            btGjkEpaSolver2::sResults results;
+            const btScalar distance = btGjkEpaSolver2::SignedDistance(
+                centre, 0.0f, static_cast<const btConvexShape*>(s.shape.get()), pose, results);
+            return distance <= radius;
+        }
+    }
+    return false;
+}
+
+// Broadphase ray walk: every proxy the ray's box meets is tested child by child.
+struct RayWalk final : btBroadphaseRayCallback {
+    btTransform from;
+    btTransform to;
+    int layerMask = 0;
+    bool hitTriggers = true;
+    btCollisionWorld::ClosestRayResultCallback closest{btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    Collider* bestCollider = nullptr;
+    PhysicsActor* bestActor = nullptr;
+
+    void Begin(const btVector3& a, const btVector3& b) {
+        from.setIdentity();
+        to.setIdentity();
+        from.setOrigin(a);
+        to.setOrigin(b);
+        closest.m_rayFromWorld = a;
+        closest.m_rayToWorld = b;
+        closest.m_closestHitFraction = 1.0f;
+        closest.m_collisionObject = nullptr;
+        bestCollider = nullptr;
+        bestActor = nullptr;
+        btVector3 direction = b - a;
+        m_lambda_max = direction.length();
+        direction /= m_lambda_max;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f ? 1u : 0u;
+        }
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!hitTriggers && (proxy->m_collisionFilterGroup & TriggerGroup) != 0) return true;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* actor = static_cast<PhysicsActor*>(object->getUserPointer());
+        const btTransform& pose = object->getWorldTransform();
+        const int children = actor->compound->getNumChildShapes();
+        for (int i = 0; i < children; ++i) {
+            const btCollisionShape* shape = actor->compound->getChildShape(i);
+            const auto* collider = static_cast<const Collider*>(shape->getUserPointer());
+            if (!PhysicsLayers::Contains(layerMask, collider->Owner().Layer())) continue;
+            const btScalar before = closest.m_closestHitFraction;
+            btCollisionWorld::rayTestSingle(from, to, object, shape, pose * actor->compound->getChildTransform(i),
+                                            closest);
+            if (closest.m_closestHitFraction < before) {
+                bestCollider = const_cast<Collider*>(collider);
+                bestActor = actor;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// --- Module ---------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : WorldModule(world), _engine(std::make_unique<detail::PhysicsEngine>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector3 PhysicsWorld::Gravity() const { return FromBullet(_engine->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    _engine->world.setGravity(ToBullet(gravity));
+    for (PhysicsActor* actor : _engine->actors) {
+        if (actor->IsDynamic() && actor->rigidbody->UseGravity()) {
+            actor->body->setGravity(ToBullet(gravity));
+            actor->body->activate(true);
+        }
+    }
+}
+
+int PhysicsWorld::ColliderCount() const { return _engine->colliderCount; }
+int PhysicsWorld::BodyCount() const { return _engine->bodyCount; }
+
+namespace {
+
+void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    int group = btBroadphaseProxy::StaticFilter;
+    int mask = btBroadphaseProxy::DefaultFilter;
+    actor.kinematic = actor.rigidbody != nullptr && actor.rigidbody->IsKinematic();
+    if (actor.trigger) {
+        group = TriggerGroup;  // queries find it; no pair is ever made with it
+        mask = 0;
+    } else if (actor.rigidbody != nullptr && actor.kinematic) {
+        group = btBroadphaseProxy::KinematicFilter;
+    } else if (actor.rigidbody != nullptr) {
+        group = btBroadphaseProxy::DefaultFilter;
+        mask = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
+    }
+    engine.world.addRigidBody(actor.body.get(), group, mask);
+    actor.registryIndex = static_cast<int>(engine.actors.size());
+    engine.actors.push_back(&actor);
+}
+
+void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    if (actor.registryIndex < 0) return;
+    engine.world.removeRigidBody(actor.body.get());
+    const auto index = static_cast<std::size_t>(actor.registryIndex);
+    engine.actors[index] = engine.actors.back();
+    engine.actors[index]->registryIndex = actor.registryIndex;
+    engine.actors.pop_back();
+    actor.registryIndex = -1;
+}
+
+// After a compound gained or lost a child: bounds, mass and cached contacts follow.
+void CompoundChanged(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    actor.compound->recalculateLocalAabb();
+    if (actor.rigidbody != nullptr) ApplyBodySettings(actor, engine.world.getGravity());
+    if (actor.registryIndex >= 0) {
+        // Cached contacts name children by index; the indices just changed.
+        engine.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(actor.body->getBroadphaseHandle(),
+                                                                        &engine.dispatcher);
+        engine.world.updateSingleAabb(actor.body.get());
+        actor.body->activate(true);
+    }
+}
+
+void ForgetContacts(std::vector<detail::ContactPair>& pairs, const Collider* collider) {
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [collider](const detail::ContactPair& p) { return p.a == collider || p.b == collider; }),
+                pairs.end());
+}
+
+}  // namespace
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    ColliderState& s = collider.State();
+    if (s.actor != nullptr) return;
+    s.world = this;
+    Rigidbody* body = collider.IsTrigger() ? nullptr : SimulatedBodyOf(collider);
+    PhysicsActor* actor = nullptr;
+    if (body != nullptr) {
+        actor = body->Actor();
+    } else {
+        s.ownActor = MakeActor(collider.Owner(), nullptr, collider.IsTrigger());
+        actor = s.ownActor.get();
+    }
+
+    const Transform& own = collider.Owner().GetTransform();
+    const Vector3 scale = glm::abs(own.LossyScale());
+    collider.BuildShape(s, scale);
+    s.shape->setUserPointer(&collider);
+
+    // The child's placement relative to the actor's owner, scale baked into the shape.
+    const Transform& base = actor->owner->GetTransform();
+    const Quaternion inverse = glm::conjugate(base.Rotation());
+    const Vector3 localPosition = inverse * (own.TransformPoint(collider.Center()) - base.Position());
+    const Quaternion localRotation = inverse * own.Rotation();
+    actor->compound->addChildShape(btTransform(ToBullet(localRotation), ToBullet(localPosition)), s.shape.get());
+    s.actor = actor;
+    s.childIndex = actor->compound->getNumChildShapes() - 1;
+    ++_engine->colliderCount;
+
+    if (actor == s.ownActor.get()) {
+        actor->compound->recalculateLocalAabb();
+        AddToWorld(*_engine, *actor);
+    } else {
+        CompoundChanged(*_engine, *actor);
+    }
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    ColliderState& s = collider.State();
+    PhysicsActor* actor = s.actor;
+    if (actor == nullptr) return;
+    if (actor == s.ownActor.get()) {
+        RemoveFromWorld(*_engine, *actor);
+        s.ownActor.reset();
+    } else {
+        const int index = s.childIndex;
+        actor->compound->removeChildShapeByIndex(index);
+        // The last child took the removed one's place.
+        if (Collider* moved = actor->ColliderAt(index)) moved->State().childIndex = index;
+        CompoundChanged(*_engine, *actor);
+    }
+    s.actor = nullptr;
+    s.childIndex = -1;
+    s.shape.reset();
+    --_engine->colliderCount;
+    ForgetContacts(_engine->touching, &collider);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    if (body._actor) return;
+    body._physics = this;
+    body._actor = MakeActor(body.Owner(), &body, false);
+    PhysicsActor& actor = *body._actor;
+    ApplyBodySettings(actor, _engine->world.getGravity());
+    actor.body->setLinearVelocity(ToBullet(body._velocity));
+    actor.body->setAngularVelocity(ToBullet(glm::radians(body._angularVelocity)));
+    AddToWorld(*_engine, actor);
+    ++_engine->bodyCount;
+
+    // Colliders that were static (or belonged to a body further up) now move with this one.
+    for (Collider* collider : body.Owner().GetComponentsInChildren<Collider>()) {
+        if (!collider->IsActiveAndEnabled() || collider->IsTrigger()) continue;
+        if (SimulatedBodyOf(*collider) != &body || collider->State().actor == &actor) continue;
+        RemoveCollider(*collider);
+        AddCollider(*collider);
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    if (!body._actor) return;
+    PhysicsActor& actor = *body._actor;
+    body._velocity = FromBullet(actor.body->getLinearVelocity());
+    body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < actor.compound->getNumChildShapes(); ++i) colliders.push_back(actor.ColliderAt(i));
+    for (Collider* collider : colliders) RemoveCollider(*collider);
+    RemoveFromWorld(*_engine, actor);
+    body._actor.reset();
+    --_engine->bodyCount;
+    // The colliders stay in the world, as static ones or under a body further up.
+    for (Collider* collider : colliders) {
+        if (collider->IsActiveAndEnabled()) AddCollider(*collider);
+    }
+}
+
+void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
+    PhysicsActor* actor = body.Actor();
+    if (actor == nullptr) return;
+    if (actor->kinematic != body.IsKinematic()) {
+        // The collision filter depends on the flag: re-enter the world.
+        RemoveFromWorld(*_engine, *actor);
+        ApplyBodySettings(*actor, _engine->world.getGravity());
+        AddToWorld(*_engine, *actor);
+    } else {
+        ApplyBodySettings(*actor, _engine->world.getGravity());
+    }
+    actor->body->activate(true);
+}
+
+// --- Stepping -------------------------------------------------------------------------------
+
+void PhysicsWorld::OnPhase(FramePhase phase, float deltaSeconds) {
+    if (phase == FramePhase::FixedStep && deltaSeconds > 0.0f) Step(deltaSeconds);
+}
+
+void PhysicsWorld::Step(float deltaSeconds) {
+    detail::PhysicsEngine& e = *_engine;
+
+    // Transforms to the simulation: whatever moved since the last step.
+    for (PhysicsActor* actor : e.actors) {
+        Transform& t = actor->owner->GetTransform();
+        if (Rigidbody* rb = actor->rigidbody) {
+            if (rb->_hasMoveTarget) t.SetPosition(rb->_moveTarget);
+            if (rb->_hasRotateTarget) t.SetRotation(rb->_rotateTarget);
+            rb->_hasMoveTarget = rb->_hasRotateTarget = false;
+            actor->velocityBeforeStep = actor->body->getLinearVelocity();
+        }
+        const Vector3 position = t.Position();
+        const Quaternion rotation = t.Rotation();
+        if (position == actor->syncedPosition && rotation == actor->syncedRotation) continue;
+        actor->syncedPosition = position;
+        actor->syncedRotation = rotation;
+        const btTransform pose(ToBullet(rotation), ToBullet(position));
+        actor->body->setWorldTransform(pose);
+        // A kinematic body keeps its last pose as the start of the move, so that Bullet
+        // derives the velocity it pushes with; everything else is placed outright.
+        if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
+        if (actor->IsDynamic()) actor->body->activate(true);
+        e.world.updateSingleAabb(actor->body.get());
+    }
+
+    e.world.stepSimulation(deltaSeconds, 0);
+    ++_stepCount;
+
+    // Dynamic bodies' poses to their transforms.
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || !actor->body->isActive()) continue;
+        const btTransform& pose = actor->body->getWorldTransform();
+        Transform& t = actor->owner->GetTransform();
+        t.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
+        actor->syncedPosition = t.Position();
+        actor->syncedRotation = t.Rotation();
+    }
+
+    // Contacts: which collider pairs touch now, and which of them did not before.
+    e.scratch.clear();
+    const int manifolds = e.dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = e.dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        auto* actorA = static_cast<PhysicsActor*>(manifold->getBody0()->getUserPointer());
+        auto* actorB = static_cast<PhysicsActor*>(manifold->getBody1()->getUserPointer());
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            detail::ContactPair pair;
+            pair.a = actorA->ColliderAt(point.m_index0);
+            pair.b = actorB->ColliderAt(point.m_index1);
+            if (pair.a == nullptr || pair.b == nullptr) continue;
+            pair.point = point.getPositionWorldOnB();
+            pair.normal = point.m_normalWorldOnB;
+            pair.relativeVelocity = actorB->velocityBeforeStep - actorA->velocityBeforeStep;
+            if (std::less<Collider*>()(pair.b, pair.a)) {
+                std::swap(pair.a, pair.b);
+                pair.normal = -pair.normal;
+                pair.relativeVelocity = -pair.relativeVelocity;
+            }
+            e.scratch.push_back(pair);
+        }
+    }
+    const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
+        std::less<Collider*> less;
+        if (x.a != y.a) return less(x.a, y.a);
+        return less(x.b, y.b);
+    };
+    const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
+    std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
+    e.scratch.erase(std::unique(e.scratch.begin(), e.scratch.end(), same), e.scratch.end());
+    e.events.clear();
+    auto before = e.touching.begin();
+    for (const detail::ContactPair& pair : e.scratch) {
+        while (before != e.touching.end() && byColliders(*before, pair)) ++before;
+        if (before != e.touching.end() && same(*before, pair)) continue;
+        detail::ContactEvent event;
+        event.a.Reset(pair.a);
+        event.b.Reset(pair.b);
+        event.point = FromBullet(pair.point);
+        event.normal = FromBullet(pair.normal);
+        event.relativeVelocity = FromBullet(pair.relativeVelocity);
+        e.events.push_back(std::move(event));
+    }
+    e.touching.swap(e.scratch);
+
+    // Handlers run after Bullet is done, so they may move, disable or destroy anything.
+    const auto notify = [](SceneObject& object, const Collision& collision) {
+        Ref<SceneObject> alive(object);
+        for (std::size_t i = 0; alive && i < object.Components().size(); ++i) {
+            Component* component = object.Components()[i].get();
+            if (!component->IsActiveAndEnabled()) continue;
+            auto* handler = dynamic_cast<ICollisionHandler*>(component);
+            if (handler == nullptr) continue;
+            try {
+                handler->OnCollisionEnter(collision);
+            } catch (const std::exception& ex) {
+                Log::Error(component->Describe() + " OnCollisionEnter failed: " + ex.what());
+            } catch (...) {
+                Log::Error(component->Describe() + " OnCollisionEnter failed with a non-standard exception");
+            }
+        }
+    };
+    const auto tell = [&notify](Collider& self, Collider& other, const Vector3& point, const Vector3& normal,
+                                const Vector3& relativeVelocity) {
+        Collision collision;
+        collision.collider = &other;
+        collision.rigidbody = other.State().actor != nullptr ? other.State().actor->rigidbody : other.AttachedRigidbody();
+        collision.transform = collision.rigidbody != nullptr ? &collision.rigidbody->GetTransform() : &other.GetTransform();
+        collision.thisCollider = &self;
+        collision.point = point;
+        collision.normal = normal;
+        collision.relativeVelocity = relativeVelocity;
+        Rigidbody* body = self.State().actor != nullptr ? self.State().actor->rigidbody : self.AttachedRigidbody();
+        Ref<SceneObject> bodyObject(body != nullptr && &body->Owner() != &self.Owner() ? &body->Owner() : nullptr);
+        notify(self.Owner(), collision);
+        if (SceneObject* o = bodyObject.Get()) notify(*o, collision);
+    };
+    for (std::size_t i = 0; i < e.events.size(); ++i) {
+        detail::ContactEvent& event = e.events[i];
+        if (event.a && event.b) tell(*event.a, *event.b, event.point, event.normal, event.relativeVelocity);
+        if (event.a && event.b) tell(*event.b, *event.a, event.point, -event.normal, -event.relativeVelocity);
+    }
+    e.events.clear();
+}
+
+// --- Queries --------------------------------------------------------------------------------
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
+    const float length = std::min(maxDistance, LongestRay);
+    const float directionLength = glm::length(ray.direction);
+    if (!(length > 0.0f) || !(directionLength > 0.0f) || layerMask == 0) return false;
+    const Vector3 direction = ray.direction / directionLength;
+    const btVector3 from = ToBullet(ray.origin);
+    const btVector3 to = ToBullet(ray.origin + direction * length);
+
+    static thread_local RayWalk walk;
+    walk.layerMask = layerMask;
+    walk.hitTriggers = HitsTriggers(triggers);
+    walk.Begin(from, to);
+    _engine->broadphase.rayTest(from, to, walk);
+    if (walk.bestCollider == nullptr) return false;
+
+    const float fraction = walk.closest.m_closestHitFraction;
+    hit.distance = fraction * length;
+    hit.point = ray.origin + direction * hit.distance;
+    hit.normal = glm::normalize(FromBullet(walk.closest.m_hitNormalWorld));
+    hit.collider = walk.bestCollider;
+    hit.rigidbody = walk.bestActor->rigidbody;
+    hit.transform = hit.rigidbody != nullptr ? &hit.rigidbody->GetTransform() : &hit.collider->GetTransform();
+    return true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask,
+                                                QueryTriggers triggers) {
+    RaycastHit hit;
+    if (!Raycast(ray, hit, maxDistance, layerMask, triggers)) return std::nullopt;
+    return hit;
+}
+
+int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& centre, float radius, Collider** results, int bufferSize,
+                                        int layerMask, QueryTriggers triggers) {
+    if (results == nullptr || bufferSize <= 0 || radius < 0.0f || layerMask == 0) return 0;
+    detail::PhysicsEngine& e = *_engine;
+    const btVector3 c = ToBullet(centre);
+    const btDbvtVolume volume = btDbvtVolume::FromCR(c, radius);
+    const bool hitTriggers = HitsTriggers(triggers);
+    int count = 0;
+    for (const btDbvt& tree : e.broadphase.m_sets) {
+        if (tree.m_root == nullptr) continue;
+        e.stack.clear();
+        e.stack.push_back(tree.m_root);
+        while (!e.stack.empty()) {
+            const btDbvtNode* node = e.stack.back();
+            e.stack.pop_back();
+            if (!Intersect(node->volume, volume)) continue;
+            if (node->isinternal()) {
+                e.stack.push_back(node->childs[0]);
+                e.stack.push_back(node->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            if (!hitTriggers && (proxy->m_collisionFilterGroup & TriggerGroup) != 0) continue;
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* actor = static_cast<const PhysicsActor*>(object->getUserPointer());
+            const btTransform& pose = object->getWorldTransform();
+            const int children = actor->compound->getNumChildShapes();
+            for (int i = 0; i < children; ++i) {
+                Collider* collider = actor->ColliderAt(i);
+                if (!PhysicsLayers::Contains(layerMask, collider->Owner().Layer())) continue;
+                if (!SphereTouches(collider->State(), pose * actor->compound->getChildTransform(i), c, radius)) continue;
+                results[count++] = collider;
+                if (count == bufferSize) return count;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "engine/core/WorldModule.h"
+#include "engine/math/Ray.h"
+#include "engine/math/Vector.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/QueryTriggers.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+namespace detail {
+struct PhysicsEngine;
+}
+
+/// The world's physics: one simulation holding every enabled collider and body of every
+/// loaded scene, stepped once per fixed step of scaled time (so a time scale of 0 stops
+/// it), and the ray casts and sphere overlaps that game code asks of it.
+///
+/// Each step first pushes the placement of static colliders and kinematic bodies (and of
+/// any dynamic body whose transform was set by hand) into the simulation, then simulates,
+/// then writes the dynamic bodies' poses back to their transforms, and last tells
+/// collision handlers about contacts that began in the step. Queries see the colliders as
+/// of the last step, except that enabling, disabling and layer changes count at once.
+/// Queries allocate nothing.
+class PhysicsWorld final : public WorldModule {
+public:
+    /// Made by World::GetModule<PhysicsWorld>().
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    // --- Settings ------------------------------------------------------------------------
+    /// Gravity acceleration, world units per second² (default 9.81 down the y axis).
+    Vector3 Gravity() const;
+    void SetGravity(const Vector3& gravity);
+    /// Whether queries asked with QueryTriggers::UseGlobal report triggers (default true).
+    bool QueriesHitTriggers() const { return _queriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
+
+    // --- Queries -------------------------------------------------------------------------
+    /// The nearest collider on a layer of `layerMask` that the ray meets within
+    /// `maxDistance` world units, or nothing.
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+                                      int layerMask = PhysicsLayers::AllLayers,
+                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+    /// As above, writing the nearest hit to `hit`; false (and `hit` untouched) when nothing.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
+                 int layerMask = PhysicsLayers::AllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+    /// Writes up to `bufferSize` colliders on the layers of `layerMask` that touch or lie
+    /// inside the sphere to `results` and returns how many it wrote. Each collider appears
+    /// once; which ones are kept when more overlap than fit is left open.
+    int OverlapSphereNonAlloc(const Vector3& centre, float radius, Collider** results, int bufferSize,
+                              int layerMask = PhysicsLayers::AllLayers,
+                              QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+    // --- State ---------------------------------------------------------------------------
+    /// Colliders now in the simulation.
+    int ColliderCount() const;
+    /// Rigidbodies now in the simulation.
+    int BodyCount() const;
+    /// Physics steps run so far.
+    long long StepCount() const { return _stepCount; }
+
+    // --- Frame ---------------------------------------------------------------------------
+    /// Runs one physics step per fixed step; other phases are ignored.
+    void OnPhase(FramePhase phase, float deltaSeconds) override;
+
+    /// Internal: the simulation behind this world (engine/physics and its benchmarks only).
+    detail::PhysicsEngine& Engine() const { return *_engine; }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    void Step(float deltaSeconds);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void BodySettingsChanged(Rigidbody& body);
+    bool HitsTriggers(QueryTriggers triggers) const {
+        return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
+    }
+
+    std::unique_ptr<detail::PhysicsEngine> _engine;
+    bool _queriesHitTriggers = true;
+    long long _stepCount = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,389 @@
+#include "engine/scene/ContentLibrary.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+/// Reads one file's objects and fields, knows where it is for messages, and resolves the
+/// file's references once every object exists.
+class FileReader final : public FieldReader {
+public:
+    FileReader(ContentLibrary& content, std::string file) : _content(content), _file(std::move(file)) {}
+
+    // --- FieldReader ---------------------------------------------------------------------------
+    [[noreturn]] void Fail(const std::string& problem) override { throw ContentError(Where() + ": " + problem); }
+
+    void ResolveObjectLater(std::string path, std::function<void(Object&)> assign) override {
+        _deferred.push_back(Deferred{std::move(path), std::move(assign), _objectPath, _component, _field});
+    }
+
+    std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) override {
+        try {
+            return _content.LoadAsset(type, path);
+        } catch (const ContentError& error) {
+            Fail(std::string("cannot load '") + path + "': " + error.what());
+        }
+    }
+
+    int LayerIndex(std::string_view name) override { return _content.LayerIndex(name); }
+
+    // --- Building ------------------------------------------------------------------------------
+    /// Counts the objects below and including `j` (for progress).
+    static int CountObjects(const Json& j) {
+        int n = 1;
+        if (j.is_object() && j.contains("children") && j["children"].is_array()) {
+            for (const Json& child : j["children"]) n += CountObjects(child);
+        }
+        return n;
+    }
+
+    void SetProgress(int total, std::function<void(float)> progress) {
+        _total = std::max(total, 1);
+        _progress = std::move(progress);
+    }
+
+    std::unique_ptr<SceneObject> BuildObject(const Json& j, const std::string& parentPath) {
+        _objectPath = parentPath;
+        _component.clear();
+        _field.clear();
+        if (!j.is_object()) Fail("expected an object description (a dictionary), found " + JsonKind(j));
+        if (!j.contains("name") || !j["name"].is_string()) Fail("an object needs a \"name\" string");
+        const std::string name = j["name"].get<std::string>();
+        if (name.empty() || name.find('/') != std::string::npos) Fail("the object name '" + name + "' is empty or has a '/'");
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        _objectPath = path;
+
+        std::unique_ptr<SceneObject> object;
+        if (j.contains("instance")) {
+            static const std::set<std::string> allowed{"name", "instance", "active", "layer", "tag", "position", "rotation", "scale"};
+            CheckKeys(j, allowed, "an instance of a template");
+            if (!j["instance"].is_string()) Fail("\"instance\" must be the path of a template file");
+            auto tpl = std::static_pointer_cast<Template>(LoadAsset(std::type_index(typeid(Template)), j["instance"].get<std::string>()));
+            object = tpl->Root().Clone();
+            object->SetName(name);
+            IndexClone(*object, path);
+        } else {
+            static const std::set<std::string> allowed{"name", "active", "layer", "tag", "position", "rotation", "scale", "components", "children"};
+            CheckKeys(j, allowed, "an object");
+            object = std::make_unique<SceneObject>(name);
+            Index(path, *object);
+        }
+        ReadObjectProperties(j, *object);
+
+        if (j.contains("components")) {
+            const Json& components = j["components"];
+            if (!components.is_array()) Fail("\"components\" must be a list");
+            for (const Json& c : components) ReadComponent(c, *object);
+        }
+        ++_built;
+        if (_progress) _progress(static_cast<float>(_built) / static_cast<float>(_total));
+        if (j.contains("children")) {
+            const Json& children = j["children"];
+            if (!children.is_array()) Fail("\"children\" must be a list");
+            for (const Json& child : children) {
+                object->AdoptChild(BuildObject(child, path));
+                _objectPath = path;
+            }
+        }
+        return object;
+    }
+
+    /// Resolves the references collected while building; call once the whole tree exists.
+    void ResolveReferences() {
+        for (Deferred& d : _deferred) {
+            _objectPath = d.objectPath;
+            _component = d.component;
+            _field = d.field;
+            auto it = _byPath.find(d.path);
+            if (it == _byPath.end()) Fail("no object '" + d.path + "' in this file");
+            if (it->second == nullptr) Fail("the path '" + d.path + "' names more than one object");
+            d.assign(*it->second);
+        }
+        _deferred.clear();
+    }
+
+    /// Reads a data object's fields (a config asset) from a "fields" dictionary.
+    void ReadFields(const Json& fields, void* target, const std::vector<FieldInfo>& declared, const std::string& className) {
+        _component = className;
+        if (!fields.is_object()) Fail("\"fields\" must be a dictionary");
+        std::set<std::string> seen;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            _field = it.key();
+            const FieldInfo* info = nullptr;
+            for (const FieldInfo& f : declared) {
+                if (f.name == it.key()) info = &f;
+            }
+            if (info == nullptr) Fail("unknown field (" + className + " has " + FieldList(declared) + ")");
+            if (!info->read) Fail("this field is set at run time and cannot be authored");
+            info->read(target, it.value(), *this);
+            seen.insert(it.key());
+        }
+        _field.clear();
+        for (const FieldInfo& f : declared) {
+            if (f.read && !f.optional && seen.count(f.name) == 0) {
+                _field = f.name;
+                Fail("missing field");
+            }
+        }
+        _field.clear();
+    }
+
+    void SetObjectPath(std::string path) { _objectPath = std::move(path); }
+
+private:
+    struct Deferred {
+        std::string path;
+        std::function<void(Object&)> assign;
+        std::string objectPath, component, field;
+    };
+
+    std::string Where() const {
+        std::string where = _file;
+        if (!_objectPath.empty()) where += ": object '" + _objectPath + "'";
+        if (!_component.empty()) where += (_objectPath.empty() ? ": " : ", ") + std::string("component '") + _component + "'";
+        if (!_field.empty()) where += ", field '" + _field + "'";
+        return where;
+    }
+
+    static std::string FieldList(const std::vector<FieldInfo>& fields) {
+        if (fields.empty()) return "no editor fields";
+        std::string out;
+        for (const FieldInfo& f : fields) out += (out.empty() ? "" : ", ") + f.name;
+        return out;
+    }
+
+    void CheckKeys(const Json& j, const std::set<std::string>& allowed, const char* what) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (allowed.count(it.key()) == 0) Fail("unknown key \"" + it.key() + "\" in " + what);
+        }
+    }
+
+    void Index(const std::string& path, SceneObject& object) {
+        auto [it, inserted] = _byPath.emplace(path, &object);
+        if (!inserted) it->second = nullptr;  // ambiguous: only an error if a reference uses it
+    }
+
+    void IndexClone(SceneObject& object, const std::string& path) {
+        Index(path, object);
+        for (const auto& child : object.Children()) IndexClone(*child, path + "/" + child->Name());
+    }
+
+    void ReadObjectProperties(const Json& j, SceneObject& object) {
+        if (j.contains("active")) {
+            _field = "active";
+            bool active = true;
+            FieldTraits<bool>::Read(j["active"], active, *this);
+            object.SetActive(active);
+        }
+        if (j.contains("tag")) {
+            _field = "tag";
+            std::string tag;
+            FieldTraits<std::string>::Read(j["tag"], tag, *this);
+            object.SetTag(tag);
+        }
+        if (j.contains("layer")) {
+            _field = "layer";
+            const Json& layer = j["layer"];
+            int index = -1;
+            if (layer.is_number_integer()) {
+                index = layer.get<int>();
+            } else if (layer.is_string()) {
+                index = _content.LayerIndex(layer.get<std::string>());
+                if (index < 0) Fail("no layer is named '" + layer.get<std::string>() + "'");
+            } else {
+                Fail("expected a layer name or number, found " + JsonKind(layer));
+            }
+            if (index < 0 || index > 31) Fail("layer " + std::to_string(index) + " is outside 0..31");
+            object.SetLayer(index);
+        }
+        Transform& t = object.GetTransform();
+        if (j.contains("position")) {
+            _field = "position";
+            Vector3 v{0.0f};
+            FieldTraits<Vector3>::Read(j["position"], v, *this);
+            t.SetLocalPosition(v);
+        }
+        if (j.contains("rotation")) {
+            _field = "rotation";
+            Quaternion q = IdentityRotation();
+            FieldTraits<Quaternion>::Read(j["rotation"], q, *this);
+            t.SetLocalRotation(q);
+        }
+        if (j.contains("scale")) {
+            _field = "scale";
+            Vector3 v{1.0f};
+            FieldTraits<Vector3>::Read(j["scale"], v, *this);
+            t.SetLocalScale(v);
+        }
+        _field.clear();
+    }
+
+    void ReadComponent(const Json& c, SceneObject& object) {
+        _component.clear();
+        _field.clear();
+        if (!c.is_object()) Fail("a component entry must be a dictionary, found " + JsonKind(c));
+        if (!c.contains("type") || !c["type"].is_string()) Fail("a component entry needs a \"type\" string");
+        const std::string typeName = c["type"].get<std::string>();
+        _component = typeName;
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
+                Fail("unknown key \"" + it.key() + "\" in a component entry");
+            }
+        }
+        const ComponentType* type = ComponentRegistry::Find(typeName);
+        if (type == nullptr) Fail("unknown component type");
+        std::unique_ptr<Component> component = type->Create();
+        Component& added = object.AddComponent(std::move(component));
+        if (c.contains("enabled")) {
+            _field = "enabled";
+            bool enabled = true;
+            FieldTraits<bool>::Read(c["enabled"], enabled, *this);
+            added.SetEnabled(enabled);
+            _field.clear();
+        }
+        ReadFields(c.contains("fields") ? c["fields"] : Json::object(), type->Self(added), type->Fields(), typeName);
+        _component.clear();
+    }
+
+    ContentLibrary& _content;
+    std::string _file;
+    std::string _objectPath, _component, _field;
+    std::vector<Deferred> _deferred;
+    std::unordered_map<std::string, SceneObject*> _byPath;
+    int _total = 1;
+    int _built = 0;
+    std::function<void(float)> _progress;
+};
+
+}  // namespace
+
+ContentLibrary::ContentLibrary(std::filesystem::path root) : _root(std::move(root)) {}
+
+std::filesystem::path ContentLibrary::Resolve(std::string_view path) const {
+    if (path.empty()) throw ContentError("an empty content path");
+    const std::filesystem::path relative(path);
+    if (relative.is_absolute() || path.find('\\') != std::string_view::npos) {
+        throw ContentError("'" + std::string(path) + "' is not a path under the content folder");
+    }
+    for (const auto& part : relative) {
+        if (part == "..") throw ContentError("'" + std::string(path) + "' climbs out of the content folder");
+    }
+    return _root / relative;
+}
+
+int ContentLibrary::LayerIndex(std::string_view name) const {
+    if (_layerResolver) return _layerResolver(name);
+    return name == "Default" ? 0 : -1;
+}
+
+nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
+    const std::filesystem::path file = Resolve(path);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(std::string(path) + ": the file does not exist or cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw ContentError(std::string(path) + ": not valid JSON (" + error.what() + ")");
+    }
+}
+
+std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std::string& path) {
+    std::lock_guard lock(_mutex);
+    const auto key = std::make_pair(type, path);
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (std::find(_loading.begin(), _loading.end(), path) != _loading.end()) {
+        throw ContentError(path + ": the file includes itself");
+    }
+    _loading.push_back(path);
+    std::shared_ptr<void> asset;
+    try {
+        asset = LoadUncached(type, path);
+    } catch (...) {
+        _loading.pop_back();
+        throw;
+    }
+    _loading.pop_back();
+    _cache.emplace(key, asset);
+    return asset;
+}
+
+void ContentLibrary::ClearCache() {
+    std::lock_guard lock(_mutex);
+    _cache.clear();
+}
+
+std::shared_ptr<void> ContentLibrary::LoadUncached(std::type_index type, const std::string& path) {
+    if (type == std::type_index(typeid(Template))) {
+        const nlohmann::json j = ReadJson(path);
+        FileReader reader(*this, path);
+        if (!j.is_object() || !j.contains("template")) reader.Fail("a template file is { \"template\": { ...object... } }");
+        if (j.size() != 1) reader.Fail("a template file holds only the \"template\" key");
+        auto root = reader.BuildObject(j["template"], "");
+        reader.ResolveReferences();
+        return std::make_shared<Template>(std::move(root));
+    }
+    for (const auto* entry : {ConfigAssetRegistry::Find(type)}) {
+        if (entry == nullptr) break;
+        const nlohmann::json j = ReadJson(path);
+        FileReader reader(*this, path);
+        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
+            reader.Fail("a config asset file is { \"asset\": \"<ClassName>\", \"fields\": { ... } }");
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() != "asset" && it.key() != "fields") reader.Fail("unknown key \"" + it.key() + "\"");
+        }
+        if (j["asset"].get<std::string>() != entry->name) {
+            reader.Fail("holds a " + j["asset"].get<std::string>() + ", but a " + entry->name + " is needed here");
+        }
+        std::shared_ptr<void> asset = entry->create();
+        reader.ReadFields(j.contains("fields") ? j["fields"] : nlohmann::json::object(), asset.get(), entry->fields, entry->name);
+        reader.ResolveReferences();
+        return asset;
+    }
+    const AssetRegistry::Loader* loader = AssetRegistry::Find(type);
+    if (loader == nullptr) throw ContentError(path + ": no loader is registered for assets of type " + AssetRegistry::NameOf(type));
+    const std::filesystem::path file = Resolve(path);
+    if (!std::filesystem::exists(file)) throw ContentError(path + ": the file does not exist");
+    return (*loader)(AssetRequest{*this, path, file});
+}
+
+PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::function<void(float)>& progress) {
+    const std::string file(path);
+    const nlohmann::json j = ReadJson(path);
+    FileReader reader(*this, file);
+    if (!j.is_object() || !j.contains("scene") || !j["scene"].is_string()) {
+        reader.Fail("a scene file is { \"scene\": \"<Name>\", \"objects\": [ ... ] }");
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() != "scene" && it.key() != "objects") reader.Fail("unknown key \"" + it.key() + "\"");
+    }
+    const nlohmann::json objects = j.contains("objects") ? j["objects"] : nlohmann::json::array();
+    if (!objects.is_array()) reader.Fail("\"objects\" must be a list");
+    int total = 0;
+    for (const auto& o : objects) total += FileReader::CountObjects(o);
+    reader.SetProgress(total, progress);
+
+    PreparedScene prepared;
+    prepared.name = j["scene"].get<std::string>();
+    prepared.file = file;
+    for (const auto& o : objects) prepared.roots.push_back(reader.BuildObject(o, ""));
+    reader.SetObjectPath("");
+    reader.ResolveReferences();
+    if (progress) progress(1.0f);
+    return prepared;
+}
+
+}  // namespace engine

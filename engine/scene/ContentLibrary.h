@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Template.h"
+#include "engine/scene/AssetRegistry.h"
+#include "engine/scene/ContentError.h"
+#include "engine/scene/PreparedScene.h"
+
+namespace engine {
+
+/// The authored content under one folder: scene, template and config asset files (JSON)
+/// and the assets they name, loaded on demand and shared (each file is read once).
+///
+/// Every path is relative to the content folder, with '/' separators; absolute paths and
+/// paths that climb out of the folder are refused. Loading validates everything and throws
+/// ContentError naming the file, object path, component and field of the first problem;
+/// nothing of a refused file is kept. Safe to use from the background loading thread.
+class ContentLibrary {
+public:
+    /// A library over the folder `root`.
+    explicit ContentLibrary(std::filesystem::path root);
+
+    /// The content folder.
+    const std::filesystem::path& Root() const { return _root; }
+    /// The file on disk for a content path; throws ContentError for unsafe paths.
+    std::filesystem::path Resolve(std::string_view path) const;
+
+    // --- Layers -------------------------------------------------------------------------------
+    /// How layer names in files map to layer indices (-1: no such layer). Without one, only
+    /// "Default" (0) is known; numbers are accepted either way.
+    void SetLayerResolver(std::function<int(std::string_view)> resolver) { _layerResolver = std::move(resolver); }
+    /// The index of a layer name, or -1.
+    int LayerIndex(std::string_view name) const;
+
+    // --- Assets ---------------------------------------------------------------------------------
+    /// The asset of type A at `path`, loaded once and shared.
+    template <class A>
+    std::shared_ptr<A> Load(std::string_view path) {
+        return std::static_pointer_cast<A>(LoadAsset(std::type_index(typeid(A)), std::string(path)));
+    }
+    /// The asset of a type at `path`, loaded once and shared.
+    std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path);
+    /// Forgets every loaded asset (the next load reads the files again).
+    void ClearCache();
+
+    // --- Scenes -----------------------------------------------------------------------------------
+    /// Reads and builds a scene file. `progress` (optional) is told the fraction of the file's
+    /// objects built so far, from 0 to 1. A fresh copy every call.
+    PreparedScene LoadScene(std::string_view path, const std::function<void(float)>& progress = {});
+
+    /// Reads a JSON file under the content folder.
+    nlohmann::json ReadJson(std::string_view path) const;
+
+private:
+    std::shared_ptr<void> LoadUncached(std::type_index type, const std::string& path);
+
+    std::filesystem::path _root;
+    std::function<int(std::string_view)> _layerResolver;
+    std::recursive_mutex _mutex;  // nested assets load on the same thread
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
+    std::vector<std::string> _loading;  // files being loaded, to catch files that include themselves
+};
+
+}  // namespace engine

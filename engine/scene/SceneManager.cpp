@@ -1,0 +1,146 @@
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+SceneManager::SceneManager(World& world) : WorldModule(world) {}
+
+SceneManager::~SceneManager() {
+    for (auto& op : _pending) op->Join();
+}
+
+ContentLibrary& SceneManager::Content() const {
+    if (!_content) throw std::logic_error("the scene manager has no content library set");
+    return *_content;
+}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < _buildList.size(); ++i) {
+        if (_buildList[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const BuildListEntry& SceneManager::EntryByName(std::string_view name) const {
+    const int index = BuildIndexOf(name);
+    if (index < 0) throw ContentError("no scene named '" + std::string(name) + "' is in the build list");
+    return _buildList[static_cast<std::size_t>(index)];
+}
+
+const BuildListEntry& SceneManager::EntryByIndex(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_buildList.size())) {
+        throw ContentError("no scene has build index " + std::to_string(buildIndex) + " (the build list has " +
+                           std::to_string(_buildList.size()) + ")");
+    }
+    return _buildList[static_cast<std::size_t>(buildIndex)];
+}
+
+Scene& SceneManager::LoadSceneNow(std::string_view name) {
+    auto op = Start(EntryByName(name), false);
+    if (auto error = op->Error()) throw ContentError(*error);
+    _pending.erase(std::find(_pending.begin(), _pending.end(), op));
+    Activate(*op);
+    if (auto error = op->Error()) throw std::runtime_error(*error);
+    return *op->Result();
+}
+
+Scene& SceneManager::LoadSceneNow(int buildIndex) { return LoadSceneNow(EntryByIndex(buildIndex).name); }
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(std::string_view name) {
+    return Start(EntryByName(name), false);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(int buildIndex) {
+    return Start(EntryByIndex(buildIndex), false);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    return Start(EntryByName(name), true);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    return Start(EntryByIndex(buildIndex), true);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& entry, bool background) {
+    auto op = std::make_shared<SceneLoadOperation>(entry.name, entry.file, BuildIndexOf(entry.name));
+    std::shared_ptr<ContentLibrary> content = _content;
+    if (!content) throw std::logic_error("the scene manager has no content library set");
+    SceneLoadOperation* raw = op.get();
+    auto prepare = [content, raw] {
+        try {
+            raw->FinishPreparation(content->LoadScene(raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); }));
+        } catch (const std::exception& error) {
+            raw->FailPreparation(error.what());
+        }
+    };
+    if (background) {
+        // The worker only reads files and builds detached objects; the operation joins it.
+        op->_worker = std::thread(prepare);
+    } else {
+        prepare();
+    }
+    _pending.push_back(op);
+    return op;
+}
+
+void SceneManager::Activate(SceneLoadOperation& op) {
+    op.Join();
+    World& world = GetWorld();
+    if (auto error = op.Error()) {
+        Log::Error("scene '" + op.SceneName() + "' could not be loaded: " + *error);
+        op._done.store(true);
+        return;
+    }
+    PreparedScene prepared;
+    {
+        std::lock_guard lock(op._mutex);
+        prepared = std::move(*op._scene);
+        op._scene.reset();
+    }
+    world.UnloadAllScenes();
+    Scene& scene = world.CreateScene(op.SceneName(), op._buildIndex);
+    world.SetActiveScene(scene);
+    for (auto& root : prepared.roots) scene.Adopt(std::move(root));
+    try {
+        world.AwakeScene(scene);
+    } catch (const std::exception& error) {
+        // A scene that cannot be composed is taken away whole.
+        world.UnloadScene(scene);
+        {
+            std::lock_guard lock(op._mutex);
+            op._error = "scene '" + op.SceneName() + "' could not be composed: " + error.what();
+        }
+        Log::Error(*op.Error());
+        op._done.store(true);
+        return;
+    }
+    op._result = &scene;
+    op._progress.store(1.0f);
+    op._done.store(true);
+}
+
+void SceneManager::ActivateDue() {
+    // Only the loads that were waiting when the step began: a load started by an
+    // activation (a new scene's first steps can start one) waits for the next frame.
+    const std::vector<std::shared_ptr<SceneLoadOperation>> waiting = _pending;
+    for (const auto& op : waiting) {
+        if (!op->IsPrepared() || !(op->AllowSceneActivation() || op->Error())) continue;
+        auto it = std::find(_pending.begin(), _pending.end(), op);
+        if (it == _pending.end()) continue;
+        _pending.erase(it);
+        Activate(*op);
+    }
+}
+
+void SceneManager::OnPhase(FramePhase phase, float deltaSeconds) {
+    (void)deltaSeconds;
+    if (phase == FramePhase::Destruction) ActivateDue();
+}
+
+}  // namespace engine

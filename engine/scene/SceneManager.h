@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/WorldModule.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/scene/SceneLoadOperation.h"
+
+namespace engine {
+
+class Scene;
+
+/// One entry of the build list: the scenes the game can load, by index and by name.
+struct BuildListEntry {
+    std::string name;  ///< the scene's name
+    std::string file;  ///< its scene file under the content folder
+};
+
+/// Loads scenes into a world, in single-scene mode: the new scene replaces every loaded
+/// scene; objects kept across scenes stay. Each load builds a fresh copy from the file.
+///
+/// Scene switches happen at the end of a frame (after deferred destruction), never in
+/// the middle of one, so the code that asks for a load finishes its frame undisturbed.
+class SceneManager : public WorldModule {
+public:
+    explicit SceneManager(World& world);
+    ~SceneManager() override;
+
+    // --- Set-up ---------------------------------------------------------------------------------
+    /// The content the scenes are read from. Must be set before the first load.
+    void SetContent(std::shared_ptr<ContentLibrary> content) { _content = std::move(content); }
+    ContentLibrary& Content() const;
+    /// The build list, in index order.
+    void SetBuildList(std::vector<BuildListEntry> entries) { _buildList = std::move(entries); }
+    const std::vector<BuildListEntry>& BuildList() const { return _buildList; }
+    /// The build index of a scene name, or -1.
+    int BuildIndexOf(std::string_view name) const;
+
+    // --- Loading --------------------------------------------------------------------------------
+    /// Builds the scene now and switches to it at once. For start-up and tools, not for
+    /// code running inside a frame. Throws ContentError (nothing changes) or the
+    /// composition's error (the old scenes are gone, nothing half-built stays).
+    Scene& LoadSceneNow(std::string_view name);
+    Scene& LoadSceneNow(int buildIndex);
+    /// Builds the scene now and switches to it at the end of the current frame.
+    std::shared_ptr<SceneLoadOperation> LoadScene(std::string_view name);
+    std::shared_ptr<SceneLoadOperation> LoadScene(int buildIndex);
+    /// Starts preparing the scene on a background thread; it switches at the end of the
+    /// first frame after it is prepared with activation allowed.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
+    /// Loads still waiting (preparing, or prepared but held back).
+    std::size_t PendingLoads() const { return _pending.size(); }
+
+    /// Runs the switches that are due; called by the frame loop after destruction.
+    void OnPhase(FramePhase phase, float deltaSeconds) override;
+
+private:
+    const BuildListEntry& EntryByName(std::string_view name) const;
+    const BuildListEntry& EntryByIndex(int buildIndex) const;
+    std::shared_ptr<SceneLoadOperation> Start(const BuildListEntry& entry, bool background);
+    void Activate(SceneLoadOperation& operation);
+    void ActivateDue();
+
+    std::shared_ptr<ContentLibrary> _content;
+    std::vector<BuildListEntry> _buildList;
+    std::vector<std::shared_ptr<SceneLoadOperation>> _pending;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// Ray casts and sphere overlaps run on every shot and explosion, so once warm they must
+// not allocate: this binary counts global allocations, and Bullet's own, while asked to.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace {
+
+bool g_counting = false;
+std::size_t g_allocations = 0;
+
+void* CountedAllocate(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* CountedBulletAllocate(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    return std::malloc(size);
+}
+
+// Counts the allocations made while it lives.
+class AllocationCounter {
+public:
+    AllocationCounter() {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~AllocationCounter() { g_counting = false; }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    std::size_t Count() const { return g_allocations; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAllocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace physics_test {
+namespace {
+
+class Allocations : public PhysicsFixture {
+protected:
+    void SetUp() override {
+        btAlignedAllocSetCustom(CountedBulletAllocate, std::free);
+        PhysicsFixture::SetUp();
+        // A small level: boxes, spheres and a body with a compound of two colliders.
+        for (int i = 0; i < 40; ++i) {
+            const float x = static_cast<float>(i % 8) * 2.0f;
+            const float z = static_cast<float>(i / 8) * 2.0f + 5.0f;
+            if (i % 2 == 0) {
+                Box("Box" + std::to_string(i), {x, 0, z});
+            } else {
+                Sphere("Sphere" + std::to_string(i), {x, 0, z});
+            }
+        }
+        engine::Rigidbody& body = Ball("Body", {3, 0, 3});
+        body.Owner().CreateChild("Part").AddComponent<engine::BoxCollider>();
+        world.StepFrames(3, 0.02f);
+    }
+    void TearDown() override {
+        PhysicsFixture::TearDown();
+    }
+};
+
+TEST_F(Allocations, CounterSeesBothKindsOfAllocation) {
+    AllocationCounter counter;
+    delete new int(1);
+    btAlignedFree(btAlignedAlloc(64, 16));
+    EXPECT_EQ(counter.Count(), 2u);
+}
+
+TEST_F(Allocations, RaycastAndOverlapAllocateNothingOnceWarm) {
+    std::array<engine::Collider*, 200> buffer{};
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    const int mask = engine::PhysicsLayers::GetMask({"Default", "Building"});
+    // Warm-up: scratch space grows here, once.
+    ASSERT_TRUE(Physics().Raycast(ray, 150.0f, mask, engine::QueryTriggers::Ignore).has_value());
+    ASSERT_GT(Physics().OverlapSphereNonAlloc({6, 0, 8}, 5.0f, buffer.data(), 200, mask), 5);
+
+    AllocationCounter counter;
+    int hits = 0;
+    for (int i = 0; i < 50; ++i) {
+        const float x = static_cast<float>(i % 16);
+        engine::RaycastHit hit;
+        if (Physics().Raycast(engine::Ray{{x, 0, 0}, {0, 0, 1}}, hit, 150.0f, mask, engine::QueryTriggers::Ignore)) {
+            ++hits;
+        }
+        hits += Physics().OverlapSphereNonAlloc({x, 0, 8}, 3.0f, buffer.data(), 200, mask);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_GT(hits, 50);
+}
+
+TEST_F(Allocations, RestingStepsAllocateNothing) {
+    world.StepFrames(10, 0.02f);
+    AllocationCounter counter;
+    world.StepFrames(10, 0.02f);
+    EXPECT_EQ(counter.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/ICollisionHandler.h"
+
+using engine::ForceMode;
+using engine::Vector3;
+
+namespace physics_test {
+namespace {
+
+class Bodies : public PhysicsFixture {};
+
+struct ExplosionCase {
+    const char* name;
+    float distance;  // from the centre along x, world units
+    float radius;
+    float mass;      // kilograms
+    float speed;     // expected along x after one step, units/s
+};
+
+// Strength 100 in plain force mode over one 0.02 s step: speed = 100 * falloff * 0.02 / mass.
+const std::array<ExplosionCase, 6> ExplosionCases{{
+    {"halfway", 2.0f, 4.0f, 1.0f, 1.0f},
+    {"quarter", 1.0f, 4.0f, 1.0f, 1.5f},
+    {"heavier body moves less", 2.0f, 4.0f, 4.0f, 0.25f},
+    {"beyond the radius", 5.0f, 4.0f, 1.0f, 0.0f},
+    {"radius 0 reaches any distance in full", 50.0f, 0.0f, 1.0f, 2.0f},
+    {"radius 0 near the centre", 0.5f, 0.0f, 2.0f, 1.0f},
+}};
+
+TEST_F(Bodies, ExplosionForceFallsOffLinearlyWithDistanceAndMass) {
+    for (const ExplosionCase& c : ExplosionCases) {
+        engine::Rigidbody& body = Ball(c.name, {c.distance, 0, 0}, c.mass);
+        body.AddExplosionForce(100.0f, {0, 0, 0}, c.radius);
+        world.Step(0.02f);
+        EXPECT_NEAR(body.Velocity().x, c.speed, 1e-3f) << c.name;
+        EXPECT_NEAR(body.Velocity().y, 0.0f, 1e-4f) << c.name;
+        world.Destroy(body.Owner());
+        world.Step(0.02f);
+    }
+}
+
+TEST_F(Bodies, ExplosionPushIsAppliedOverOneStepOnly) {
+    engine::Rigidbody& body = Ball("Ball", {0, 0, 2});
+    body.AddExplosionForce(100.0f, {0, 0, 0}, 4.0f);
+    world.StepFrames(5, 0.02f);
+    EXPECT_NEAR(body.Velocity().z, 1.0f, 1e-3f);
+    // Drifted for five steps at that speed (the push came in the first).
+    EXPECT_NEAR(body.Position().z, 2.0f + 5 * 0.02f * 1.0f, 1e-3f);
+}
+
+TEST_F(Bodies, ForceModesReadTheirVectorsDifferently) {
+    struct Case {
+        ForceMode mode;
+        float speed;  // of a 2 kg body pushed with 10 along x, after one step
+    };
+    const std::array<Case, 4> cases{{{ForceMode::Force, 0.1f},
+                                      {ForceMode::Acceleration, 0.2f},
+                                      {ForceMode::Impulse, 5.0f},
+                                      {ForceMode::VelocityChange, 10.0f}}};
+    for (const Case& c : cases) {
+        engine::Rigidbody& body = Ball("Ball", {0, 0, 0}, 2.0f);
+        body.AddForce({10, 0, 0}, c.mode);
+        world.Step(0.02f);
+        EXPECT_NEAR(body.Velocity().x, c.speed, 1e-3f) << static_cast<int>(c.mode);
+        world.Destroy(body.Owner());
+        world.Step(0.02f);
+    }
+}
+
+TEST_F(Bodies, KinematicBodyStaysPutUnderForcesAndGravity) {
+    engine::Rigidbody& kinematic = Ball("Kinematic", {0, 5, 0}, 1.0f, true);
+    kinematic.SetIsKinematic(true);
+    engine::Rigidbody& loose = Ball("Loose", {5, 5, 0}, 1.0f, true);
+    for (engine::Rigidbody* body : {&kinematic, &loose}) {
+        body->AddForce({0, 500, 0}, ForceMode::Impulse);
+        body->AddExplosionForce(1000.0f, body->Position() + Vector3(1, 0, 0), 10.0f);
+    }
+    world.StepFrames(50, 0.02f);
+    EXPECT_EQ(kinematic.GetTransform().Position(), Vector3(0, 5, 0));
+    EXPECT_GT(glm::length(loose.GetTransform().Position() - Vector3(5, 5, 0)), 1.0f);
+
+    // Set loose, gravity takes it.
+    kinematic.SetIsKinematic(false);
+    world.StepFrames(25, 0.02f);
+    EXPECT_LT(kinematic.GetTransform().Position().y, 4.0f);
+}
+
+TEST_F(Bodies, FallingBodyComesToRestOnAStaticBox) {
+    Box("Floor", {0, 0, 0}, {10, 1, 10});
+    engine::Rigidbody& ball = Ball("Ball", {0, 5, 0}, 1.0f, true);
+    world.StepFrames(25, 0.02f);
+    EXPECT_LT(ball.GetTransform().Position().y, 4.0f);  // it fell ...
+    world.StepFrames(150, 0.02f);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 1.0f, 0.05f);  // ... and lies on the top face
+    EXPECT_LT(glm::length(ball.Velocity()), 0.05f);
+}
+
+TEST_F(Bodies, TimeScaleZeroStopsTheSimulation) {
+    engine::Rigidbody& ball = Ball("Ball", {0, 5, 0}, 1.0f, true);
+    world.GetClock().SetTimeScale(0.0f);
+    world.StepFrames(10, 0.02f);
+    EXPECT_EQ(Physics().StepCount(), 0);
+    EXPECT_EQ(ball.GetTransform().Position(), Vector3(0, 5, 0));
+}
+
+TEST_F(Bodies, ChildCollidersMoveWithTheirBody) {
+    Box("Floor", {0, 0, 0}, {10, 1, 10});
+    engine::SceneObject& crate = scene.CreateObject("Crate");
+    crate.GetTransform().SetPosition({0, 3, 0});
+    engine::SceneObject& part = crate.CreateChild("Part");
+    part.GetTransform().SetLocalPosition({0, -1, 0});
+    part.AddComponent<engine::BoxCollider>();
+    crate.AddComponent<engine::Rigidbody>();  // added after its collider: takes it over
+    world.StepFrames(100, 0.02f);
+    // The part's box rests on the floor, so the body's origin is one unit above it.
+    EXPECT_NEAR(part.GetTransform().Position().y, 1.0f, 0.05f);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 2.0f, 0.05f);
+    EXPECT_EQ(Physics().ColliderCount(), 2);
+}
+
+TEST_F(Bodies, KinematicMovePositionPushesDynamicBodies) {
+    engine::Rigidbody& pusher = Ball("Pusher", {0, 0, 0});
+    pusher.SetIsKinematic(true);
+    engine::Rigidbody& ball = Ball("Ball", {1.05f, 0, 0});
+    for (int i = 1; i <= 10; ++i) {
+        pusher.MovePosition({0.05f * static_cast<float>(i), 0, 0});
+        world.Step(0.02f);
+    }
+    EXPECT_NEAR(pusher.GetTransform().Position().x, 0.5f, 1e-5f);
+    EXPECT_GT(ball.GetTransform().Position().x, 1.4f);
+}
+
+// --- Collision callbacks --------------------------------------------------------------------
+
+class CollisionRecorder : public engine::Component, public engine::ICollisionHandler {
+    LONGSHOT_COMPONENT(CollisionRecorder)
+public:
+    std::vector<engine::Collision> hits;
+    bool destroyOwnerOnHit = false;
+    void OnCollisionEnter(const engine::Collision& collision) override {
+        hits.push_back(collision);
+        if (destroyOwnerOnHit) {
+            Owner().SetActive(false);
+            GetWorld().Destroy(Owner());
+        }
+    }
+};
+
+class Collisions : public PhysicsFixture {
+protected:
+    engine::BoxCollider* floor = nullptr;
+    CollisionRecorder* floorRecorder = nullptr;
+    engine::Rigidbody* ball = nullptr;
+    engine::SphereCollider* shell = nullptr;
+    CollisionRecorder* ballRecorder = nullptr;
+    CollisionRecorder* shellRecorder = nullptr;
+
+    // A floor, and a ball body whose collider sits on a child object.
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        floor = &Box("Floor", {0, 0, 0}, {10, 1, 10});
+        floorRecorder = &floor->Owner().AddComponent<CollisionRecorder>();
+        engine::SceneObject& root = scene.CreateObject("Ball");
+        root.GetTransform().SetPosition({0, 3, 0});
+        ball = &root.AddComponent<engine::Rigidbody>();
+        ballRecorder = &root.AddComponent<CollisionRecorder>();
+        engine::SceneObject& child = root.CreateChild("Shell");
+        shell = &child.AddComponent<engine::SphereCollider>();
+        shellRecorder = &child.AddComponent<CollisionRecorder>();
+    }
+};
+
+TEST_F(Collisions, TouchingIsToldOncePerContactStartToBothSidesAndTheBody) {
+    world.StepFrames(150, 0.02f);  // falls, lands, rests
+    ASSERT_EQ(floorRecorder->hits.size(), 1u);
+    ASSERT_EQ(shellRecorder->hits.size(), 1u);
+    ASSERT_EQ(ballRecorder->hits.size(), 1u);
+
+    const engine::Collision& onFloor = floorRecorder->hits[0];
+    EXPECT_EQ(onFloor.collider, shell);
+    EXPECT_EQ(onFloor.rigidbody, ball);
+    EXPECT_EQ(onFloor.transform, &ball->GetTransform());
+    EXPECT_EQ(onFloor.thisCollider, floor);
+    EXPECT_LT(onFloor.normal.y, -0.9f);  // from the ball above down towards the floor
+    EXPECT_LT(onFloor.relativeVelocity.y, -3.0f);  // the ball came down at some speed
+    EXPECT_NEAR(onFloor.point.y, 0.5f, 0.05f);
+
+    const engine::Collision& onShell = shellRecorder->hits[0];
+    EXPECT_EQ(onShell.collider, floor);
+    EXPECT_EQ(onShell.rigidbody, nullptr);
+    EXPECT_GT(onShell.normal.y, 0.9f);
+    EXPECT_GT(onShell.relativeVelocity.y, 3.0f);
+    EXPECT_EQ(ballRecorder->hits[0].collider, floor);
+
+    // Thrown up, apart, and down again: a second start of contact.
+    ball->SetVelocity({0, 6, 0});
+    world.StepFrames(150, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 2u);
+    EXPECT_EQ(shellRecorder->hits.size(), 2u);
+    EXPECT_EQ(ballRecorder->hits.size(), 2u);
+}
+
+TEST_F(Collisions, TriggersAndDisabledHandlersAreNotTold) {
+    floor->SetIsTrigger(true);
+    world.StepFrames(60, 0.02f);
+    EXPECT_TRUE(floorRecorder->hits.empty());
+    EXPECT_LT(ball->GetTransform().Position().y, 0.0f);  // fell straight through
+
+    floor->SetIsTrigger(false);
+    ball->GetTransform().SetPosition({0, 3, 0});
+    ball->SetVelocity({0, 0, 0});
+    shellRecorder->SetEnabled(false);
+    world.StepFrames(100, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 1u);
+    EXPECT_TRUE(shellRecorder->hits.empty());
+}
+
+TEST_F(Collisions, HandlerMayDeactivateAndDestroyItsObject) {
+    shellRecorder->destroyOwnerOnHit = true;
+    world.StepFrames(100, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 1u);
+    EXPECT_EQ(scene.Find("Ball/Shell"), nullptr);
+    // The body lost its only collider and falls on through the floor.
+    EXPECT_EQ(Physics().ColliderCount(), 1);
+    world.StepFrames(50, 0.02f);
+    EXPECT_LT(ball->GetTransform().Position().y, 0.0f);
+}
+
+TEST_F(Collisions, DestroyingTheBodyInTheMiddleOfContactsIsClean) {
+    world.StepFrames(100, 0.02f);
+    ASSERT_EQ(floorRecorder->hits.size(), 1u);
+    world.Destroy(ball->Owner());
+    world.Step(0.02f);
+    EXPECT_EQ(Physics().BodyCount(), 0);
+    EXPECT_EQ(Physics().ColliderCount(), 1);
+    world.StepFrames(10, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 1u);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/AssetRegistry.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/ScopedDataDirectory.h"
+#include "TestComponents.h"
+
+using engine::ContentError;
+using engine::ContentLibrary;
+using engine::SceneObject;
+using namespace scenetest;
+
+void scenetest::RegisterTestTypes() {
+    engine::ComponentRegistry::Register<TestTurret>();
+    engine::ComponentRegistry::Register<TestPartner>();
+    engine::ConfigAssetRegistry::Register<TestTuning>("TestTuning");
+}
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "engine/scene/content";
+
+class SceneLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTestTypes(); }
+    ContentLibrary content{kFixtures};
+};
+
+TEST_F(SceneLoadingTest, FixtureSceneLoadsWithFieldsReferencesTemplatesAndAssets) {
+    engine::PreparedScene scene = content.LoadScene("scenes/fixture.json");
+    EXPECT_EQ(scene.name, "Fixture");
+    ASSERT_EQ(scene.roots.size(), 3u);
+    SceneObject& rig = *scene.roots[0];
+    SceneObject& backup = *scene.roots[1];
+    SceneObject& shell = *scene.roots[2];
+
+    EXPECT_NEAR(rig.GetTransform().LocalPosition().y, 2.0f, 1e-6f);
+    EXPECT_NEAR(rig.GetTransform().LocalEulerAngles().x, 10.0f, 1e-3f);
+    EXPECT_FALSE(backup.ActiveSelf());
+    EXPECT_FALSE(backup.GetComponent<TestPartner>()->Enabled());
+
+    auto* turret = rig.GetComponent<TestTurret>();
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->ammo, 5);
+    EXPECT_FLOAT_EQ(turret->speed, 2.5f);
+    EXPECT_EQ(turret->label, "north");
+    EXPECT_TRUE(turret->armed);
+    EXPECT_EQ(turret->mode, FireMode::Burst);
+    EXPECT_EQ(turret->aim, engine::Vector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(turret->tint.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(turret->tint.a, 128.0f / 255.0f);
+    SceneObject* muzzle = &rig.GetTransform().Find("Pivot/Muzzle")->Owner();
+    EXPECT_EQ(turret->muzzle.Get(), muzzle);
+    EXPECT_EQ(muzzle->Tag(), "Muzzle");
+    EXPECT_EQ(turret->pivot.Get(), rig.GetTransform().Find("Pivot"));
+    EXPECT_EQ(turret->partner.Get(), backup.GetComponent<TestPartner>());
+    ASSERT_EQ(turret->waypoints.size(), 2u);
+    EXPECT_EQ(turret->waypoints[1].Get(), &backup);
+    EXPECT_FLOAT_EQ(turret->weights.at(FireMode::Burst), 0.5f);
+    ASSERT_NE(turret->config, nullptr);
+    EXPECT_FLOAT_EQ(turret->config->range, 150.0f);
+    EXPECT_EQ(turret->config->damage.at(FireMode::Single), 30);
+    ASSERT_NE(turret->projectile, nullptr);
+    EXPECT_EQ(turret->projectile->Root().Name(), "Shell");
+
+    // The template instance is a copy with its own internal reference.
+    EXPECT_EQ(shell.Name(), "Shell 1");
+    EXPECT_NEAR(shell.GetTransform().LocalPosition().x, 4.0f, 1e-6f);
+    auto* partner = shell.GetComponent<TestPartner>();
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->tip.Get(), &shell.GetTransform().Find("Tip")->Owner());
+    EXPECT_EQ(partner->created, 0) << "nothing runs before the scene is activated";
+
+    EXPECT_EQ(content.Load<TestTuning>("configs/tuning.json"), turret->config) << "assets are shared";
+    EXPECT_EQ(content.LoadScene("scenes/fixture.json").roots[0]->GetComponent<TestTurret>()->config, turret->config);
+}
+
+/// One malformed file and what its error must name.
+struct BrokenCase {
+    const char* what;
+    const char* sceneJson;             // the scene file's text
+    std::vector<const char*> mentions;  // every piece the message must contain
+};
+
+std::string SceneWith(const std::string& component) {
+    return R"({"scene":"Broken","objects":[{"name":"Holder","children":[{"name":"Inner","components":[)" + component +
+           "]}]}]}";
+}
+
+class BrokenSceneTest : public ::testing::TestWithParam<BrokenCase> {
+protected:
+    void SetUp() override { RegisterTestTypes(); }
+};
+
+TEST_P(BrokenSceneTest, IsRefusedWithAMessageNamingWhere) {
+    const BrokenCase& c = GetParam();
+    engine::ScopedDataDirectory dir;  // a fresh temporary folder to act as the content folder
+    std::filesystem::create_directories(dir.Path() / "scenes");
+    std::filesystem::copy(kFixtures / "templates", dir.Path() / "templates");
+    std::filesystem::copy(kFixtures / "configs", dir.Path() / "configs");
+    std::ofstream(dir.Path() / "scenes/broken.json") << c.sceneJson;
+    ContentLibrary content(dir.Path());
+    try {
+        content.LoadScene("scenes/broken.json");
+        FAIL() << c.what << ": was accepted";
+    } catch (const ContentError& error) {
+        const std::string message = error.what();
+        for (const char* piece : c.mentions) {
+            EXPECT_NE(message.find(piece), std::string::npos) << c.what << ": '" << message << "' lacks '" << piece << "'";
+        }
+    }
+}
+
+const std::string kGoodTurretFields =
+    R"("ammo":1,"speed":1,"label":"x","armed":false,"mode":"Single","aim":[0,0,0],"tint":[1,1,1],"muzzle":null,"pivot":null,"partner":null,"waypoints":[])";
+
+std::string TurretWith(const std::string& extra) {
+    return SceneWith(R"({"type":"TestTurret","fields":{)" + extra + "}}");
+}
+
+// The texts are built once and kept alive for the parameter table.
+const std::string kUnknownComponent = SceneWith(R"({"type":"NoSuchThing"})");
+const std::string kUnknownField = TurretWith(kGoodTurretFields + R"(,"ammunition":3)");
+const std::string kMissingField = TurretWith(R"("ammo":1)");
+const std::string kWrongType = TurretWith(R"("ammo":"five","speed":1,"label":"x","armed":false,"mode":"Single","aim":[0,0,0],"tint":[1,1,1],"muzzle":null,"pivot":null,"partner":null,"waypoints":[])");
+const std::string kWrongEnum = TurretWith(R"("ammo":1,"speed":1,"label":"x","armed":false,"mode":"Auto","aim":[0,0,0],"tint":[1,1,1],"muzzle":null,"pivot":null,"partner":null,"waypoints":[])");
+const std::string kShortVector = TurretWith(R"("ammo":1,"speed":1,"label":"x","armed":false,"mode":"Single","aim":[0,0],"tint":[1,1,1],"muzzle":null,"pivot":null,"partner":null,"waypoints":[])");
+const std::string kDangling = TurretWith(R"("ammo":1,"speed":1,"label":"x","armed":false,"mode":"Single","aim":[0,0,0],"tint":[1,1,1],"muzzle":"Holder/Nowhere","pivot":null,"partner":null,"waypoints":[])");
+const std::string kWrongRefType = TurretWith(R"("ammo":1,"speed":1,"label":"x","armed":false,"mode":"Single","aim":[0,0,0],"tint":[1,1,1],"muzzle":null,"pivot":null,"partner":"Holder","waypoints":[])");
+const std::string kMissingTemplate = R"({"scene":"Broken","objects":[{"name":"Holder","instance":"templates/gone.json"}]})";
+const std::string kMissingAsset = TurretWith(kGoodTurretFields + R"(,"config":"configs/gone.json")");
+const std::string kUnsafePath = TurretWith(kGoodTurretFields + R"(,"config":"../../etc/passwd")");
+const std::string kRuntimeField = TurretWith(kGoodTurretFields + R"(,"onFire":"Boom")");
+const std::string kUnknownLayer = R"({"scene":"Broken","objects":[{"name":"Holder","layer":"Water"}]})";
+const std::string kUnknownKey = R"({"scene":"Broken","objects":[{"name":"Holder","colour":"red"}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, BrokenSceneTest,
+    ::testing::Values(
+        BrokenCase{"bad JSON", R"({"scene":"Broken","objects":[)", {"scenes/broken.json", "not valid JSON"}},
+        BrokenCase{"not a scene", R"([1,2,3])", {"scenes/broken.json", "a scene file is"}},
+        BrokenCase{"unknown component", kUnknownComponent.c_str(), {"scenes/broken.json", "Holder/Inner", "NoSuchThing", "unknown component type"}},
+        BrokenCase{"unknown field", kUnknownField.c_str(), {"Holder/Inner", "TestTurret", "ammunition", "unknown field"}},
+        BrokenCase{"missing field", kMissingField.c_str(), {"Holder/Inner", "TestTurret", "field 'speed'", "missing field"}},
+        BrokenCase{"wrong value type", kWrongType.c_str(), {"Holder/Inner", "TestTurret", "field 'ammo'", "whole number"}},
+        BrokenCase{"unknown enum name", kWrongEnum.c_str(), {"field 'mode'", "'Auto'", "Single, Burst"}},
+        BrokenCase{"short vector", kShortVector.c_str(), {"field 'aim'", "3 numbers"}},
+        BrokenCase{"dangling reference", kDangling.c_str(), {"Holder/Inner", "field 'muzzle'", "Holder/Nowhere"}},
+        BrokenCase{"reference of the wrong type", kWrongRefType.c_str(), {"field 'partner'", "no component"}},
+        BrokenCase{"missing template", kMissingTemplate.c_str(), {"object 'Holder'", "templates/gone.json"}},
+        BrokenCase{"missing asset", kMissingAsset.c_str(), {"field 'config'", "configs/gone.json", "does not exist"}},
+        BrokenCase{"path out of the content folder", kUnsafePath.c_str(), {"field 'config'", "climbs out"}},
+        BrokenCase{"field that cannot be authored", kRuntimeField.c_str(), {"field 'onFire'", "cannot be authored"}},
+        BrokenCase{"unknown layer", kUnknownLayer.c_str(), {"object 'Holder'", "Water"}},
+        BrokenCase{"unknown object key", kUnknownKey.c_str(), {"object 'Holder'", "colour"}}),
+    [](const ::testing::TestParamInfo<BrokenCase>& param) {
+        std::string name = param.param.what;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
+
+TEST_F(SceneLoadingTest, MissingSceneFileIsReported) {
+    EXPECT_THROW(
+        {
+            try {
+                content.LoadScene("scenes/none.json");
+            } catch (const ContentError& e) {
+                EXPECT_NE(std::string(e.what()).find("scenes/none.json"), std::string::npos);
+                throw;
+            }
+        },
+        ContentError);
+}
+
+TEST_F(SceneLoadingTest, TemplateThatIncludesItselfIsRefused) {
+    engine::ScopedDataDirectory dir;
+    std::filesystem::create_directories(dir.Path() / "templates");
+    std::ofstream(dir.Path() / "templates/loop.json")
+        << R"({"template":{"name":"Loop","children":[{"name":"Again","instance":"templates/loop.json"}]}})";
+    ContentLibrary looping(dir.Path());
+    try {
+        looping.Load<engine::Template>("templates/loop.json");
+        FAIL() << "a template that includes itself was accepted";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("includes itself"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
