@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "TestComponents.h"
+
+using engine::SceneLoadOperation;
+using engine::SceneManager;
+using engine::World;
+using namespace scenetest;
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "engine/scene/content";
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestTypes();
+        manager.SetContent(std::make_shared<engine::ContentLibrary>(kFixtures));
+        manager.SetBuildList({{"Menu", "scenes/menu.json"}, {"Fixture", "scenes/fixture.json"}, {"Bad", "scenes/bad.json"}});
+    }
+
+    /// Steps frames until the load is prepared (the worker runs beside the frames).
+    void StepUntilPrepared(SceneLoadOperation& op) {
+        for (int i = 0; i < 500 && !op.IsPrepared(); ++i) {
+            world.Step(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(op.IsPrepared());
+    }
+
+    World world;
+    SceneManager& manager = world.GetModule<SceneManager>();
+};
+
+TEST_F(SceneManagerTest, LoadsByIndexAndByNameReplacingTheLoadedScene) {
+    engine::Scene& menu = manager.LoadSceneNow(0);
+    EXPECT_EQ(menu.Name(), "Menu");
+    EXPECT_EQ(menu.BuildIndex(), 0);
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    EXPECT_EQ(menu.Find("Title")->GetComponent<TestPartner>()->created, 1) << "the new scene is awake";
+
+    manager.LoadSceneNow("Fixture");
+    EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
+    EXPECT_EQ(world.Scenes().size(), 1u) << "single-scene mode: the menu is gone";
+    EXPECT_EQ(manager.BuildIndexOf("Fixture"), 1);
+    EXPECT_THROW(manager.LoadSceneNow("Nowhere"), engine::ContentError);
+    EXPECT_THROW(manager.LoadSceneNow(7), engine::ContentError);
+}
+
+TEST_F(SceneManagerTest, RefusedSceneLeavesTheRunningSceneAlone) {
+    manager.LoadSceneNow("Menu");
+    EXPECT_THROW(manager.LoadSceneNow("Bad"), engine::ContentError);
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    ASSERT_NE(world.ActiveScene().Find("Title"), nullptr);
+
+    engine::LogCapture log;
+    auto op = manager.LoadSceneAsync("Bad");
+    StepUntilPrepared(*op);
+    world.Step(0.02f);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Error().has_value());
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoSuchThing"));
+}
+
+TEST_F(SceneManagerTest, AsyncLoadHeldBackSwitchesOnlyWhenReleasedAndKeepsSurvivors) {
+    engine::Scene& menu = manager.LoadSceneNow("Menu");
+    engine::SceneObject& keeper = menu.CreateObject("Keeper");
+    keeper.AddComponent<TestPartner>();
+    world.KeepAcrossScenes(keeper);
+
+    auto op = manager.LoadSceneAsync("Fixture");
+    op->SetAllowSceneActivation(false);
+    EXPECT_LT(op->Progress(), 1.0f);
+    StepUntilPrepared(*op);
+    EXPECT_FLOAT_EQ(op->Progress(), 0.9f) << "prepared and held back";
+    world.StepFrames(5, 0.02f);
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu") << "held back: no switch";
+    EXPECT_FALSE(op->IsDone());
+
+    op->SetAllowSceneActivation(true);
+    world.Step(0.02f);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->Progress(), 1.0f);
+    EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
+    EXPECT_EQ(op->Result(), &world.ActiveScene());
+    EXPECT_NE(world.PersistentScene().Find("Keeper"), nullptr) << "objects kept across scenes stay";
+    EXPECT_EQ(manager.PendingLoads(), 0u);
+}
+
+TEST_F(SceneManagerTest, ProgressIsReportedAsTheSceneIsBuilt) {
+    auto op = manager.LoadSceneAsync("Fixture");
+    float last = -1.0f;
+    bool sawMiddle = false;
+    for (int i = 0; i < 500 && !op->IsDone(); ++i) {
+        const float p = op->Progress();
+        EXPECT_GE(p, last) << "progress never goes back";
+        sawMiddle = sawMiddle || (p > 0.0f && p < 1.0f);
+        last = p;
+        world.Step(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->Progress(), 1.0f);
+    EXPECT_TRUE(sawMiddle || last >= 0.9f);
+}
+
+TEST_F(SceneManagerTest, EveryLoadGivesAFreshCopy) {
+    engine::Scene& first = manager.LoadSceneNow("Menu");
+    auto* firstPartner = first.Find("Title")->GetComponent<TestPartner>();
+    firstPartner->created = 99;
+    engine::Ref<engine::SceneObject> oldTitle(*first.Find("Title"));
+
+    auto op = manager.LoadSceneAsync("Menu");
+    StepUntilPrepared(*op);
+    world.Step(0.02f);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_FALSE(oldTitle) << "the old copy is gone";
+    auto* partner = world.ActiveScene().Find("Title")->GetComponent<TestPartner>();
+    EXPECT_EQ(partner->created, 1);
+}
+
+TEST_F(SceneManagerTest, SyncLoadFromInsideAFrameSwitchesAtTheEndOfThatFrame) {
+    manager.LoadSceneNow("Menu");
+    auto op = manager.LoadScene("Fixture");
+    EXPECT_TRUE(op->IsPrepared());
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    world.Step(0.02f);
+    EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
+}
+
+}  // namespace
