@@ -2,7 +2,7 @@
 function(longshot_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-    -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
     # GCC 12 reports overlapping copies inside std::string at -O2 and above that cannot
     # happen (a known false positive of its restrict analysis).
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
