@@ -1,6 +1,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,14 @@ void LogFailure(const std::string& where, const std::exception_ptr& error) {
     }
 }
 
+std::string ReadableTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
 }  // namespace
 
 World::World() {
@@ -40,7 +51,9 @@ World::World() {
 }
 
 World::~World() {
-    // Components' destroy steps may still use modules, so scenes go first.
+    // Components' destroy steps may still use modules, so scenes go first; the surviving
+    // objects go last, since the scenes' destroy steps may still reach them.
+    UnloadAllScenes();
     while (!_scenes.empty()) UnloadScene(*_scenes.back());
     while (!_modules.empty()) _modules.pop_back();
     auto& live = LiveWorlds();
@@ -134,10 +147,13 @@ void World::KeepAcrossScenes(SceneObject& object) {
     Scene& persistent = PersistentScene();
     if (root._scene == &persistent) return;
     if (root._scene == nullptr) throw std::logic_error("'" + root.Path() + "' is not in a scene");
+    const bool wasLive = root.IsLive();
     std::unique_ptr<SceneObject> owned;
     root._scene->DetachRoot(root, owned);
     persistent.SetSceneRecursive(root);
     persistent._roots.push_back(std::move(owned));
+    // Taken out of a scene still being built: the surviving objects' scene is always awake.
+    if (!wasLive && root.ActiveInHierarchy()) BringToLife(root);
 }
 
 // --- Objects --------------------------------------------------------------------------------
@@ -375,7 +391,7 @@ void World::RunModules(FramePhase phase, float deltaSeconds) {
             _modules[i]->OnPhase(phase, deltaSeconds);
         } catch (...) {
             const WorldModule& module = *_modules[i];
-            LogFailure(std::string("engine module ") + typeid(module).name(), std::current_exception());
+            LogFailure("engine module " + ReadableTypeName(typeid(module)), std::current_exception());
         }
     }
 }

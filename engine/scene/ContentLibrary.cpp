@@ -252,7 +252,8 @@ private:
             added.SetEnabled(enabled);
             _field.clear();
         }
-        ReadFields(c.contains("fields") ? c["fields"] : Json::object(), type->Self(added), type->Fields(), typeName);
+        static const Json noFields = Json::object();
+        ReadFields(c.contains("fields") ? c["fields"] : noFields, type->Self(added), type->Fields(), typeName);
         _component.clear();
     }
 
@@ -370,7 +371,8 @@ PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::functi
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "scene" && it.key() != "objects") reader.Fail("unknown key \"" + it.key() + "\"");
     }
-    const nlohmann::json objects = j.contains("objects") ? j["objects"] : nlohmann::json::array();
+    static const nlohmann::json noObjects = nlohmann::json::array();
+    const nlohmann::json& objects = j.contains("objects") ? j["objects"] : noObjects;
     if (!objects.is_array()) reader.Fail("\"objects\" must be a list");
     int total = 0;
     for (const auto& o : objects) total += FileReader::CountObjects(o);

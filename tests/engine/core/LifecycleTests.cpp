@@ -251,3 +251,36 @@ TEST_F(LifecycleTest, ComponentMadeDuringUpdateStartsNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, ObjectKeptAcrossScenesWhileItsSceneIsBuildingComesToLife) {
+    auto& keeper = scene.CreateObject("Keeper");
+    AddRecorder(keeper, "k");
+    world.KeepAcrossScenes(keeper);
+    EXPECT_EQ(Journal(), (Lines{"k.Create", "k.Enable"})) << "the surviving objects' scene is always awake";
+}
+
+class ReachesKeeperOnDestroy : public Component {
+    LONGSHOT_COMPONENT(ReachesKeeperOnDestroy)
+public:
+    engine::Ref<Recorder> keeper;
+
+protected:
+    void OnDestroy() override { Journal().push_back(keeper ? "keeper alive" : "keeper gone"); }
+};
+
+TEST(WorldTeardown, SurvivingObjectsGoAfterEveryScene) {
+    Journal().clear();
+    {
+        World world;
+        engine::Scene& level = world.CreateScene("Level");
+        world.AwakeScene(level);
+        auto& keeper = world.PersistentScene().CreateObject("Keeper").AddComponent<Recorder>("k");
+        level.CreateObject("Level object").AddComponent<ReachesKeeperOnDestroy>().keeper = keeper;
+        Journal().clear();
+    }
+    EXPECT_EQ(Journal(), (Lines{"keeper alive", "k.Disable", "k.Destroy"}));
+}
+
+}  // namespace
