@@ -175,6 +175,16 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
     return ref;
 }
 
+SceneObject& World::InstantiateIn(Scene& scene, const SceneObject& original, const BeforeCreate& beforeCreate) {
+    std::unique_ptr<SceneObject> clone = original.Clone();
+    SceneObject& ref = *clone;
+    scene.SetSceneRecursive(ref);
+    scene._roots.push_back(std::move(clone));
+    if (beforeCreate) beforeCreate(ref);
+    if (ref.IsLive() && ref.ActiveInHierarchy()) BringToLife(ref);
+    return ref;
+}
+
 SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                                 Transform* parent, const BeforeCreate& beforeCreate) {
     // Place before the creation steps run, as if the object had been authored there.

@@ -76,6 +76,8 @@ public:
     /// Clones and places the clone at a world position and rotation.
     SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                              Transform* parent = nullptr, const BeforeCreate& beforeCreate = {});
+    /// Clones an object or template root as a new root of the given scene.
+    SceneObject& InstantiateIn(Scene& scene, const SceneObject& original, const BeforeCreate& beforeCreate = {});
     /// Clones a template's root.
     SceneObject& Instantiate(const Template& original, Transform* parent = nullptr,
                              const BeforeCreate& beforeCreate = {}) {

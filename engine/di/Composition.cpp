@@ -71,10 +71,8 @@ DiContainer& Composition::EnsureProjectContainer() {
     std::size_t firstObjectContext = 0;
     std::vector<DiContainer*> made;
     try {
-        world.Instantiate(*_projectTemplate, nullptr, [&](SceneObject& clone) {
+        world.InstantiateIn(world.PersistentScene(), _projectTemplate->Root(), [&](SceneObject& clone) {
             unfinished = &clone;
-            // Into the persistent scene before the world brings the clone to life there.
-            world.KeepAcrossScenes(clone);
             const std::vector<ProjectContext*> contexts = clone.GetComponentsInChildren<ProjectContext>(true);
             if (contexts.size() != 1) {
                 throw CompositionError("the project template '" + clone.Name() + "' holds " +
