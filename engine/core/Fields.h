@@ -44,6 +44,10 @@ public:
     virtual std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path) = 0;
     /// The layer index of a layer name, or -1 when no layer has that name.
     virtual int LayerIndex(std::string_view name) = 0;
+    /// Reading moves into a field of a record held by the current field (for messages).
+    virtual void EnterField(std::string_view name) { (void)name; }
+    /// Reading comes back out of the record's field.
+    virtual void LeaveField() {}
 };
 
 /// How the engine handles one kind of editor field. Every kind can be copied when a
@@ -269,6 +273,27 @@ struct FieldTraits<std::map<K, V>> {
     }
 };
 
+// --- Records ---------------------------------------------------------------------------------------
+
+struct FieldInfo;
+template <class C>
+std::vector<FieldInfo> DescribeFieldsOf();
+template <class C>
+class FieldSet;
+
+namespace detail {
+/// A plain data type with editor fields of its own, held by value (a table entry, say).
+template <class V>
+concept Record = requires(FieldSet<V>& f) { V::DescribeFields(f); } && !std::is_base_of_v<Object, V>;
+}  // namespace detail
+
+/// Records are authored as dictionaries of their own fields.
+template <class V>
+struct FieldTraits<V, std::enable_if_t<detail::Record<V>>> {
+    static void Remap(V& v, const CloneMap& map);
+    static void Read(const nlohmann::json& j, V& v, FieldReader& r);
+};
+
 // --- Field lists ----------------------------------------------------------------------------------
 
 /// One editor field of a class, type-erased. `target` and `source` point at objects of the
@@ -328,6 +353,31 @@ std::vector<FieldInfo> DescribeFieldsOf() {
     FieldSet<C> fields;
     if constexpr (requires(FieldSet<C>& f) { C::DescribeFields(f); }) C::DescribeFields(fields);
     return std::move(fields.Fields());
+}
+
+template <class V>
+void FieldTraits<V, std::enable_if_t<detail::Record<V>>>::Remap(V& v, const CloneMap& map) {
+    static const std::vector<FieldInfo> fields = DescribeFieldsOf<V>();
+    for (const FieldInfo& f : fields) f.copy(&v, &v, map);
+}
+
+template <class V>
+void FieldTraits<V, std::enable_if_t<detail::Record<V>>>::Read(const nlohmann::json& j, V& v, FieldReader& r) {
+    static const std::vector<FieldInfo> fields = DescribeFieldsOf<V>();
+    if (!j.is_object()) r.Fail("expected a dictionary of fields, found " + JsonKind(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* info = nullptr;
+        for (const FieldInfo& f : fields) {
+            if (f.name == it.key()) info = &f;
+        }
+        if (info == nullptr || !info->read) r.Fail("unknown or unauthorable field '" + it.key() + "' in the record");
+        r.EnterField(it.key());
+        info->read(&v, it.value(), r);
+        r.LeaveField();
+    }
+    for (const FieldInfo& f : fields) {
+        if (f.read && !f.optional && !j.contains(f.name)) r.Fail("the record lacks its field '" + f.name + "'");
+    }
 }
 
 }  // namespace engine

@@ -38,6 +38,15 @@ public:
 
     int LayerIndex(std::string_view name) override { return _content.LayerIndex(name); }
 
+    void EnterField(std::string_view name) override {
+        _fieldStack.push_back(_field);
+        _field += "." + std::string(name);
+    }
+    void LeaveField() override {
+        _field = _fieldStack.back();
+        _fieldStack.pop_back();
+    }
+
     // --- Building ------------------------------------------------------------------------------
     /// Counts the objects below and including `j` (for progress).
     static int CountObjects(const Json& j) {
@@ -260,6 +269,7 @@ private:
     ContentLibrary& _content;
     std::string _file;
     std::string _objectPath, _component, _field;
+    std::vector<std::string> _fieldStack;
     std::vector<Deferred> _deferred;
     std::unordered_map<std::string, SceneObject*> _byPath;
     int _total = 1;

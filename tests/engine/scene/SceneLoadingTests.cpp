@@ -67,6 +67,9 @@ TEST_F(SceneLoadingTest, FixtureSceneLoadsWithFieldsReferencesTemplatesAndAssets
     ASSERT_NE(turret->config, nullptr);
     EXPECT_FLOAT_EQ(turret->config->range, 150.0f);
     EXPECT_EQ(turret->config->damage.at(FireMode::Single), 30);
+    EXPECT_EQ(turret->config->sounds.at(FireMode::Burst).clip, "burst.wav");
+    EXPECT_FLOAT_EQ(turret->config->sounds.at(FireMode::Burst).volumeScale, 0.5f);
+    EXPECT_FLOAT_EQ(turret->config->sounds.at(FireMode::Single).volumeScale, 1.0f) << "left out: the record's default";
     ASSERT_NE(turret->projectile, nullptr);
     EXPECT_EQ(turret->projectile->Root().Name(), "Shell");
 
@@ -167,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+TEST_F(SceneLoadingTest, BrokenRecordNamesTheFieldInsideIt) {
+    engine::ScopedDataDirectory dir;
+    std::filesystem::create_directories(dir.Path() / "configs");
+    std::ofstream(dir.Path() / "configs/tuning.json")
+        << R"({"asset":"TestTuning","fields":{"range":1,"damage":{},"sounds":{"Single":{"clip":"a.wav","volumeScale":"loud"}}}})";
+    ContentLibrary broken(dir.Path());
+    try {
+        broken.Load<TestTuning>("configs/tuning.json");
+        FAIL() << "accepted";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("field 'sounds.volumeScale'"), std::string::npos) << e.what();
+    }
+}
 
 TEST_F(SceneLoadingTest, MissingSceneFileIsReported) {
     EXPECT_THROW(

@@ -21,12 +21,22 @@ LONGSHOT_ENUM_NAMES(scenetest::FireMode, {scenetest::FireMode::Single, "Single"}
 
 namespace scenetest {
 
+/// A record held by value inside a config asset's table.
+struct TestSound {
+    std::string clip;
+    float volumeScale = 1.0f;
+    static void DescribeFields(engine::FieldSet<TestSound>& f) {
+        f.Field("clip", &TestSound::clip).Optional("volumeScale", &TestSound::volumeScale);
+    }
+};
+
 /// A config asset.
 struct TestTuning {
     float range = 0.0f;
     std::map<FireMode, int> damage;
+    std::map<FireMode, TestSound> sounds;
     static void DescribeFields(engine::FieldSet<TestTuning>& f) {
-        f.Field("range", &TestTuning::range).Field("damage", &TestTuning::damage);
+        f.Field("range", &TestTuning::range).Field("damage", &TestTuning::damage).Optional("sounds", &TestTuning::sounds);
     }
 };
 

@@ -171,3 +171,17 @@ TEST(Ease, InOutIsTheInCurveAtDoubleSpeedExceptForBackAndElastic) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/tween/EaseNames.h"
+
+namespace {
+
+TEST(EaseNames, AuthoredNamesMatchTheLibrarysOwnNames) {
+    ASSERT_EQ(std::size(engine::EnumNames<engine::Ease>::EntriesArray), static_cast<std::size_t>(engine::EaseCount));
+    for (const auto& [value, name] : engine::EnumNames<engine::Ease>::Entries) {
+        EXPECT_EQ(engine::EaseName(value), name);
+        EXPECT_EQ(engine::EnumFromName<engine::Ease>(name), value);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "engine/render/MeshRendererRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+MeshRendererRegistry::MeshRendererRegistry(World& world) : WorldModule(world) { _renderers.reserve(64); }
+
+void MeshRendererRegistry::Register(MeshRenderer& renderer) {
+    if (std::find(_renderers.begin(), _renderers.end(), &renderer) == _renderers.end()) _renderers.push_back(&renderer);
+}
+
+void MeshRendererRegistry::Unregister(MeshRenderer& renderer) {
+    auto it = std::find(_renderers.begin(), _renderers.end(), &renderer);
+    if (it != _renderers.end()) _renderers.erase(it);
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/WorldModule.h"
+
+namespace engine {
+
+class MeshRenderer;
+
+/// The world's list of mesh renderers to draw: every MeshRenderer that is enabled on an
+/// active object, in the order they were enabled. A renderer walks it each frame instead
+/// of searching the scenes.
+class MeshRendererRegistry : public WorldModule {
+public:
+    explicit MeshRendererRegistry(World& world);
+
+    /// The renderers to draw, in the order they were enabled.
+    const std::vector<MeshRenderer*>& Renderers() const { return _renderers; }
+
+private:
+    friend class MeshRenderer;
+    void Register(MeshRenderer& renderer);
+    void Unregister(MeshRenderer& renderer);
+
+    std::vector<MeshRenderer*> _renderers;
+};
+
+}  // namespace engine

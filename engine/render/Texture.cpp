@@ -1,0 +1,117 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <stb/stb_image.h>
+
+namespace engine {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> PngSignature{137, 80, 78, 71, 13, 10, 26, 10};
+
+std::string SizeText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
+
+std::size_t ByteCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * Texture::BytesPerPixel;
+}
+
+struct StbFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+Texture::Texture(int width, int height) : _width(width), _height(height) {
+    if (width < 1 || height < 1) {
+        throw std::invalid_argument("a texture needs at least 1 × 1 pixels, not " + SizeText(width, height));
+    }
+    _pixels.assign(ByteCount(width, height), 0);
+}
+
+// --- Making textures ----------------------------------------------------------------------
+
+Texture Texture::FromPixels(int width, int height, std::span<const std::uint8_t> rgba) {
+    Texture texture(width, height);
+    if (rgba.size() != texture._pixels.size()) {
+        throw std::invalid_argument("a " + SizeText(width, height) + " texture needs " +
+                                    std::to_string(texture._pixels.size()) + " bytes of RGBA, not " +
+                                    std::to_string(rgba.size()));
+    }
+    std::copy(rgba.begin(), rgba.end(), texture._pixels.begin());
+    return texture;
+}
+
+Texture Texture::LoadPng(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw std::runtime_error("cannot load PNG '" + path.string() + "': no such file");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot load PNG '" + path.string() + "': the file cannot be opened");
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw std::runtime_error("cannot load PNG '" + path.string() + "': reading the file failed");
+    return DecodePng(bytes, path.string());
+}
+
+Texture Texture::DecodePng(std::span<const std::uint8_t> bytes, std::string_view sourceName) {
+    const std::string name(sourceName);
+    // The decoder reads other formats too; content promises PNG, so anything else is an error.
+    if (bytes.size() < PngSignature.size() || !std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin())) {
+        throw std::runtime_error("cannot load PNG '" + name + "': not a PNG file");
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw std::runtime_error("cannot load PNG '" + name + "': the file is too large");
+    }
+    int width = 0;
+    int height = 0;
+    int channelsInFile = 0;
+    const std::unique_ptr<stbi_uc, StbFree> decoded(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile, 4));
+    if (!decoded) {
+        const char* reason = stbi_failure_reason();
+        throw std::runtime_error("cannot load PNG '" + name + "': corrupt image (" +
+                                 (reason != nullptr ? reason : "unknown decoder error") + ")");
+    }
+    // Rows are turned over here rather than with the decoder's global flip switch, which
+    // would race with a scene being loaded on the background thread.
+    Texture texture(width, height);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel;
+    for (int y = 0; y < height; ++y) {
+        const stbi_uc* fileRow = decoded.get() + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        std::copy(fileRow, fileRow + rowBytes,
+                  texture._pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes));
+    }
+    return texture;
+}
+
+// --- Pixels -------------------------------------------------------------------------------
+
+std::size_t Texture::PixelOffset(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+                                SizeText(_width, _height) + " texture");
+    }
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) *
+           BytesPerPixel;
+}
+
+Texture::Rgba8 Texture::GetPixel(int x, int y) const {
+    const std::size_t at = PixelOffset(x, y);
+    return {_pixels[at], _pixels[at + 1], _pixels[at + 2], _pixels[at + 3]};
+}
+
+void Texture::SetPixel(int x, int y, const Rgba8& rgba) {
+    const std::size_t at = PixelOffset(x, y);
+    std::copy(rgba.begin(), rgba.end(), _pixels.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace engine
