@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -410,6 +411,7 @@ void World::Step(float realDeltaSeconds) {
     _clock.MakeCurrent();
     g_currentWorld = this;
     _clock.BeginFrame(realDeltaSeconds);
+    Keyboard::BeginFrame();
     const float dt = _clock.DeltaTime();
 
     RunModules(FramePhase::Input, dt);
