@@ -202,7 +202,9 @@ Mesh PrimitiveMesh::Capsule(float radius, float height, int segments) {
         const float latitude = glm::half_pi<float>() * (1.0f - static_cast<float>(band) / static_cast<float>(capBands));
         addRing(latitude, centreY, band == 0);
     }
-    for (int band = 0; band <= capBands; ++band) {
+    // Without a straight part the two equators coincide; a second one would only add a
+    // band of zero height.
+    for (int band = centreY > 0.0f ? 0 : 1; band <= capBands; ++band) {
         const float latitude = -glm::half_pi<float>() * static_cast<float>(band) / static_cast<float>(capBands);
         addRing(latitude, -centreY, band == capBands);
     }

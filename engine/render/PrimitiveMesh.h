@@ -12,6 +12,9 @@ namespace engine {
 /// unit normals pointing outwards, uvs from 0 to 1 and the winding described on Mesh.
 /// Round shapes are made of `segments` slices around the y axis; their texture wraps once
 /// around them, with a seam of doubled vertices at +z.
+///
+/// Written here rather than taken from a library: the shapes are few and small, and they
+/// must follow our frame, winding and texture layout exactly.
 class PrimitiveMesh {
 public:
     PrimitiveMesh() = delete;
