@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
-#include "engine/physics/Bounds.h"
+#include "engine/math/Bounds.h"
 
 namespace engine {
 

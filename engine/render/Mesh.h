@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/render/Bounds.h"
+#include "engine/math/Bounds.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/render/Bounds.h"
+#include "engine/math/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PrimitiveType.h"

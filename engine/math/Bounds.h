@@ -6,7 +6,7 @@
 
 namespace engine {
 
-/// An axis-aligned box, world units: what a mesh or a renderer occupies, for culling,
+/// An axis-aligned box, world units: what a mesh, a renderer or a collider occupies, for culling,
 /// picking and tests. A box with min == max is a single point.
 struct Bounds {
     Vector3 min{0.0f};  ///< smallest x, y and z of the box
