@@ -32,7 +32,7 @@ Animator::~Animator() {
 }
 
 void Animator::DescribeFields(FieldSet<Animator>& f) {
-    f.Field("controller", &Animator::_controller).Field("speed", &Animator::_speed);
+    f.Optional("controller", &Animator::_controller).Optional("speed", &Animator::_speed);
 }
 
 // --- Controller ---------------------------------------------------------------------------

@@ -83,10 +83,15 @@ void World::AwakeScene(Scene& scene) {
     if (scene._awake) return;
     for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneBuilt(scene);
     scene._awake = true;
-    // Index loop: creation steps may add roots.
-    for (std::size_t i = 0; i < scene._roots.size(); ++i) {
-        SceneObject& root = *scene._roots[i];
-        if (root.ActiveInHierarchy()) BringToLife(root);
+    // A creation step may add roots (they come to life as they are added) or move its own
+    // root elsewhere, so walk a snapshot and skip what left the scene or died meanwhile.
+    std::vector<std::shared_ptr<detail::ObjectAnchor>> roots;
+    roots.reserve(scene._roots.size());
+    for (const auto& root : scene._roots) roots.push_back(root->Anchor());
+    for (const auto& anchor : roots) {
+        auto* root = static_cast<SceneObject*>(anchor->target);
+        if (root == nullptr || root->_scene != &scene || root->_parent != nullptr) continue;
+        if (root->ActiveInHierarchy()) BringToLife(*root);
     }
     for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneAwake(scene);
 }

@@ -11,7 +11,7 @@ public:
     /// Editor fields: isTrigger, center, size.
     static void DescribeFields(FieldSet<BoxCollider>& f) {
         DescribeColliderFields(f);
-        f.Field("size", &BoxCollider::_size);
+        f.Optional("size", &BoxCollider::_size);
     }
 
     /// Full extent along each local axis, world units before the object's scale.

@@ -11,9 +11,9 @@ public:
     /// Editor fields: isTrigger, center, radius, height, direction.
     static void DescribeFields(FieldSet<CapsuleCollider>& f) {
         DescribeColliderFields(f);
-        f.Field("radius", &CapsuleCollider::_radius);
-        f.Field("height", &CapsuleCollider::_height);
-        f.Field("direction", &CapsuleCollider::_direction);
+        f.Optional("radius", &CapsuleCollider::_radius);
+        f.Optional("height", &CapsuleCollider::_height);
+        f.Optional("direction", &CapsuleCollider::_direction);
     }
 
     /// Radius of the caps and the cylinder, world units before the object's scale.

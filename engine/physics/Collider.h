@@ -52,8 +52,8 @@ protected:
     /// Declares the fields every collider has ("isTrigger", "center").
     template <class C>
     static void DescribeColliderFields(FieldSet<C>& f) {
-        f.template Field<bool>("isTrigger", &C::_isTrigger);
-        f.template Field<Vector3>("center", &C::_center);
+        f.template Optional<bool>("isTrigger", &C::_isTrigger);
+        f.template Optional<Vector3>("center", &C::_center);
     }
     /// Builds the shape into the collider's state for an object of world scale `scale`.
     virtual void BuildShape(detail::ColliderState& state, const Vector3& scale) const = 0;

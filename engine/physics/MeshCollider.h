@@ -14,7 +14,7 @@ public:
     /// Editor fields: isTrigger, center, points.
     static void DescribeFields(FieldSet<MeshCollider>& f) {
         DescribeColliderFields(f);
-        f.Field("points", &MeshCollider::_points);
+        f.Optional("points", &MeshCollider::_points);
     }
 
     /// The points whose hull is the shape, local space, world units before scale.

@@ -27,11 +27,11 @@ public:
 
     /// Editor fields: mass, drag, angularDrag, useGravity, isKinematic.
     static void DescribeFields(FieldSet<Rigidbody>& f) {
-        f.Field("mass", &Rigidbody::_mass);
-        f.Field("drag", &Rigidbody::_drag);
-        f.Field("angularDrag", &Rigidbody::_angularDrag);
-        f.Field("useGravity", &Rigidbody::_useGravity);
-        f.Field("isKinematic", &Rigidbody::_isKinematic);
+        f.Optional("mass", &Rigidbody::_mass);
+        f.Optional("drag", &Rigidbody::_drag);
+        f.Optional("angularDrag", &Rigidbody::_angularDrag);
+        f.Optional("useGravity", &Rigidbody::_useGravity);
+        f.Optional("isKinematic", &Rigidbody::_isKinematic);
     }
 
     // --- Settings ------------------------------------------------------------------------

@@ -11,7 +11,7 @@ public:
     /// Editor fields: isTrigger, center, radius.
     static void DescribeFields(FieldSet<SphereCollider>& f) {
         DescribeColliderFields(f);
-        f.Field("radius", &SphereCollider::_radius);
+        f.Optional("radius", &SphereCollider::_radius);
     }
 
     /// Radius in world units before the object's scale.

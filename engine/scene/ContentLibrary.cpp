@@ -315,10 +315,10 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     std::lock_guard lock(_mutex);
     const auto key = std::make_pair(type, path);
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
-    if (std::find(_loading.begin(), _loading.end(), path) != _loading.end()) {
+    if (std::find(_loading.begin(), _loading.end(), key) != _loading.end()) {
         throw ContentError(path + ": the file includes itself");
     }
-    _loading.push_back(path);
+    _loading.push_back(key);
     std::shared_ptr<void> asset;
     try {
         asset = LoadUncached(type, path);

@@ -68,7 +68,7 @@ private:
     std::function<int(std::string_view)> _layerResolver;
     std::recursive_mutex _mutex;  // nested assets load on the same thread
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
-    std::vector<std::string> _loading;  // files being loaded, to catch files that include themselves
+    std::vector<std::pair<std::type_index, std::string>> _loading;  // being loaded: files that include themselves
 };
 
 }  // namespace engine

@@ -72,6 +72,6 @@ void Button::OnPointerClick(const PointerEvent& event) {
     Click();
 }
 
-void Button::DescribeFields(FieldSet<Button>& f) { f.Field("interactable", &Button::_interactable); }
+void Button::DescribeFields(FieldSet<Button>& f) { f.Optional("interactable", &Button::_interactable); }
 
 }  // namespace engine

@@ -120,11 +120,11 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::DescribeFields(FieldSet<Canvas>& f) {
-    f.Field("sortOrder", &Canvas::_sortOrder)
-        .Field("scaleMode", &Canvas::_scaleMode)
-        .Field("referenceResolution", &Canvas::_referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::_matchWidthOrHeight)
-        .Field("scaleFactor", &Canvas::_scaleFactor);
+    f.Optional("sortOrder", &Canvas::_sortOrder)
+        .Optional("scaleMode", &Canvas::_scaleMode)
+        .Optional("referenceResolution", &Canvas::_referenceResolution)
+        .Optional("matchWidthOrHeight", &Canvas::_matchWidthOrHeight)
+        .Optional("scaleFactor", &Canvas::_scaleFactor);
 }
 
 }  // namespace engine

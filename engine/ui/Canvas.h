@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/EnumNames.h"
+
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -116,3 +118,6 @@ private:
 };
 
 }  // namespace engine
+
+LONGSHOT_ENUM_NAMES(engine::CanvasScaleMode, {engine::CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+                    {engine::CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"});

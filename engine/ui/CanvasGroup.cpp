@@ -57,9 +57,9 @@ bool CanvasGroup::BlocksRaycastsOf(const SceneObject& object) {
 }
 
 void CanvasGroup::DescribeFields(FieldSet<CanvasGroup>& f) {
-    f.Field("alpha", &CanvasGroup::_alpha)
-        .Field("interactable", &CanvasGroup::_interactable)
-        .Field("blocksRaycasts", &CanvasGroup::_blocksRaycasts);
+    f.Optional("alpha", &CanvasGroup::_alpha)
+        .Optional("interactable", &CanvasGroup::_interactable)
+        .Optional("blocksRaycasts", &CanvasGroup::_blocksRaycasts);
 }
 
 }  // namespace engine

@@ -46,6 +46,6 @@ void ClipPlayer::OnUpdate() {
     }
 }
 
-void ClipPlayer::DescribeFields(FieldSet<ClipPlayer>& f) { f.Field("clips", &ClipPlayer::_clips); }
+void ClipPlayer::DescribeFields(FieldSet<ClipPlayer>& f) { f.Optional("clips", &ClipPlayer::_clips); }
 
 }  // namespace engine

@@ -35,7 +35,7 @@ protected:
     /// Declares the fields every graphic has; derived widgets call it from DescribeFields.
     template <class C>
     static void DescribeGraphicFields(FieldSet<C>& f) {
-        f.template Field<Color>("color", &C::_color).template Field<bool>("raycastTarget", &C::_raycastTarget);
+        f.template Optional<Color>("color", &C::_color).template Optional<bool>("raycastTarget", &C::_raycastTarget);
     }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/EnumNames.h"
+
 #include <memory>
 
 #include "engine/ui/Graphic.h"
@@ -53,12 +55,12 @@ public:
     template <class C>
     static void DescribeFields(FieldSet<C>& f) {
         DescribeGraphicFields(f);
-        f.template Field<std::shared_ptr<const Sprite>>("sprite", &C::_sprite)
-            .template Field<ImageType>("type", &C::_type)
-            .template Field<FillMethod>("fillMethod", &C::_fillMethod)
-            .template Field<int>("fillOrigin", &C::_fillOrigin)
-            .template Field<bool>("fillClockwise", &C::_fillClockwise)
-            .template Field<float>("fillAmount", &C::_fillAmount);
+        f.template Optional<std::shared_ptr<const Sprite>>("sprite", &C::_sprite)
+            .template Optional<ImageType>("type", &C::_type)
+            .template Optional<FillMethod>("fillMethod", &C::_fillMethod)
+            .template Optional<int>("fillOrigin", &C::_fillOrigin)
+            .template Optional<bool>("fillClockwise", &C::_fillClockwise)
+            .template Optional<float>("fillAmount", &C::_fillAmount);
     }
 
 private:
@@ -71,3 +73,7 @@ private:
 };
 
 }  // namespace engine
+
+LONGSHOT_ENUM_NAMES(engine::ImageType, {engine::ImageType::Simple, "Simple"}, {engine::ImageType::Filled, "Filled"});
+LONGSHOT_ENUM_NAMES(engine::FillMethod, {engine::FillMethod::Horizontal, "Horizontal"},
+                    {engine::FillMethod::Vertical, "Vertical"}, {engine::FillMethod::Radial360, "Radial360"});

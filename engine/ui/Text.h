@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/EnumNames.h"
+
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -45,9 +47,9 @@ public:
     template <class C>
     static void DescribeFields(FieldSet<C>& f) {
         DescribeGraphicFields(f);
-        f.template Field<std::string>("text", &C::_text)
-            .template Field<int>("fontSize", &C::_fontSize)
-            .template Field<TextAlignment>("alignment", &C::_alignment);
+        f.template Optional<std::string>("text", &C::_text)
+            .template Optional<int>("fontSize", &C::_fontSize)
+            .template Optional<TextAlignment>("alignment", &C::_alignment);
     }
 
 private:
@@ -57,3 +59,9 @@ private:
 };
 
 }  // namespace engine
+
+LONGSHOT_ENUM_NAMES(engine::TextAlignment, {engine::TextAlignment::UpperLeft, "UpperLeft"},
+                    {engine::TextAlignment::UpperCenter, "UpperCenter"}, {engine::TextAlignment::UpperRight, "UpperRight"},
+                    {engine::TextAlignment::MiddleLeft, "MiddleLeft"}, {engine::TextAlignment::MiddleCenter, "MiddleCenter"},
+                    {engine::TextAlignment::MiddleRight, "MiddleRight"}, {engine::TextAlignment::LowerLeft, "LowerLeft"},
+                    {engine::TextAlignment::LowerCenter, "LowerCenter"}, {engine::TextAlignment::LowerRight, "LowerRight"});

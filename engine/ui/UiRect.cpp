@@ -57,11 +57,11 @@ float UiRect::ScaleOf(const SceneObject& object) {
 }
 
 void UiRect::DescribeFields(FieldSet<UiRect>& f) {
-    f.Field("anchorMin", &UiRect::_anchorMin)
-        .Field("anchorMax", &UiRect::_anchorMax)
-        .Field("pivot", &UiRect::_pivot)
-        .Field("sizeDelta", &UiRect::_sizeDelta)
-        .Field("anchoredPosition", &UiRect::_anchoredPosition);
+    f.Optional("anchorMin", &UiRect::_anchorMin)
+        .Optional("anchorMax", &UiRect::_anchorMax)
+        .Optional("pivot", &UiRect::_pivot)
+        .Optional("sizeDelta", &UiRect::_sizeDelta)
+        .Optional("anchoredPosition", &UiRect::_anchoredPosition);
 }
 
 }  // namespace engine

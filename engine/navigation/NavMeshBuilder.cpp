@@ -1,0 +1,177 @@
+// Recast's pipeline from triangles to a Detour mesh: voxelise the ground and the obstacles,
+// drop what an agent cannot stand on, carve the obstacles' volumes, keep the agents' radius
+// clear of every edge, then trace regions into polygons with a height detail mesh.
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/navigation/NavMeshBuildInput.h"
+#include "engine/navigation/NavMeshBuildSettings.h"
+#include "engine/navigation/NavigationInternal.h"
+
+namespace engine::detail {
+
+namespace {
+
+struct HeightfieldDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// Polygons of the walkable area carry this flag; the query filter lets it through.
+constexpr unsigned short WalkableFlag = 1;
+
+BuiltNavMesh Failed(std::string why) {
+    BuiltNavMesh out;
+    out.error = std::move(why);
+    return out;
+}
+
+}  // namespace
+
+BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
+    if (input.Empty()) return {};
+    rcContext ctx(false);
+
+    const float* verts = ToDetour(input.vertices.front());
+    const int nverts = static_cast<int>(input.vertices.size());
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
+    cfg.maxSimplificationError = s.maxSimplificationError;
+    cfg.minRegionArea = static_cast<int>(s.minRegionSize * s.minRegionSize);
+    cfg.mergeRegionArea = static_cast<int>(s.mergeRegionSize * s.mergeRegionSize);
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    // Room above the highest ground for an agent to stand in.
+    cfg.bmax[1] += s.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        return Failed("could not make the voxel grid");
+    }
+
+    // Ground first (its steep faces stay unwalkable), then obstacles, which are solid but
+    // never ground.
+    const int walkableCount = static_cast<int>(input.walkableTriangles.size() / 3);
+    std::vector<unsigned char> areas(static_cast<std::size_t>(walkableCount), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, input.walkableTriangles.data(), walkableCount,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, input.walkableTriangles.data(), areas.data(), walkableCount, *solid,
+                              cfg.walkableClimb)) {
+        return Failed("could not voxelise the ground");
+    }
+    const int obstacleCount = static_cast<int>(input.obstacleTriangles.size() / 3);
+    if (obstacleCount > 0) {
+        areas.assign(static_cast<std::size_t>(obstacleCount), RC_NULL_AREA);
+        if (!rcRasterizeTriangles(&ctx, verts, nverts, input.obstacleTriangles.data(), areas.data(), obstacleCount,
+                                  *solid, cfg.walkableClimb)) {
+            return Failed("could not voxelise the obstacles");
+        }
+    }
+
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        return Failed("could not compact the voxel grid");
+    }
+    solid.reset();
+
+    // An obstacle's faces alone leave its inside hollow, and a hollow as tall as an agent
+    // would read as ground; carving the whole volume (down to a step below it) closes it.
+    // Carving before the erosion keeps the agents' radius clear around obstacles too.
+    for (const NavMeshBuildInput::Obstacle& obstacle : input.obstacles) {
+        rcMarkConvexPolyArea(&ctx, ToDetour(obstacle.outline.front()), static_cast<int>(obstacle.outline.size()),
+                             obstacle.minY - s.agentMaxClimb, obstacle.maxY, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Failed("could not keep the radius clear");
+    if (!rcBuildDistanceField(&ctx, *chf)) return Failed("could not build the distance field");
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return Failed("could not build regions");
+
+    std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
+    if (!contours ||
+        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        return Failed("could not trace contours");
+    }
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> poly(rcAllocPolyMesh());
+    if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) return Failed("could not build polygons");
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detailMesh(rcAllocPolyMeshDetail());
+    if (!detailMesh ||
+        !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detailMesh)) {
+        return Failed("could not build the height detail");
+    }
+    if (poly->npolys == 0) return {};  // nothing an agent can stand on
+
+    std::vector<unsigned short> flags(static_cast<std::size_t>(poly->npolys), 0);
+    for (int i = 0; i < poly->npolys; ++i) {
+        if (poly->areas[i] != RC_NULL_AREA) flags[static_cast<std::size_t>(i)] = WalkableFlag;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = poly->verts;
+    params.vertCount = poly->nverts;
+    params.polys = poly->polys;
+    params.polyAreas = poly->areas;
+    params.polyFlags = flags.data();
+    params.polyCount = poly->npolys;
+    params.nvp = poly->nvp;
+    params.detailMeshes = detailMesh->meshes;
+    params.detailVerts = detailMesh->verts;
+    params.detailVertsCount = detailMesh->nverts;
+    params.detailTris = detailMesh->tris;
+    params.detailTriCount = detailMesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    std::copy(poly->bmin, poly->bmin + 3, params.bmin);
+    std::copy(poly->bmax, poly->bmax + 3, params.bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Failed("could not pack the mesh");
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh) {
+        dtFree(data);
+        return Failed("out of memory");
+    }
+    // The mesh takes the data over and frees it.
+    if (dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return Failed("could not load the mesh");
+    }
+    BuiltNavMesh out;
+    out.mesh = std::move(mesh);
+    out.polygonCount = poly->npolys;
+    return out;
+}
+
+}  // namespace engine::detail

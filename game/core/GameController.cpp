@@ -1,0 +1,55 @@
+#include "game/core/GameController.h"
+
+#include <string>
+
+#include "engine/di/Injector.h"
+#include "engine/time/Clock.h"
+#include "game/analytics/GameplayAnalytics.h"
+#include "game/core/RootConfig.h"
+#include "game/progression/SaveManager.h"
+#include "game/scenes/ReloadSceneManager.h"
+
+namespace game {
+
+void GameController::Inject(engine::Injector& injector) { _rootConfig = &injector.Resolve<RootConfig>(); }
+
+void GameController::OnInstantiated() {
+    if (SaveManager* save = SaveManager::Current()) _levelIndex = save->GetSaveData().currentLevel;
+}
+
+void GameController::Initialize() {
+    // The first delivery is the count at subscription time: never a victory at start-up.
+    _subscriptions.Add(_enemyCount.Skip(1)
+                           .Where([this](const int& count) {
+                               return count == 0 && !_isSceneReloading && !_isCivilKilled && !_isPlayerKilled;
+                           })
+                           .Delay(2.0f)
+                           .Subscribe([this](const int&) { OnVictoryDelayElapsed(); }));
+}
+
+void GameController::OnVictoryDelayElapsed() {
+    // A defeat within the delay cancels the victory.
+    if (_isCivilKilled || _isPlayerKilled) return;
+    // The victory window (level _levelIndex, "Level " + (_levelIndex + 1)) joins with the result windows.
+    if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) analytics->SendLevelFinishEventTracker("win", 100);
+    ++_levelIndex;
+    if (SaveManager* save = SaveManager::Current()) save->SetCurrentLevel(_levelIndex);
+}
+
+void GameController::ReloadScene() {
+    _isSceneReloading = true;
+    // Should a subscriber or the reloader throw, the flag must not stay up: it would
+    // silence the victory pipeline for the rest of the run.
+    struct ReloadingFlag {
+        bool& flag;
+        ~ReloadingFlag() { flag = false; }
+    } reloading{_isSceneReloading};
+    _onSceneReloadCommand.Raise();
+    _enemyCount.SetValue(0);
+    if (ReloadSceneManager* reloader = ReloadSceneManager::Current()) reloader->ReloadScene();
+    if (engine::Clock::HasCurrent()) engine::Clock::Current().SetTimeScale(1.0f);
+    _isCivilKilled = false;
+    _isPlayerKilled = false;
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/di/IInitializable.h"
+#include "engine/di/IInjectable.h"
+#include "engine/reactive/ObservableValue.h"
+#include "engine/reactive/Signal.h"
+#include "engine/reactive/SubscriptionBag.h"
+#include "game/core/IGameController.h"
+
+namespace game {
+
+struct RootConfig;
+
+/// The state of the current run of a level, and the judge of victory: the level is won two
+/// seconds (scaled time) after the enemy count drops to 0, unless a civilian or the player
+/// was killed by then. One instance lives for the whole application run, in the
+/// application-wide context, so it reaches scene objects only through their singletons.
+class GameController final : public IGameController, public engine::IInitializable, public engine::IInjectable {
+public:
+    // --- Level-run state (see IGameController) ----------------------------------------------
+    engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
+    int LevelIndex() const override { return _levelIndex; }
+    engine::Signal<>& OnSceneReloadCommand() override { return _onSceneReloadCommand; }
+    bool IsCivilKilled() const override { return _isCivilKilled; }
+    void SetIsCivilKilled(bool killed) override { _isCivilKilled = killed; }
+    bool IsPlayerKilled() const override { return _isPlayerKilled; }
+    void SetIsPlayerKilled(bool killed) override { _isPlayerKilled = killed; }
+    /// Resets the run (enemy count, defeat flags, time scale) and reloads the level scene.
+    void ReloadScene() override;
+
+    // --- Container steps --------------------------------------------------------------------
+    /// Takes the level index from saved progress, when a saved-progress holder exists.
+    void OnInstantiated();
+    /// Builds the victory pipeline on the enemy count; it lasts for the whole run.
+    void Initialize() override;
+    /// Takes the tuning asset from the container.
+    void Inject(engine::Injector& injector) override;
+
+private:
+    void OnVictoryDelayElapsed();
+
+    engine::ObservableValue<int> _enemyCount{0};
+    int _levelIndex = 0;
+    engine::Signal<> _onSceneReloadCommand;
+    bool _isCivilKilled = false;
+    bool _isPlayerKilled = false;
+    bool _isSceneReloading = false;
+    const RootConfig* _rootConfig = nullptr;
+    engine::SubscriptionBag _subscriptions;
+};
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#include "game/core/LevelsManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/di/Injector.h"
+#include "engine/render/Camera.h"
+#include "game/core/IGameController.h"
+
+namespace game {
+
+void LevelsManager::Inject(engine::Injector& injector) { _gameController = &injector.Resolve<IGameController>(); }
+
+int LevelsManager::LevelIndex() const {
+    const int count = static_cast<int>(_levels.size());
+    // Misauthored lists would index out of range; they select nothing instead.
+    if (count == 0 || static_cast<int>(_playerPositions.size()) < count) return -1;
+    const int index = _gameController != nullptr ? _gameController->LevelIndex() : 0;
+    const int wrapped = index % count;
+    return wrapped < 0 ? wrapped + count : wrapped;
+}
+
+engine::SceneObject* LevelsManager::Level() const {
+    const int index = LevelIndex();
+    return index < 0 ? nullptr : _levels[static_cast<std::size_t>(index)].Get();
+}
+
+engine::SceneObject* LevelsManager::PlayerPosition() const {
+    const int index = LevelIndex();
+    return index < 0 ? nullptr : _playerPositions[static_cast<std::size_t>(index)].Get();
+}
+
+engine::Camera* LevelsManager::GetCamera() const {
+    engine::SceneObject* position = PlayerPosition();
+    return position != nullptr ? position->GetComponentInChildren<engine::Camera>(false) : nullptr;
+}
+
+void LevelsManager::OnStart() {
+    if (LevelIndex() < 0) {
+        engine::Log::Error(Describe() + ": needs at least one level and a player position for each level");
+        return;
+    }
+    if (engine::Camera* camera = GetCamera()) {
+        engine::Transform& transform = camera->GetTransform();
+        engine::Vector3 position = transform.Position();
+        position.y += 2.2f;
+        transform.SetPosition(position);
+    }
+    if (engine::SceneObject* position = PlayerPosition()) position->SetActive(true);
+    if (engine::SceneObject* level = Level()) level->SetActive(true);
+}
+
+}  // namespace game

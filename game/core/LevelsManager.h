@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+
+class IGameController;
+
+/// Chooses one of the levels authored in the level scene from the run's level index
+/// (wrapped onto the authored levels, so the game loops), activates it with its firing
+/// position on the first frame, and tells the scene which camera belongs to that level.
+/// Everything is computed from the controller's index on each read.
+class LevelsManager : public engine::Component, public engine::IInjectable {
+    LONGSHOT_COMPONENT(LevelsManager)
+public:
+    // --- The chosen level -------------------------------------------------------------------
+    /// The first camera under the chosen firing position, active objects only; nullptr when
+    /// that position (or its camera) is inactive, or the level lists are misauthored.
+    engine::Camera* GetCamera() const;
+    // The player's body of the chosen level joins here with the player classes.
+
+    // --- Wiring ----------------------------------------------------------------------------
+    /// Takes the level-run controller from the container.
+    void Inject(engine::Injector& injector) override;
+
+    static void DescribeFields(engine::FieldSet<LevelsManager>& f) {
+        f.Field("_playerPositions", &LevelsManager::_playerPositions).Field("_levels", &LevelsManager::_levels);
+    }
+
+protected:
+    void OnStart() override;
+
+private:
+    /// The controller's level index wrapped onto `_levels`, or -1 when the lists cannot
+    /// hold it (no levels, or fewer player positions than levels).
+    int LevelIndex() const;
+    engine::SceneObject* Level() const;
+    engine::SceneObject* PlayerPosition() const;
+
+    std::vector<engine::Ref<engine::SceneObject>> _playerPositions;
+    std::vector<engine::Ref<engine::SceneObject>> _levels;
+    IGameController* _gameController = nullptr;
+};
+
+}  // namespace game

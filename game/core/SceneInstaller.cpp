@@ -1,0 +1,31 @@
+#include "game/core/SceneInstaller.h"
+
+#include "engine/di/DiContainer.h"
+#include "engine/di/IInitializable.h"
+#include "engine/render/Camera.h"
+#include "game/audio/SoundPlayer.h"
+#include "game/core/LevelsManager.h"
+#include "game/gun/GunController.h"
+#include "game/ui/UIGamePlay.h"
+
+namespace game {
+
+void SceneInstaller::InstallBindings(engine::DiContainer& container) {
+    InstallGun(container);
+    container.Bind<LevelsManager>().FromComponentInHierarchy();
+    // The player's body, the player controller, the bullets manager and the bullet factory
+    // join here, in that order, as those classes arrive.
+    container.Bind<UIGamePlay>().FromComponentInHierarchy();
+    // The result windows (UINavigation) join here.
+    container.Bind<SoundPlayer>().FromFirstComponentInHierarchy();
+}
+
+void SceneInstaller::InstallGun(engine::DiContainer& container) {
+    container.Bind<GunController, engine::IInitializable>().FromComponentInHierarchy<GunController>();
+    // Looked up when first requested, i.e. while the scene is composed: the chosen firing
+    // position must be active by then (an inactive one leaves no camera to hand out).
+    container.Bind<engine::Camera>().FromMethod(
+        [](engine::DiContainer& c) -> engine::Camera* { return c.Resolve<LevelsManager>().GetCamera(); });
+}
+
+}  // namespace game

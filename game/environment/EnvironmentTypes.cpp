@@ -1,0 +1,10 @@
+#include "game/environment/EnvironmentTypes.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/environment/ExplosionBarrel.h"
+
+namespace game {
+
+void RegisterEnvironmentTypes() { engine::ComponentRegistry::Register<ExplosionBarrel>(); }
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the destructible environment's components with the component registry.
+void RegisterEnvironmentTypes();
+
+}  // namespace game

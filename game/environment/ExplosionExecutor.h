@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace game {
+
+/// Starts explosions: calls every explodable whose collider lies inside a sphere.
+class ExplosionExecutor {
+public:
+    ExplosionExecutor() = delete;
+
+    /// How many colliders one explosion can reach; the rest are ignored.
+    static constexpr int BufferSize = 200;
+
+    /// Calls IExplodable::Explode(origin, radius, force) once for each collider on the
+    /// layers "Building", "Default" and "ExplosionDetection" inside the sphere of centre
+    /// `origin` and `radius` world units that has an explodable on its object or an
+    /// ancestor. Allocates nothing.
+    static void Explode(engine::Vector3 origin, float force, float radius);
+
+    /// The output buffer of the sphere query, shared by every explosion.
+    static std::array<engine::Collider*, BufferSize>& OverlapSphereResult();
+
+private:
+    static int ExplosionMask();
+};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace game {
+
+/// Registers the progression components (SaveManager) so content can name them. Harmless to
+/// call twice.
+void RegisterProgressionTypes();
+
+}  // namespace game

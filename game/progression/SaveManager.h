@@ -1,0 +1,80 @@
+#pragma once
+
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "game/core/EWeapon.h"
+
+namespace game {
+
+/// Owns the one live copy of the player's saved progress for the whole run: loads it when
+/// created, writes it back (locally and to the remote store) after every change. Its object
+/// survives scene loads; a newer save manager replaces it as Current and loads afresh.
+class SaveManager : public engine::Component {
+    LONGSHOT_COMPONENT(SaveManager)
+
+public:
+    /// The saved progress record.
+    struct SaveData {
+        /// Index, from 0, of the level to play next (never wrapped).
+        int currentLevel = 0;
+        /// The rifle in use.
+        EWeapon currentWeapon = EWeapon::SniperRifle_1;
+        /// Coin balance.
+        int coins = 0;
+        /// Progress towards the next rifle, as a fraction from 0 to 1.
+        float nextWeaponProgress = 0.0f;
+        /// The rifles owned, in the order they were unlocked (never empty once made by the manager).
+        std::vector<EWeapon> unlockedWeapons;
+
+        /// Field-for-field equality (the list in order).
+        bool operator==(const SaveData&) const = default;
+    };
+
+    /// The key the record is stored under.
+    static constexpr const char* dataSaveName = "dataSaveName";
+
+    // --- Access --------------------------------------------------------------------------
+    /// The save manager created last, or nullptr when none exists.
+    static SaveManager* Current();
+    /// The live record; read it freely, change it only through the operations below.
+    const SaveData& GetSaveData() const { return _saveData; }
+
+    // --- Changes (each writes the record once) ---------------------------------------------
+    /// Sets the level to play next (any index is accepted).
+    void SetCurrentLevel(int _id);
+    /// Adds `_addValue` coins (may be 0 or negative); the balance saturates at the int range.
+    void AddCoins(int _addValue);
+    /// Makes `_weaponType` the rifle in use (ownership is the caller's business). Throws
+    /// std::invalid_argument, changing nothing, when it is not a rifle.
+    void ChangeWeapon(EWeapon _weaponType);
+    /// Appends `_weaponType` to the owned rifles (even when already there) and makes it the rifle
+    /// in use. Throws std::invalid_argument, changing nothing, when it is not a rifle.
+    void UnlockWeapon(EWeapon _weaponType);
+    /// Sets the progress towards the next rifle. Throws std::invalid_argument, changing
+    /// nothing, for NaN or an infinity, which the stored record cannot hold.
+    void SetWeaponProgress(float _progress);
+
+    /// True for the rifles a record may hold (SniperRifle_1 to SniperRifle_3; not None).
+    static bool IsRifle(EWeapon weapon);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void SaveGameData();
+
+    static SaveManager* _current;
+    SaveData _saveData;
+};
+
+/// Encodes a record as a JSON object of its five fields (rifles as their numbers).
+void to_json(nlohmann::json& j, const SaveManager::SaveData& data);
+/// Decodes a record; throws std::invalid_argument when `j` is not exactly such an object with
+/// values of the right types and ranges (unknown rifles and an empty rifle list included).
+void from_json(const nlohmann::json& j, SaveManager::SaveData& data);
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#include "game/scenes/ReloadSceneManager.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Tween.h"
+
+namespace game {
+
+namespace {
+ReloadSceneManager* g_current = nullptr;
+}  // namespace
+
+ReloadSceneManager* ReloadSceneManager::Current() { return g_current; }
+
+void ReloadSceneManager::DescribeFields(engine::FieldSet<ReloadSceneManager>& f) {
+    f.Optional("blackPatch", &ReloadSceneManager::blackPatch);
+}
+
+void ReloadSceneManager::OnCreate() { g_current = this; }
+
+void ReloadSceneManager::OnDestroy() {
+    if (g_current == this) g_current = nullptr;
+}
+
+void ReloadSceneManager::OnStart() {
+    engine::World& world = GetWorld();
+    preloadingNextScene = world.GetModule<engine::SceneManager>().LoadSceneAsync(world.ActiveScene().Name());
+    preloadingNextScene->SetAllowSceneActivation(false);
+    if (engine::Image* patch = blackPatch.Get()) {
+        patch->Owner().SetActive(true);
+        FadePatch(*patch, 1.0f, 0.0f);
+    }
+    _unFade = StartRoutine(DelayedUnFade());
+}
+
+engine::Routine ReloadSceneManager::DelayedUnFade() {
+    co_await engine::WaitForRealSeconds{UnFadeDelaySeconds};
+    engine::Image* patch = blackPatch.Get();
+    if (patch == nullptr) co_return;
+    patch->Owner().SetActive(true);
+    engine::Ref<engine::SceneObject> patchObject(patch->Owner());
+    FadePatch(*patch, 0.0f, FadeSeconds).OnComplete([patchObject] {
+        if (engine::SceneObject* object = patchObject.Get()) object->SetActive(false);
+    });
+    // Input reaches the game while the patch is still fading, not only once it is gone.
+    patch->SetRaycastTarget(false);
+}
+
+void ReloadSceneManager::ReloadScene() {
+    // A fade-out still to come would uncover the scene that is about to be replaced.
+    StopRoutine(_unFade);
+    if (engine::Image* patch = blackPatch.Get()) {
+        patch->SetRaycastTarget(true);
+        patch->Owner().SetActive(true);
+        FadePatch(*patch, 1.0f, FadeSeconds);
+    }
+    StartRoutine(DelayedReload());
+}
+
+engine::Routine ReloadSceneManager::DelayedReload() {
+    co_await engine::WaitForRealSeconds{ReloadDelaySeconds};
+    // Null only when the first-frame load could not be started (the error is logged there).
+    if (preloadingNextScene) preloadingNextScene->SetAllowSceneActivation(true);
+}
+
+engine::TweenHandle ReloadSceneManager::FadePatch(engine::Image& patch, float alpha, float seconds) {
+    // Killed without completing, so a fade-out replaced by a reload never hides the patch.
+    engine::Tween::Kill(&patch);
+    engine::Image* image = &patch;
+    return engine::Tween::Float(
+               image, [image] { return image->Alpha(); }, [image](float a) { image->SetAlpha(a); }, alpha, seconds)
+        .SetLink(patch);
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/SceneLoadOperation.h"
+#include "engine/tween/TweenHandle.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+/// Makes reloading the game scene quick and hidden. From its first frame it keeps the next
+/// copy of the active scene loading in the background, held back; it covers the start of
+/// each copy with a black patch that fades out, and on a reload fades the patch back in
+/// and lets the preloaded copy take over.
+///
+/// Waits run on real time so that a reload asked for while the game is paused (time scale
+/// 0) still happens; the fades run on scaled time like every other tween.
+class ReloadSceneManager : public engine::Component {
+    LONGSHOT_COMPONENT(ReloadSceneManager)
+
+public:
+    // --- Timing ---------------------------------------------------------------------------
+    /// Real seconds the patch stays opaque at the start of a copy.
+    static constexpr float UnFadeDelaySeconds = 0.15f;
+    /// Scaled seconds of each fade of the patch, in or out.
+    static constexpr float FadeSeconds = 0.4f;
+    /// Real seconds between a reload request and the release of the preloaded copy.
+    static constexpr float ReloadDelaySeconds = 0.4f;
+
+    // --- Singleton ------------------------------------------------------------------------
+    /// The instance of the running game scene, or nullptr when none is loaded.
+    static ReloadSceneManager* Current();
+
+    // --- Editor fields --------------------------------------------------------------------
+    /// Black full-screen image above every other interface element (optional): its alpha
+    /// is faded and its pointer-blocking flag switched.
+    engine::Ref<engine::Image> blackPatch;
+    /// The held-back background load of the next copy of the active scene, started on the
+    /// first frame (null before).
+    std::shared_ptr<engine::SceneLoadOperation> preloadingNextScene;
+
+    // --- Operations -----------------------------------------------------------------------
+    /// Fades the patch in and switches to the preloaded copy of the scene 0.4 s of real
+    /// time later.
+    void ReloadScene();
+
+    /// Declares the editor fields.
+    static void DescribeFields(engine::FieldSet<ReloadSceneManager>& f);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine DelayedUnFade();
+    engine::Routine DelayedReload();
+    /// Replaces any running fade of the patch by one to `alpha` over `seconds`.
+    engine::TweenHandle FadePatch(engine::Image& patch, float alpha, float seconds);
+
+    engine::RoutineHandle _unFade;
+};
+
+}  // namespace game

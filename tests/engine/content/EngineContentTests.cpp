@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/EngineContent.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/storage/ScopedDataDirectory.h"
+#include "engine/ui/Image.h"
+
+using namespace engine;
+
+namespace {
+
+/// A content folder holding one of each engine asset kind, written by the test itself.
+class EngineContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineContent::RegisterAll();
+        PhysicsLayers::Reset();
+        const auto root = dir.Path();
+        std::filesystem::create_directories(root / "sprites");
+        std::filesystem::create_directories(root / "sounds");
+        std::filesystem::create_directories(root / "scenes");
+        const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        Png::Write(root / "sprites/aim.png", 2, 2, pixels);
+        WriteWav(root / "sounds/shot.wav");
+        Write("animators/agent.json", R"({
+            "animator": "Agent",
+            "parameters": [{"name": "Offset", "type": "Float", "default": 0.25}, {"name": "Alert", "type": "Trigger"}],
+            "states": [{"name": "Idle", "length": 2.0, "loop": true, "cycleOffsetParameter": "Offset"},
+                       {"name": "Shoot", "length": 1.0, "loop": true, "events": [{"time": 0.4, "operation": "OnShot"}]}],
+            "transitions": [{"from": "Idle", "to": "Shoot", "trigger": "Alert", "duration": 0.2}]})");
+        Write("materials/red.json", R"({"asset": "Material", "fields": {"color": "#FF0000"}})");
+        Write("layers.json", R"({"layers": {"8": "Building", "9": "ExplosionDetection"}})");
+    }
+
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((dir.Path() / path).parent_path());
+        std::ofstream(dir.Path() / path) << text;
+    }
+
+    static void WriteWav(const std::filesystem::path& file) {
+        // 16-bit mono PCM, 4 samples.
+        const std::int16_t samples[] = {0, 1000, -1000, 0};
+        auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+        std::ofstream o(file, std::ios::binary);
+        o.write("RIFF", 4);
+        u32(o, 36 + sizeof samples);
+        o.write("WAVEfmt ", 8);
+        u32(o, 16);
+        u16(o, 1);
+        u16(o, 1);
+        u32(o, 22050);
+        u32(o, 22050 * 2);
+        u16(o, 2);
+        u16(o, 16);
+        o.write("data", 4);
+        u32(o, sizeof samples);
+        o.write(reinterpret_cast<const char*>(samples), sizeof samples);
+    }
+
+    ScopedDataDirectory dir;
+};
+
+TEST_F(EngineContentTest, SceneUsesEveryEngineAssetKind) {
+    ContentLibrary content(dir.Path());
+    EngineContent::LoadLayers(content, "layers.json");
+    Write("scenes/s.json", R"({"scene": "S", "objects": [
+        {"name": "Wall", "layer": "Building", "components": [
+            {"type": "MeshRenderer", "fields": {"primitive": "Box", "material": "materials/red.json"}},
+            {"type": "BoxCollider", "fields": {"size": [4, 3, 0.5]}}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Aim", "components": [{"type": "UiRect"}, {"type": "Image", "fields": {"sprite": "sprites/aim.png"}}]}]},
+        {"name": "Agent", "components": [{"type": "Animator", "fields": {"controller": "animators/agent.json"}},
+                                          {"type": "AudioSource", "fields": {"clip": "sounds/shot.wav"}}]}]})");
+    PreparedScene scene = content.LoadScene("scenes/s.json");
+    ASSERT_EQ(scene.roots.size(), 3u);
+
+    SceneObject& wall = *scene.roots[0];
+    EXPECT_EQ(wall.Layer(), 8);
+    EXPECT_EQ(wall.GetComponent<MeshRenderer>()->SharedMaterial()->GetColor(), (Color{1, 0, 0, 1}));
+
+    auto* image = scene.roots[1]->GetTransform().Find("Aim")->Owner().GetComponent<Image>();
+    ASSERT_NE(image->GetSprite(), nullptr);
+    EXPECT_EQ(image->GetSprite()->Size(), Vector2Int(2, 2));
+
+    auto* animator = scene.roots[2]->GetComponent<Animator>();
+    ASSERT_NE(animator->Controller(), nullptr);
+    EXPECT_GE(animator->Controller()->FindState("Shoot"), 0);
+    auto* source = scene.roots[2]->GetComponent<AudioSource>();
+    ASSERT_NE(source->Clip(), nullptr);
+    EXPECT_EQ(source->Clip()->FrameCount(), 4);
+    EXPECT_EQ(PhysicsLayers::GetMask({"Building", "ExplosionDetection", "Water"}), (1 << 8) | (1 << 9));
+}
+
+TEST_F(EngineContentTest, BadAssetFilesAreRefusedNamingTheFile) {
+    ContentLibrary content(dir.Path());
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* mention;
+        bool animator;
+    } cases[] = {
+        {"animators/unknown-state.json",
+         R"({"animator": "A", "states": [{"name": "Idle", "length": 1, "loop": true}],
+             "transitions": [{"from": "Idle", "to": "Nowhere", "trigger": "T"}], "parameters": [{"name": "T", "type": "Trigger"}]})",
+         "Nowhere", true},
+        {"animators/bad-type.json", R"({"animator": "A", "parameters": [{"name": "X", "type": "Int"}]})", "\"Float\" or \"Trigger\"", true},
+        {"animators/extra.json", R"({"animator": "A", "loops": 3})", "loops", true},
+        {"sprites/fake.png", "not a picture", "sprites/fake.png", false},
+    };
+    for (const Case& c : cases) {
+        Write(c.file, c.text);
+        try {
+            if (c.animator) {
+                content.Load<AnimatorController>(c.file);
+            } else {
+                content.Load<Sprite>(c.file);
+            }
+            ADD_FAILURE() << c.file << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(EngineContentTest, LayerTableIsValidated) {
+    ContentLibrary content(dir.Path());
+    const char* bad[] = {R"({"layers": {"0": "Floor"}})", R"({"layers": {"40": "Far"}})", R"({"layers": {"x": "Odd"}})",
+                         R"({"layers": {"8": "Twice", "9": "Twice"}})", R"({"names": {}})"};
+    for (const char* text : bad) {
+        Write("layers-bad.json", text);
+        EXPECT_THROW(EngineContent::LoadLayers(content, "layers-bad.json"), ContentError) << text;
+    }
+}
+
+}  // namespace

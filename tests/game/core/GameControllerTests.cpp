@@ -1,0 +1,165 @@
+#include "game/core/GameController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GameTestSupport.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/storage/ScopedDataDirectory.h"
+#include "engine/time/Clock.h"
+#include "game/progression/SaveManager.h"
+
+namespace {
+
+using gametest::StepSeconds;
+
+// A running world with (optionally) the saved-progress holder, and the controller made and
+// started as the application-wide container does it.
+class GameControllerTest : public ::testing::Test {
+protected:
+    void AddSaveManager(int savedLevel = -1) {
+        engine::Scene& scene = world.CreateScene("Persistent");
+        save = &scene.CreateObject("Save").AddComponent<game::SaveManager>();
+        world.AwakeScene(scene);
+        if (savedLevel >= 0) save->SetCurrentLevel(savedLevel);
+    }
+
+    void Start() {
+        controller.OnInstantiated();
+        controller.Initialize();
+    }
+
+    // Enemies register, then all die at once.
+    void KillAllOf(int enemies) {
+        controller.EnemyCount().SetValue(enemies);
+        controller.EnemyCount().SetValue(0);
+    }
+
+    engine::ScopedDataDirectory data;
+    engine::World world;
+    game::SaveManager* save = nullptr;
+    game::GameController controller;
+};
+
+TEST_F(GameControllerTest, NoVictoryWithoutEnemiesDying) {
+    // The count is 0 when the pipeline subscribes, and a level of civilians only never
+    // changes it: neither is a victory.
+    Start();
+    controller.SetIsCivilKilled(false);
+    StepSeconds(world, 5.0f);
+    EXPECT_EQ(controller.LevelIndex(), 0);
+}
+
+TEST_F(GameControllerTest, VictoryComesTwoSecondsAfterTheLastEnemyDiesAndIsStored) {
+    AddSaveManager();
+    Start();
+    KillAllOf(3);
+    StepSeconds(world, 1.9f);
+    EXPECT_EQ(controller.LevelIndex(), 0) << "won before the delay was over";
+    StepSeconds(world, 0.2f);
+    EXPECT_EQ(controller.LevelIndex(), 1);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 1);
+
+    KillAllOf(2);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(controller.LevelIndex(), 2);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 2);
+}
+
+TEST_F(GameControllerTest, TheIndexKeepsGrowingPastTheSavedValue) {
+    AddSaveManager(7);
+    Start();
+    EXPECT_EQ(controller.LevelIndex(), 7);
+    KillAllOf(1);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(controller.LevelIndex(), 8);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 8);
+}
+
+TEST_F(GameControllerTest, WithoutSavedProgressTheRunStartsAtLevelZeroAndStillWins) {
+    Start();
+    EXPECT_EQ(controller.LevelIndex(), 0);
+    KillAllOf(1);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(controller.LevelIndex(), 1);
+}
+
+TEST_F(GameControllerTest, ADefeatBeforeOrWithinTheDelayCancelsTheVictory) {
+    struct Case {
+        const char* name;
+        bool civilian;
+        float secondsAfterLastKill;  // < 0: the flag is set before the last enemy dies
+    };
+    const Case cases[] = {
+        {"civilian killed before", true, -1.0f},
+        {"player killed before", false, -1.0f},
+        {"civilian killed within", true, 1.5f},
+        {"player killed within", false, 1.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::GameController run;
+        run.OnInstantiated();
+        run.Initialize();
+        auto defeat = [&] { c.civilian ? run.SetIsCivilKilled(true) : run.SetIsPlayerKilled(true); };
+        run.EnemyCount().SetValue(2);
+        if (c.secondsAfterLastKill < 0.0f) defeat();
+        run.EnemyCount().SetValue(0);
+        if (c.secondsAfterLastKill >= 0.0f) {
+            StepSeconds(world, c.secondsAfterLastKill);
+            defeat();
+        }
+        StepSeconds(world, 3.0f);
+        EXPECT_EQ(run.LevelIndex(), 0);
+    }
+}
+
+TEST_F(GameControllerTest, AReloadWithEnemiesAliveResetsTheRunWithoutAVictory) {
+    Start();
+    int reloadCommands = 0;
+    auto subscription = controller.OnSceneReloadCommand().Subscribe([&] { ++reloadCommands; });
+    controller.EnemyCount().SetValue(3);
+    controller.SetIsPlayerKilled(true);
+    world.GetClock().SetTimeScale(0.0f);  // the defeat window freezes the game
+
+    controller.ReloadScene();
+
+    EXPECT_EQ(reloadCommands, 1);
+    EXPECT_EQ(controller.EnemyCount().Value(), 0);
+    EXPECT_FALSE(controller.IsPlayerKilled());
+    EXPECT_FALSE(controller.IsCivilKilled());
+    EXPECT_FLOAT_EQ(world.GetClock().TimeScale(), 1.0f);
+    StepSeconds(world, 3.0f);
+    EXPECT_EQ(controller.LevelIndex(), 0);
+
+    // The next load's enemies can still win it: the reload left nothing suppressing victory.
+    KillAllOf(1);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(controller.LevelIndex(), 1);
+}
+
+TEST_F(GameControllerTest, AVictoryPendingWhenTheReloadComesStillArrives) {
+    // The reload clears the defeat flags the arriving value re-checks, so it is not cancelled.
+    Start();
+    KillAllOf(1);
+    StepSeconds(world, 1.0f);
+    controller.ReloadScene();
+    StepSeconds(world, 1.1f);
+    EXPECT_EQ(controller.LevelIndex(), 1);
+}
+
+TEST_F(GameControllerTest, TheVictoryDelayStandsStillAtTimeScaleZero) {
+    Start();
+    KillAllOf(1);
+    world.GetClock().SetTimeScale(0.0f);
+    StepSeconds(world, 10.0f);
+    EXPECT_EQ(controller.LevelIndex(), 0);
+    world.GetClock().SetTimeScale(1.0f);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(controller.LevelIndex(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// Small pieces shared by the game-core, sound and HUD tests: setting editor fields the way
+// the content loader does, an installer whose bindings a test writes in place, a level-run
+// controller stand-in, and stepping the world by seconds.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Fields.h"
+#include "engine/core/World.h"
+#include "engine/di/DiContainer.h"
+#include "engine/di/Installer.h"
+#include "game/core/IGameController.h"
+
+namespace gametest {
+
+/// Sets editor fields from JSON, resolving object paths and asset paths the test registered.
+class FieldSetter final : public engine::FieldReader {
+public:
+    [[noreturn]] void Fail(const std::string& problem) override { throw std::runtime_error(problem); }
+    void ResolveObjectLater(std::string path, std::function<void(engine::Object&)> assign) override {
+        assign(*objects.at(path));
+    }
+    std::shared_ptr<void> LoadAsset(std::type_index, const std::string& path) override { return assets.at(path); }
+    int LayerIndex(std::string_view) override { return -1; }
+
+    template <class C>
+    void Set(C& component, std::string_view name, const nlohmann::json& value) {
+        const engine::FieldInfo* field = C::StaticType().FindField(name);
+        if (field == nullptr || !field->read) throw std::runtime_error("no authored field " + std::string(name));
+        field->read(C::StaticType().Self(component), value, *this);
+    }
+
+    std::map<std::string, engine::Object*> objects;
+    std::map<std::string, std::shared_ptr<void>> assets;
+};
+
+/// An installer whose bindings the test writes in place.
+class TestInstaller final : public engine::Installer {
+    LONGSHOT_COMPONENT(TestInstaller)
+public:
+    void InstallBindings(engine::DiContainer& container) override {
+        if (install) install(container);
+    }
+    std::function<void(engine::DiContainer&)> install;
+};
+
+/// A level-run controller that only holds values.
+class StubGameController final : public game::IGameController {
+public:
+    engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
+    int LevelIndex() const override { return levelIndex; }
+    engine::Signal<>& OnSceneReloadCommand() override { return _reload; }
+    bool IsCivilKilled() const override { return false; }
+    void SetIsCivilKilled(bool) override {}
+    bool IsPlayerKilled() const override { return false; }
+    void SetIsPlayerKilled(bool) override {}
+    void ReloadScene() override { _reload.Raise(); }
+
+    int levelIndex = 0;
+
+private:
+    engine::ObservableValue<int> _enemyCount{0};
+    engine::Signal<> _reload;
+};
+
+/// Runs frames of `frame` seconds until `seconds` have passed.
+inline void StepSeconds(engine::World& world, float seconds, float frame = 0.1f) {
+    const int frames = static_cast<int>(seconds / frame + 0.5f);
+    world.StepFrames(frames, frame);
+}
+
+}  // namespace gametest

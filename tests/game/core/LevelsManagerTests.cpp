@@ -1,0 +1,134 @@
+#include "game/core/LevelsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/SceneContext.h"
+#include "engine/render/Camera.h"
+
+namespace {
+
+// A level scene with `count` levels: each firing position holds a camera rig at height 1,
+// each level's content starts inactive. The firing positions are active unless a test says.
+struct LevelScene {
+    void Build(int count, bool positionsActive = true) {
+        world.GetModule<engine::Composition>();  // composes scenes that hold a SceneContext
+        scene = &world.CreateScene("Level");
+        engine::SceneObject& context = scene->CreateObject("Context");
+        context.AddComponent<engine::SceneContext>();
+        context.AddComponent<gametest::TestInstaller>().install = [this](engine::DiContainer& c) {
+            c.Bind<game::IGameController>().FromInstance(&gameController);
+        };
+        engine::SceneObject& manager = scene->CreateObject("Levels");
+        levels = &manager.AddComponent<game::LevelsManager>();
+        std::vector<nlohmann::json> positionPaths;
+        std::vector<nlohmann::json> levelPaths;
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject& position = scene->CreateObject("Position" + std::to_string(i));
+            position.SetActive(positionsActive);
+            engine::SceneObject& rig = position.CreateChild("Rig").CreateChild("Camera");
+            rig.GetTransform().SetLocalPosition(engine::Vector3(static_cast<float>(i), 1.0f, 0.0f));
+            cameras.push_back(&rig.AddComponent<engine::Camera>());
+            engine::SceneObject& content = scene->CreateObject("Level" + std::to_string(i));
+            content.SetActive(false);
+            contents.push_back(&content);
+            positions.push_back(&position);
+            fields.objects["Position" + std::to_string(i)] = &position;
+            fields.objects["Level" + std::to_string(i)] = &content;
+            positionPaths.emplace_back("Position" + std::to_string(i));
+            levelPaths.emplace_back("Level" + std::to_string(i));
+        }
+        fields.Set(*levels, "_playerPositions", positionPaths);
+        fields.Set(*levels, "_levels", levelPaths);
+    }
+
+    void Run() {
+        world.AwakeScene(*scene);
+        world.Step(0.02f);
+    }
+
+    gametest::StubGameController gameController;
+    gametest::FieldSetter fields;
+    engine::World world;
+    engine::Scene* scene = nullptr;
+    game::LevelsManager* levels = nullptr;
+    std::vector<engine::Camera*> cameras;
+    std::vector<engine::SceneObject*> contents;
+    std::vector<engine::SceneObject*> positions;
+};
+
+TEST(LevelsManager, TheLevelIndexWrapsOntoTheAuthoredLevels) {
+    struct Case {
+        int levelIndex;
+        int chosen;
+    };
+    for (const Case c : {Case{0, 0}, Case{9, 9}, Case{10, 0}, Case{23, 3}}) {
+        SCOPED_TRACE("level index " + std::to_string(c.levelIndex));
+        LevelScene fixture;
+        fixture.gameController.levelIndex = c.levelIndex;
+        fixture.Build(10, /*positionsActive=*/false);
+        // The chosen position must be active for its camera to be found.
+        fixture.positions[static_cast<std::size_t>(c.chosen)]->SetActive(true);
+        fixture.Run();
+        EXPECT_EQ(fixture.levels->GetCamera(), fixture.cameras[static_cast<std::size_t>(c.chosen)]);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(fixture.contents[static_cast<std::size_t>(i)]->ActiveSelf(), i == c.chosen) << "level " << i;
+        }
+    }
+}
+
+TEST(LevelsManager, OnlyTheChosenCameraRisesByTwoPointTwoOnTheFirstFrame) {
+    LevelScene s;
+    s.gameController.levelIndex = 1;
+    s.Build(3);
+    s.Run();
+    EXPECT_NEAR(s.cameras[1]->GetTransform().Position().y, 3.2f, 1e-5f);
+    EXPECT_NEAR(s.cameras[0]->GetTransform().Position().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(s.cameras[2]->GetTransform().Position().y, 1.0f, 1e-5f);
+    s.world.Step(0.02f);
+    EXPECT_NEAR(s.cameras[1]->GetTransform().Position().y, 3.2f, 1e-5f) << "moved again after the first frame";
+}
+
+TEST(LevelsManager, TheFirstFrameActivatesTheChosenPositionAndLevel) {
+    LevelScene s;
+    s.gameController.levelIndex = 2;
+    s.Build(3, /*positionsActive=*/false);
+    s.Run();
+    EXPECT_TRUE(s.positions[2]->ActiveSelf());
+    EXPECT_TRUE(s.contents[2]->ActiveSelf());
+    EXPECT_FALSE(s.positions[0]->ActiveSelf());
+    EXPECT_FALSE(s.contents[0]->ActiveSelf());
+}
+
+TEST(LevelsManager, AnInactiveCameraIsNotFound) {
+    LevelScene s;
+    s.Build(2);
+    s.cameras[0]->Owner().SetActive(false);
+    s.Run();
+    EXPECT_EQ(s.levels->GetCamera(), nullptr);
+}
+
+TEST(LevelsManager, TheCameraFollowsTheIndexOnEveryRead) {
+    LevelScene s;
+    s.Build(2);
+    s.Run();
+    EXPECT_EQ(s.levels->GetCamera(), s.cameras[0]);
+    s.gameController.levelIndex = 1;  // a victory advanced the run
+    EXPECT_EQ(s.levels->GetCamera(), s.cameras[1]);
+}
+
+TEST(LevelsManager, MisauthoredListsSelectNothing) {
+    LevelScene s;
+    s.Build(0);
+    s.Run();
+    EXPECT_EQ(s.levels->GetCamera(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ProgressionFixture.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "game/progression/ProgressionTypes.h"
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::SafeFile;
+using game::EWeapon;
+using game::PPSerialization;
+using game::SaveManager;
+using progressiontest::ProgressionTest;
+using progressiontest::SampleRecord;
+using progressiontest::SaveData;
+
+namespace {
+
+using SaveManagerTest = ProgressionTest;
+
+// Tells whether its object was brought to life.
+class CreatedProbe : public engine::Component {
+    LONGSHOT_COMPONENT(CreatedProbe)
+
+public:
+    bool created = false;
+
+protected:
+    void OnCreate() override { created = true; }
+};
+
+TEST_F(SaveManagerTest, FirstLaunchGivesAFreshRecordAndStoresNothingUntilTheFirstChange) {
+    SaveManager& manager = CreateSaveManager();
+    EXPECT_EQ(SaveManager::Current(), &manager);
+    const SaveData& d = manager.GetSaveData();
+    EXPECT_EQ(d.currentLevel, 0);
+    EXPECT_EQ(d.currentWeapon, EWeapon::SniperRifle_1);
+    EXPECT_EQ(d.coins, 0);
+    EXPECT_EQ(d.nextWeaponProgress, 0.0f);
+    EXPECT_EQ(d.unlockedWeapons, std::vector<EWeapon>{EWeapon::SniperRifle_1});
+
+    world.StepFrames(5, 0.02f);
+    EXPECT_FALSE(std::filesystem::exists(RecordFile()));
+    EXPECT_EQ(Pushes(), 0u);
+
+    manager.AddCoins(0);
+    EXPECT_EQ(Stored(), manager.GetSaveData()) << "the first change stores the whole fresh record";
+    EXPECT_EQ(Pushes(), 1u);
+}
+
+TEST_F(SaveManagerTest, EveryChangeWritesTheWholeRecordExactlyOnce) {
+    struct Step {
+        const char* what;
+        std::function<void(SaveManager&)> change;
+        std::function<void(SaveData&)> expect;
+    };
+    const std::vector<Step> steps = {
+        {"SetCurrentLevel", [](SaveManager& m) { m.SetCurrentLevel(4); }, [](SaveData& d) { d.currentLevel = 4; }},
+        {"SetCurrentLevel beyond any level", [](SaveManager& m) { m.SetCurrentLevel(100000); },
+         [](SaveData& d) { d.currentLevel = 100000; }},
+        {"AddCoins", [](SaveManager& m) { m.AddCoins(25); }, [](SaveData& d) { d.coins = 25; }},
+        {"AddCoins(0)", [](SaveManager& m) { m.AddCoins(0); }, [](SaveData&) {}},
+        {"AddCoins negative", [](SaveManager& m) { m.AddCoins(-5); }, [](SaveData& d) { d.coins = 20; }},
+        {"SetWeaponProgress", [](SaveManager& m) { m.SetWeaponProgress(0.625f); },
+         [](SaveData& d) { d.nextWeaponProgress = 0.625f; }},
+        {"UnlockWeapon", [](SaveManager& m) { m.UnlockWeapon(EWeapon::SniperRifle_2); },
+         [](SaveData& d) {
+             d.unlockedWeapons.push_back(EWeapon::SniperRifle_2);
+             d.currentWeapon = EWeapon::SniperRifle_2;
+         }},
+        {"ChangeWeapon", [](SaveManager& m) { m.ChangeWeapon(EWeapon::SniperRifle_1); },
+         [](SaveData& d) { d.currentWeapon = EWeapon::SniperRifle_1; }},
+        {"UnlockWeapon of an owned rifle appends again", [](SaveManager& m) { m.UnlockWeapon(EWeapon::SniperRifle_2); },
+         [](SaveData& d) {
+             d.unlockedWeapons.push_back(EWeapon::SniperRifle_2);
+             d.currentWeapon = EWeapon::SniperRifle_2;
+         }},
+    };
+    SaveManager& manager = CreateSaveManager();
+    SaveData expected = manager.GetSaveData();
+    std::size_t pushes = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(manager);
+        step.expect(expected);
+        EXPECT_EQ(manager.GetSaveData(), expected);
+        EXPECT_EQ(Stored(), expected) << "written at once";
+        EXPECT_EQ(Pushes(), ++pushes) << "exactly one write per change";
+    }
+    EXPECT_EQ(manager.GetSaveData().unlockedWeapons,
+              (std::vector<EWeapon>{EWeapon::SniperRifle_1, EWeapon::SniperRifle_2, EWeapon::SniperRifle_2}));
+}
+
+TEST_F(SaveManagerTest, ValuesTheRecordCannotHoldAreRefusedWithoutAWrite) {
+    SaveManager& manager = CreateSaveManager();
+    const SaveData before = manager.GetSaveData();
+    EXPECT_THROW(manager.UnlockWeapon(EWeapon::None), std::invalid_argument);
+    EXPECT_THROW(manager.ChangeWeapon(static_cast<EWeapon>(9)), std::invalid_argument);
+    EXPECT_THROW(manager.SetWeaponProgress(std::numeric_limits<float>::infinity()), std::invalid_argument);
+    EXPECT_EQ(manager.GetSaveData(), before);
+    EXPECT_EQ(Pushes(), 0u);
+}
+
+TEST_F(SaveManagerTest, CoinsSaturateInsteadOfOverflowing) {
+    SaveManager& manager = CreateSaveManager();
+    manager.AddCoins(std::numeric_limits<int>::max());
+    manager.AddCoins(1);
+    EXPECT_EQ(manager.GetSaveData().coins, std::numeric_limits<int>::max());
+    EXPECT_EQ(Pushes(), 2u);
+}
+
+TEST_F(SaveManagerTest, AStoredRecordBecomesTheLiveRecord) {
+    PPSerialization::Save("dataSaveName", SampleRecord(), false);
+    SaveManager& manager = CreateSaveManager();
+    EXPECT_EQ(manager.GetSaveData(), SampleRecord());
+    EXPECT_EQ(Pushes(), 0u) << "loading writes nothing";
+}
+
+TEST_F(SaveManagerTest, ANewerSaveManagerBecomesCurrentAndReadsTheSameProgress) {
+    SaveManager& first = CreateSaveManager("First");
+    first.SetCurrentLevel(3);
+    first.UnlockWeapon(EWeapon::SniperRifle_3);
+    first.AddCoins(12);
+
+    SaveManager& second = CreateSaveManager("Second");
+    EXPECT_EQ(SaveManager::Current(), &second);
+    EXPECT_EQ(second.GetSaveData(), first.GetSaveData());
+
+    world.Destroy(first.Owner());
+    world.Step(0.02f);
+    EXPECT_EQ(SaveManager::Current(), &second) << "destroying an older one leaves the newer registered";
+    world.Destroy(second.Owner());
+    world.Step(0.02f);
+    EXPECT_EQ(SaveManager::Current(), nullptr) << "nothing dangles";
+}
+
+TEST_F(SaveManagerTest, ItsObjectSurvivesUnloadingTheSceneItWasCreatedIn) {
+    SaveManager& manager = CreateSaveManager();
+    manager.AddCoins(3);
+    world.UnloadScene(scene);
+    ASSERT_EQ(SaveManager::Current(), &manager);
+    EXPECT_EQ(manager.Owner().GetScene(), &world.PersistentScene());
+    EXPECT_EQ(manager.GetSaveData().coins, 3);
+}
+
+// Disabled until World::AwakeScene copes with a root leaving the scene during its creation
+// step: its index loop then skips the next root, so "After" is never created.
+TEST_F(SaveManagerTest, ALoadedSceneKeepsItsOtherObjectsWhenTheSaveManagerLeavesIt) {
+    engine::Scene& level = world.CreateScene("Loaded");
+    level.CreateObject("Save").AddComponent<SaveManager>();
+    CreatedProbe& after = level.CreateObject("After").AddComponent<CreatedProbe>();
+    world.AwakeScene(level);
+    ASSERT_NE(SaveManager::Current(), nullptr);
+    EXPECT_EQ(SaveManager::Current()->Owner().GetScene(), &world.PersistentScene());
+    ASSERT_EQ(level.RootObjects().size(), 1u);
+    EXPECT_EQ(level.RootObjects()[0]->Name(), "After");
+    EXPECT_TRUE(after.created) << "the root after the save manager's is still brought to life";
+}
+
+TEST_F(SaveManagerTest, ADamagedSaveIsKeptAsideAndAFreshRecordStartsWithoutLosingIt) {
+    std::filesystem::create_directories(data.Path() / "saves");
+    const std::string damaged = R"({"currentLevel":12,"currentWeapon":3,"coins":4)";  // cut short
+    SafeFile::WriteAtomically(RecordFile(), damaged);
+
+    LogCapture log;
+    SaveManager& manager = CreateSaveManager();
+    EXPECT_EQ(manager.GetSaveData().currentLevel, 0);
+    EXPECT_EQ(manager.GetSaveData().unlockedWeapons, std::vector<EWeapon>{EWeapon::SniperRifle_1});
+    const auto aside = SavesStartingWith("dataSaveName.json.unreadable");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(SafeFile::Read(aside[0]), damaged);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, aside[0].string()));
+
+    manager.SetCurrentLevel(1);
+    manager.AddCoins(2);
+    EXPECT_EQ(Stored(), manager.GetSaveData());
+    EXPECT_EQ(SafeFile::Read(aside[0]), damaged) << "still recoverable after later writes";
+    EXPECT_EQ(SavesStartingWith("dataSaveName.json.unreadable").size(), 1u);
+}
+
+TEST_F(SaveManagerTest, IsRegisteredForContent) {
+    game::RegisterProgressionTypes();
+    game::RegisterProgressionTypes();
+    EXPECT_NE(engine::ComponentRegistry::Find("SaveManager"), nullptr);
+}
+
+}  // namespace
