@@ -1,0 +1,27 @@
+#include "game/core/GameTypes.h"
+
+#include "engine/content/EngineContent.h"
+#include "game/analytics/AnalyticsTypes.h"
+#include "game/audio/AudioTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/environment/EnvironmentTypes.h"
+#include "game/gun/GunTypes.h"
+#include "game/progression/ProgressionTypes.h"
+#include "game/scenes/ScenesTypes.h"
+#include "game/ui/UiTypes.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+    engine::EngineContent::RegisterAll();
+    RegisterCoreTypes();
+    RegisterAudioTypes();
+    RegisterUiTypes();
+    RegisterProgressionTypes();
+    RegisterAnalyticsTypes();
+    RegisterScenesTypes();
+    RegisterGunTypes();
+    RegisterEnvironmentTypes();
+}
+
+}  // namespace game
