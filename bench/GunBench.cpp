@@ -1,0 +1,156 @@
+// The rifle's shot and the explosion against a scene of 500 colliders.
+//
+// BM_Shots1000: loads the small test level (its content lives with the integration tests),
+// fills the view with 500 box colliders, and fires 1,000 shots through the gun's own press
+// and release, frame by frame, reloads included. It reports the allocations per shot, and the
+// same figure less what instantiating and destroying the bullet visual costs on its own (the
+// bullet is a fresh template clone every shot, which allocates by design).
+//
+// BM_ExplosionVersusOverlap: one explosion (sphere query, explodable lookup, one call per
+// collider) against the bare sphere query on the same 500 colliders, as a ratio in one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "AllocationCounter.h"
+#include "engine/content/EngineContent.h"
+#include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/ScopedDataDirectory.h"
+#include "game/core/GameTypes.h"
+#include "game/environment/ExplosionExecutor.h"
+#include "game/environment/IExplodable.h"
+#include "game/gun/GunController.h"
+
+namespace {
+
+const std::filesystem::path kLevelContent = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "tests/game/integration/content";
+constexpr float Frame = 1.0f / 60.0f;
+
+/// Counts the explosions that reach it.
+class ExplosionProbe final : public engine::Component, public game::IExplodable {
+    LONGSHOT_COMPONENT(ExplosionProbe)
+public:
+    int hits = 0;
+    void Explode(engine::Vector3, float, float) override { ++hits; }
+};
+
+/// 500 boxes in a 25 × 20 wall 40 units in front of the origin, half of them explodable.
+void AddWall(engine::Scene& scene) {
+    for (int i = 0; i < 500; ++i) {
+        engine::SceneObject& box = scene.CreateObject("Box");
+        box.GetTransform().SetPosition({static_cast<float>(i % 25) * 2.0f - 25.0f, static_cast<float>(i / 25) * 2.0f - 10.0f, 40.0f});
+        box.AddComponent<engine::BoxCollider>().SetSize({1.5f, 1.5f, 1.5f});
+        if (i % 2 == 0) box.AddComponent<ExplosionProbe>();
+    }
+}
+
+struct Level {
+    engine::ScopedDataDirectory data;
+    std::shared_ptr<engine::ContentLibrary> content = std::make_shared<engine::ContentLibrary>(kLevelContent);
+    std::shared_ptr<engine::Template> project;
+    engine::World world;
+
+    Level() {
+        game::RegisterGameTypes();
+        engine::EngineContent::LoadLayers(*content, "layers.json");
+        auto& manager = world.GetModule<engine::SceneManager>();
+        manager.SetContent(content);
+        manager.SetBuildList({{"Boot", "scenes/boot.json"}, {"Level", "scenes/level.json"}});
+        project = content->Load<engine::Template>("templates/project.json");
+        world.GetModule<engine::Composition>().SetProjectTemplate(*project);
+        manager.LoadSceneNow("Boot");
+        manager.LoadSceneNow("Level");
+        AddWall(world.ActiveScene());
+        world.StepFrames(5, Frame);
+    }
+};
+
+/// Steps until the gun is in `state` (or a generous frame budget runs out).
+void StepUntil(engine::World& world, game::GunController& gun, game::EGunState state) {
+    for (int i = 0; i < 600 && gun.State().Value() != state; ++i) world.Step(Frame);
+}
+
+void BM_Shots1000(benchmark::State& state) {
+    Level level;
+    game::GunController& gun = *game::GunController::Current();
+    engine::World& world = level.world;
+
+    // What one bullet visual costs by itself: clone and destroy the same template.
+    const engine::Template& bullet = *level.content->Load<engine::Template>("templates/bullet.json");
+    std::uint64_t bulletAllocations = 0;
+    {
+        bench::AllocationScope scope;
+        for (int i = 0; i < 100; ++i) {
+            world.Destroy(world.Instantiate(bullet));
+            world.Step(Frame);
+        }
+        bench::AllocationScope frames;
+        for (int i = 0; i < 100; ++i) world.Step(Frame);
+        bulletAllocations = (scope.Count() - 2 * frames.Count()) / 100;  // less the bare frames
+    }
+
+    for (auto _ : state) {
+        bench::AllocationScope allocations;
+        int shots = 0;
+        while (shots < 1000) {
+            StepUntil(world, gun, game::EGunState::Idle);
+            gun.OnPointerDown();
+            StepUntil(world, gun, game::EGunState::Zoomed);
+            const bool hadAmmo = !gun.IsOutOfAmmo();
+            gun.OnPointerUp();
+            if (hadAmmo) ++shots;
+            for (int i = 0; i < 30; ++i) world.Step(Frame);  // recoil, flight, delayed zoom-out
+        }
+        const double perShot = static_cast<double>(allocations.Count()) / 1000.0;
+        state.counters["allocs_per_shot"] = perShot;
+        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
+        state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);
+    }
+    state.counters["colliders"] = 500;
+}
+BENCHMARK(BM_Shots1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExplosionVersusOverlap(benchmark::State& state) {
+    engine::World world;
+    engine::Scene& scene = world.CreateScene("Bench");
+    world.AwakeScene(scene);
+    engine::PhysicsLayers::Reset();
+    engine::PhysicsLayers::SetName(8, "Building");
+    engine::PhysicsLayers::SetName(9, "ExplosionDetection");
+    AddWall(scene);
+    world.StepFrames(3, Frame);
+    auto& physics = world.GetModule<engine::PhysicsWorld>();
+    const int mask = engine::PhysicsLayers::GetMask({"Building", "Default", "ExplosionDetection"});
+    std::array<engine::Collider*, 200> buffer{};
+    const engine::Vector3 centre{0.0f, 0.0f, 40.0f};
+    constexpr int Rounds = 200;
+
+    double explodeSeconds = 0.0;
+    double overlapSeconds = 0.0;
+    std::uint64_t explodeAllocations = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < Rounds; ++i) {
+            benchmark::DoNotOptimize(physics.OverlapSphereNonAlloc(centre, 8.0f, buffer.data(), 200, mask));
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        bench::AllocationScope allocations;
+        for (int i = 0; i < Rounds; ++i) game::ExplosionExecutor::Explode(centre, 450.0f, 8.0f);
+        explodeAllocations += allocations.Count();
+        auto t2 = std::chrono::steady_clock::now();
+        overlapSeconds += std::chrono::duration<double>(t1 - t0).count();
+        explodeSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["explosion_over_overlap"] = explodeSeconds / overlapSeconds;
+    state.counters["allocs_per_explosion"] =
+        static_cast<double>(explodeAllocations) / (static_cast<double>(state.iterations()) * Rounds);
+}
+BENCHMARK(BM_ExplosionVersusOverlap);
+
+}  // namespace
