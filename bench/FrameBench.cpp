@@ -2,7 +2,7 @@
 // every-frame step, and the allocations a steady-state frame makes (should be none).
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -23,7 +23,7 @@ void BM_FrameOf1000Updates(benchmark::State& state) {
     world.AwakeScene(scene);
     world.StepFrames(3, 1.0f / 60.0f);  // first-frame steps and list growth are done now
 
-    bench::AllocationScope allocations;
+    testsupport::AllocationCounter allocations;
     for (auto _ : state) world.Step(1.0f / 60.0f);
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations()));

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/World.h"
 #include "engine/di/Composition.h"
@@ -85,18 +85,18 @@ void BM_Shots1000(benchmark::State& state) {
     const engine::Template& bullet = *level.content->Load<engine::Template>("templates/bullet.json");
     std::uint64_t bulletAllocations = 0;
     {
-        bench::AllocationScope scope;
+        testsupport::AllocationCounter scope;
         for (int i = 0; i < 100; ++i) {
             world.Destroy(world.Instantiate(bullet));
             world.Step(Frame);
         }
-        bench::AllocationScope frames;
+        testsupport::AllocationCounter frames;
         for (int i = 0; i < 100; ++i) world.Step(Frame);
         bulletAllocations = (scope.Count() - 2 * frames.Count()) / 100;  // less the bare frames
     }
 
     for (auto _ : state) {
-        bench::AllocationScope allocations;
+        testsupport::AllocationCounter allocations;
         int shots = 0;
         while (shots < 1000) {
             StepUntil(world, gun, game::EGunState::Idle);
@@ -140,7 +140,7 @@ void BM_ExplosionVersusOverlap(benchmark::State& state) {
             benchmark::DoNotOptimize(physics.OverlapSphereNonAlloc(centre, 8.0f, buffer.data(), 200, mask));
         }
         auto t1 = std::chrono::steady_clock::now();
-        bench::AllocationScope allocations;
+        testsupport::AllocationCounter allocations;
         for (int i = 0; i < Rounds; ++i) game::ExplosionExecutor::Explode(centre, 450.0f, 8.0f);
         explodeAllocations += allocations.Count();
         auto t2 = std::chrono::steady_clock::now();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSource.h"
@@ -148,7 +148,7 @@ void BM_NavigationFrameOf30Agents(benchmark::State& state) {
     double detour = 0.0;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        bench::AllocationScope scope;
+        testsupport::AllocationCounter scope;
         ours += SecondsPerFrame([&] { level.Frame(); });
         allocations += scope.Count();
         detour += SecondsPerFrame([&] { raw.Frame(); });

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -97,7 +97,7 @@ void BM_Raycast(benchmark::State& state) {
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     for (auto _ : state) {
-        bench::AllocationScope scope;
+        testsupport::AllocationCounter scope;
         oursSeconds += SecondsPerCall(ours, 20);
         allocations += scope.Count();
         calls += 20 * Queries;
@@ -150,7 +150,7 @@ void BM_OverlapSphere(benchmark::State& state) {
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     for (auto _ : state) {
-        bench::AllocationScope scope;
+        testsupport::AllocationCounter scope;
         oursSeconds += SecondsPerCall(ours, 20);
         allocations += scope.Count();
         calls += 20 * Queries;

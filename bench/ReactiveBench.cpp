@@ -1,7 +1,7 @@
 // Signal delivery: one raise reaching 10 subscribers, and what it allocates (nothing).
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/reactive/Reactive.h"
 
 namespace {
@@ -12,7 +12,7 @@ void BM_SignalTo10Subscribers(benchmark::State& state) {
     int sum = 0;
     for (int i = 0; i < 10; ++i) signal.Subscribe([&sum](int v) { sum += v; }).AddTo(bag);
 
-    bench::AllocationScope allocations;
+    testsupport::AllocationCounter allocations;
     for (auto _ : state) {
         signal.Raise(1);
         benchmark::DoNotOptimize(sum);
@@ -28,7 +28,7 @@ void BM_ObservableValueTo10Subscribers(benchmark::State& state) {
     int sum = 0;
     for (int i = 0; i < 10; ++i) value.Subscribe([&sum](int v) { sum += v; }).AddTo(bag);
 
-    bench::AllocationScope allocations;
+    testsupport::AllocationCounter allocations;
     int next = 0;
     for (auto _ : state) {
         value.SetValue(++next);

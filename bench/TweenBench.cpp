@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tween.h"
 
@@ -23,7 +23,7 @@ void BM_FrameOf1000Tweens(benchmark::State& state) {
     }
     world.StepFrames(3, 1.0f / 60.0f);  // every tween has started
 
-    bench::AllocationScope allocations;
+    testsupport::AllocationCounter allocations;
     for (auto _ : state) world.Step(1.0f / 60.0f);
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations()));

@@ -8,55 +8,20 @@
 #include <new>
 
 #include "PhysicsFixture.h"
+#include "support/AllocationCounter.h"
 #include "engine/physics/PhysicsInternal.h"
 
 namespace {
 
-bool g_counting = false;
-std::size_t g_allocations = 0;
-
-void* CountedAllocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
+// Bullet allocates through its own hook, which the test points here so those count too.
 void* CountedBulletAllocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
+    testsupport::CountAllocation();
     return std::malloc(size);
 }
 
-// Counts the allocations made while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCounter() { g_counting = false; }
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
-    std::size_t Count() const { return g_allocations; }
-};
+using testsupport::AllocationCounter;
 
 }  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace physics_test {
 namespace {

@@ -2,6 +2,8 @@
 // allocate. This binary counts global allocations while a test asks it to.
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -11,48 +13,7 @@
 #include "engine/reactive/Signal.h"
 #include "engine/reactive/SubscriptionBag.h"
 
-namespace {
-
-bool g_counting = false;
-std::size_t g_allocations = 0;
-
-void* CountedAllocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations made while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCounter() { g_counting = false; }
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
-    std::size_t Count() const { return g_allocations; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using testsupport::AllocationCounter;
 
 TEST(Allocation, CounterSeesAllocations) {
     AllocationCounter counter;

@@ -1,6 +1,5 @@
-// Counts every allocation through the global operator new, so a test can show that the
-// tween step of a frame allocates nothing. The counting new and delete stand in for the
-// library's in this test binary only.
+// The tween step of a frame must allocate nothing; this binary counts every allocation
+// through the global operator new.
 
 #include <gtest/gtest.h>
 
@@ -8,41 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "tests/engine/tween/TweenTestWorld.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-
-void* CountedAllocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace engine::tests {
 namespace {
@@ -69,11 +35,9 @@ TEST_F(TweenTest, AFrameOfAThousandRunningTweensAllocatesNothing) {
     EXPECT_EQ(world.GetModule<TweenManager>().ActiveCount(), 1000);
     Frames(3);  // every tween has started; sequences are into their tweens
 
-    g_allocations = 0;
-    g_counting = true;
+    testsupport::AllocationCounter allocations;
     Frames(10);
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(allocations.Count(), 0u);
     EXPECT_EQ(world.GetModule<TweenManager>().ActiveCount(), 1000);
     EXPECT_GT(values[0], 0.0f);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 namespace {
+
 std::atomic<std::uint64_t> g_allocations{0};
 
 void* Allocate(std::size_t size) {
@@ -20,18 +21,31 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
     if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
     throw std::bad_alloc();
 }
+
 }  // namespace
 
-std::uint64_t bench::AllocationCounter::Total() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t testsupport::AllocationsSoFar() { return g_allocations.load(std::memory_order_relaxed); }
+
+void testsupport::CountAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
 void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
