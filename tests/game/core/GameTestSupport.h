@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/support/FieldSetter.h"
 #include "engine/core/Fields.h"
 #include "engine/core/World.h"
 #include "engine/di/DiContainer.h"
@@ -21,26 +22,6 @@
 
 namespace gametest {
 
-/// Sets editor fields from JSON, resolving object paths and asset paths the test registered.
-class FieldSetter final : public engine::FieldReader {
-public:
-    [[noreturn]] void Fail(const std::string& problem) override { throw std::runtime_error(problem); }
-    void ResolveObjectLater(std::string path, std::function<void(engine::Object&)> assign) override {
-        assign(*objects.at(path));
-    }
-    std::shared_ptr<void> LoadAsset(std::type_index, const std::string& path) override { return assets.at(path); }
-    int LayerIndex(std::string_view) override { return -1; }
-
-    template <class C>
-    void Set(C& component, std::string_view name, const nlohmann::json& value) {
-        const engine::FieldInfo* field = C::StaticType().FindField(name);
-        if (field == nullptr || !field->read) throw std::runtime_error("no authored field " + std::string(name));
-        field->read(C::StaticType().Self(component), value, *this);
-    }
-
-    std::map<std::string, engine::Object*> objects;
-    std::map<std::string, std::shared_ptr<void>> assets;
-};
 
 /// An installer whose bindings the test writes in place.
 class TestInstaller final : public engine::Installer {

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/support/FieldSetter.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -47,27 +48,7 @@
 
 namespace guntest {
 
-/// Sets editor fields the way the content loader does, from objects and assets the test
-/// registered by path.
-class FieldSetter final : public engine::FieldReader {
-public:
-    [[noreturn]] void Fail(const std::string& problem) override { throw std::runtime_error(problem); }
-    void ResolveObjectLater(std::string path, std::function<void(engine::Object&)> assign) override {
-        assign(*objects.at(path));
-    }
-    std::shared_ptr<void> LoadAsset(std::type_index, const std::string& path) override { return assets.at(path); }
-    int LayerIndex(std::string_view) override { return -1; }
-
-    template <class C>
-    void Set(C& component, std::string_view name, const nlohmann::json& value) {
-        const engine::FieldInfo* field = C::StaticType().FindField(name);
-        if (field == nullptr || !field->read) throw std::runtime_error("no authored field " + std::string(name));
-        field->read(C::StaticType().Self(component), value, *this);
-    }
-
-    std::map<std::string, engine::Object*> objects;
-    std::map<std::string, std::shared_ptr<void>> assets;
-};
+using gametest::FieldSetter;
 
 /// A level-run controller that only holds values and lets the test raise the reload.
 class StubGameController final : public game::IGameController {
