@@ -469,15 +469,15 @@ TEST_F(AnimatorTest, AnimatorWithoutControllerWarnsAndStaysIdle) {
 
 TEST_F(AnimatorTest, ClonedAnimatorSharesTheControllerAndStartsFresh) {
     Controller controller = IdleAndShoot(0.0f);
-    engine::Template prefab("Enemy");
-    auto& original = prefab.Root().AddComponent<engine::Animator>();
+    engine::Template enemyTemplate("Enemy");
+    auto& original = enemyTemplate.Root().AddComponent<engine::Animator>();
     original.SetController(controller);
     original.SetSpeed(2.0f);
     original.SetTrigger("Shooting");  // runtime state: not copied
-    prefab.Root().AddComponent<EventRecorder>();
+    enemyTemplate.Root().AddComponent<EventRecorder>();
     world.AwakeScene(scene);
 
-    engine::SceneObject& clone = world.Instantiate(prefab);
+    engine::SceneObject& clone = world.Instantiate(enemyTemplate);
     auto* animator2 = clone.GetComponent<engine::Animator>();
     ASSERT_NE(animator2, nullptr);
     EXPECT_EQ(animator2->Controller(), controller);
