@@ -71,6 +71,26 @@ void Report(benchmark::State& state, double ours, double bullet, std::uint64_t a
     state.counters["colliders"] = Colliders;
 }
 
+/// Times our calls and Bullet's in turns within one run (after a warm-up of each), counting
+/// the allocations of ours, and reports the ratio.
+template <class Ours, class Direct>
+void Compare(benchmark::State& state, Ours& ours, Direct& bullet) {
+    ours();
+    bullet();
+    double oursSeconds = 0.0;
+    double bulletSeconds = 0.0;
+    std::uint64_t allocations = 0;
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        testsupport::AllocationCounter scope;
+        oursSeconds += SecondsPerCall(ours, 20);
+        allocations += scope.Count();
+        calls += 20 * Queries;
+        bulletSeconds += SecondsPerCall(bullet, 20);
+    }
+    Report(state, oursSeconds, bulletSeconds, allocations, calls);
+}
+
 void BM_Raycast(benchmark::State& state) {
     Level level;
     const int mask = engine::PhysicsLayers::AllLayers;
@@ -90,21 +110,8 @@ void BM_Raycast(benchmark::State& state) {
             sink += callback.hasHit() ? 1 : 0;
         }
     };
-    ours();
-    bullet();
-    double oursSeconds = 0.0;
-    double bulletSeconds = 0.0;
-    std::uint64_t allocations = 0;
-    std::uint64_t calls = 0;
-    for (auto _ : state) {
-        testsupport::AllocationCounter scope;
-        oursSeconds += SecondsPerCall(ours, 20);
-        allocations += scope.Count();
-        calls += 20 * Queries;
-        bulletSeconds += SecondsPerCall(bullet, 20);
-    }
+    Compare(state, ours, bullet);
     benchmark::DoNotOptimize(sink);
-    Report(state, oursSeconds, bulletSeconds, allocations, calls);
 }
 BENCHMARK(BM_Raycast);
 
@@ -143,21 +150,8 @@ void BM_OverlapSphere(benchmark::State& state) {
             sink += collect.count;
         }
     };
-    ours();
-    bullet();
-    double oursSeconds = 0.0;
-    double bulletSeconds = 0.0;
-    std::uint64_t allocations = 0;
-    std::uint64_t calls = 0;
-    for (auto _ : state) {
-        testsupport::AllocationCounter scope;
-        oursSeconds += SecondsPerCall(ours, 20);
-        allocations += scope.Count();
-        calls += 20 * Queries;
-        bulletSeconds += SecondsPerCall(bullet, 20);
-    }
+    Compare(state, ours, bullet);
     benchmark::DoNotOptimize(sink);
-    Report(state, oursSeconds, bulletSeconds, allocations, calls);
 }
 BENCHMARK(BM_OverlapSphere);
 

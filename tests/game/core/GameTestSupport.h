@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/support/FieldSetter.h"
+#include "game/support/StubGameController.h"
 #include "engine/core/Fields.h"
 #include "engine/core/World.h"
 #include "engine/di/DiContainer.h"
@@ -33,24 +34,6 @@ public:
     std::function<void(engine::DiContainer&)> install;
 };
 
-/// A level-run controller that only holds values.
-class StubGameController final : public game::IGameController {
-public:
-    engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
-    int LevelIndex() const override { return levelIndex; }
-    engine::Signal<>& OnSceneReloadCommand() override { return _reload; }
-    bool IsCivilKilled() const override { return false; }
-    void SetIsCivilKilled(bool) override {}
-    bool IsPlayerKilled() const override { return false; }
-    void SetIsPlayerKilled(bool) override {}
-    void ReloadScene() override { _reload.Raise(); }
-
-    int levelIndex = 0;
-
-private:
-    engine::ObservableValue<int> _enemyCount{0};
-    engine::Signal<> _reload;
-};
 
 /// Runs frames of `frame` seconds until `seconds` have passed.
 inline void StepSeconds(engine::World& world, float seconds, float frame = 0.1f) {

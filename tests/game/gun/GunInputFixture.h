@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/support/FieldSetter.h"
+#include "game/support/StubGameController.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Template.h"
@@ -41,22 +42,7 @@ namespace guninput {
 
 using gametest::FieldSetter;
 
-/// A level-run controller that only holds values.
-class FakeGameController final : public game::IGameController {
-public:
-    engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
-    int LevelIndex() const override { return 0; }
-    engine::Signal<>& OnSceneReloadCommand() override { return _reload; }
-    bool IsCivilKilled() const override { return false; }
-    void SetIsCivilKilled(bool) override {}
-    bool IsPlayerKilled() const override { return false; }
-    void SetIsPlayerKilled(bool) override {}
-    void ReloadScene() override {}
-
-private:
-    engine::ObservableValue<int> _enemyCount{0};
-    engine::Signal<> _reload;
-};
+using FakeGameController = gametest::StubGameController;
 
 /// One rifle, always selected.
 class FakeWeaponsManager final : public game::IWeaponsManager {

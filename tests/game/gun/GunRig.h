@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/support/FieldSetter.h"
+#include "game/support/StubGameController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -50,23 +51,7 @@ namespace guntest {
 
 using gametest::FieldSetter;
 
-/// A level-run controller that only holds values and lets the test raise the reload.
-class StubGameController final : public game::IGameController {
-public:
-    engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
-    int LevelIndex() const override { return 0; }
-    engine::Signal<>& OnSceneReloadCommand() override { return reload; }
-    bool IsCivilKilled() const override { return false; }
-    void SetIsCivilKilled(bool) override {}
-    bool IsPlayerKilled() const override { return false; }
-    void SetIsPlayerKilled(bool) override {}
-    void ReloadScene() override { reload.Raise(); }
-
-    engine::Signal<> reload;
-
-private:
-    engine::ObservableValue<int> _enemyCount{0};
-};
+using StubGameController = gametest::StubGameController;
 
 /// Two rifles from a RootConfig; the selection switches between their configs.
 class StubWeaponsManager final : public game::IWeaponsManager {
