@@ -9,6 +9,9 @@
 #include "engine/di/ObjectContext.h"
 #include "engine/di/ProjectContext.h"
 #include "engine/di/SceneContext.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -149,6 +152,10 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<Rigidbody>();
     // Animation.
     ComponentRegistry::Register<Animator>();
+    // Navigation.
+    ComponentRegistry::Register<NavMeshSource>();
+    ComponentRegistry::Register<NavMeshSurface>();
+    ComponentRegistry::Register<NavMeshAgent>();
     // Composition.
     ComponentRegistry::Register<ProjectContext>();
     ComponentRegistry::Register<SceneContext>();

@@ -4,6 +4,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/core/AgentInstaller.h"
 #include "game/core/BodyPartMono.h"
+#include "game/core/ChosenLevelInstaller.h"
 #include "game/core/LevelsManager.h"
 #include "game/core/ProjectInstaller.h"
 #include "game/core/RootConfig.h"
@@ -18,6 +19,7 @@ void RegisterCoreTypes() {
     engine::ComponentRegistry::Register<BodyPartMono>();
     engine::ComponentRegistry::Register<ProjectInstaller>();
     engine::ComponentRegistry::Register<SceneInstaller>();
+    engine::ComponentRegistry::Register<ChosenLevelInstaller>();
     engine::ComponentRegistry::Register<AgentInstaller>();
     engine::ConfigAssetRegistry::Register<RootConfig>("RootConfig");
     engine::ConfigAssetRegistry::Register<WeaponConfig>("WeaponConfig");

@@ -27,6 +27,12 @@ public:
     engine::Camera* GetCamera() const;
     // The player's body of the chosen level joins here with the player classes.
 
+    // --- Authored lists ----------------------------------------------------------------------
+    /// One firing position per level, in level order, as authored.
+    const std::vector<engine::Ref<engine::SceneObject>>& PlayerPositions() const { return _playerPositions; }
+    /// One content object per level, in level order, as authored.
+    const std::vector<engine::Ref<engine::SceneObject>>& Levels() const { return _levels; }
+
     // --- Wiring ----------------------------------------------------------------------------
     /// Takes the level-run controller from the container.
     void Inject(engine::Injector& injector) override;
