@@ -418,7 +418,9 @@ def main():
             raise SystemExit("material %s is used but not described" % m)
     write_json("scenes/game.json", scene)
     write_json("scenes/loading.json", loading_scene())
-    write_json("levels/summary.json", {"levels": summaries})
+    # What each level holds, for the tests and the content notes (not game content itself).
+    with open(os.path.join(HERE, "summary.json"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(json.dumps({"levels": summaries}, indent=1) + "\n")
     for s in summaries:
         print("level %(level)2d %(name)-24s enemies %(enemies)d civilians %(civilians)d barrels %(barrels)d "
               "props %(props)d buildings %(buildings)d" % s)

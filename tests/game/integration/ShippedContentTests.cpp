@@ -40,7 +40,7 @@ constexpr int kLevels = 10;
 constexpr float kFrame = 1.0f / 60.0f;
 
 nlohmann::json ReadSummary() {
-    std::ifstream in(kContent / "levels/summary.json");
+    std::ifstream in(std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "../tools/levels/summary.json");
     return nlohmann::json::parse(in);
 }
 
