@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
