@@ -1,9 +1,11 @@
 #include "engine/storage/DataDirectory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -21,11 +23,31 @@ std::optional<std::filesystem::path> Variable(const char* name) {
     return std::filesystem::path(value);
 }
 
+std::vector<DataDirectory::ChangeListener>& Listeners() {
+    static std::vector<DataDirectory::ChangeListener> listeners;
+    return listeners;
+}
+
+void NotifyChange() {
+    for (DataDirectory::ChangeListener listener : Listeners()) listener();
+}
+
 }  // namespace
 
-void DataDirectory::SetOverride(std::filesystem::path path) { OverrideSlot() = std::move(path); }
+void DataDirectory::SetOverride(std::filesystem::path path) {
+    OverrideSlot() = std::move(path);
+    NotifyChange();
+}
 
-void DataDirectory::ClearOverride() { OverrideSlot().reset(); }
+void DataDirectory::ClearOverride() {
+    OverrideSlot().reset();
+    NotifyChange();
+}
+
+void DataDirectory::AddChangeListener(ChangeListener listener) {
+    auto& listeners = Listeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
 
 std::optional<std::filesystem::path> DataDirectory::Override() { return OverrideSlot(); }
 
