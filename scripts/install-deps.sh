@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ clang cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
