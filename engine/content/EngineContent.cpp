@@ -15,6 +15,8 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
@@ -242,6 +244,8 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CapsuleCollider>();
     ComponentRegistry::Register<MeshCollider>();
     ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<HingeJoint>();
+    ComponentRegistry::Register<ConeTwistJoint>();
     // Navigation.
     ComponentRegistry::Register<NavMeshAgent>();
     ComponentRegistry::Register<NavMeshSource>();
