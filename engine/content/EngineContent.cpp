@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorControllerBuilder.h"
 #include "engine/audio/AudioClip.h"
@@ -9,8 +10,13 @@
 #include "engine/di/ObjectContext.h"
 #include "engine/di/ProjectContext.h"
 #include "engine/di/SceneContext.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
@@ -67,11 +73,93 @@ void CheckKeys(const Json& j, const std::set<std::string>& allowed, const std::s
     }
 }
 
+Vector3 VectorOf(const Json& j, const std::string& where) {
+    if (!j.is_array() || j.size() != 3) throw ContentError(where + ": expected [x, y, z]");
+    Vector3 v{0.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (!j[static_cast<std::size_t>(i)].is_number()) throw ContentError(where + ": expected [x, y, z] of numbers");
+        v[i] = j[static_cast<std::size_t>(i)].get<float>();
+    }
+    return v;
+}
+
+/// Reads a list of keys `[[time, [x, y, z]], ...]`, handing each to `add`.
+template <class F>
+void ReadKeys(const Json& keys, const std::string& where, F&& add) {
+    if (!keys.is_array() || keys.empty()) throw ContentError(where + ": expected a list of [time, [x, y, z]] keys");
+    for (const Json& key : keys) {
+        if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+            throw ContentError(where + ": a key must be [time, [x, y, z]]");
+        }
+        add(key[0].get<float>(), VectorOf(key[1], where));
+    }
+}
+
+void ReadEvents(const Json& events, std::vector<AnimationEvent>& out, const std::string& where) {
+    if (!events.is_array()) throw ContentError(where + ": \"events\" must be a list");
+    for (const Json& e : events) {
+        CheckKeys(e, {"time", "operation"}, where + " event");
+        out.push_back(AnimationEvent{NumberOr(e, "time", 0.0f, where), TextOf(e, "operation", where + " event"), {}});
+    }
+}
+
+/// A clip file (poses and events on a timeline):
+///   { "clip": "EnemyShoot", "length": 0.8, "loop": true,
+///     "events": [ {"time": 0.3, "operation": "OnShot"} ],
+///     "bones": { "Hips/Spine": { "rotation": [[0, [0, 0, 0]], [0.4, [10, 0, 0]]],
+///                                "position": [[0, [0, 1, 0]]] } } }
+/// Rotations are local Euler angles in degrees, positions local, times in seconds.
+std::shared_ptr<AnimationClip> LoadClip(const AssetRequest& request) {
+    const Json j = request.content.ReadJson(request.path);
+    const std::string& path = request.path;
+    CheckKeys(j, {"clip", "length", "loop", "events", "bones"}, path);
+    TextOf(j, "clip", path);
+    auto clip = std::make_shared<AnimationClip>();
+    if (!j.contains("length")) throw ContentError(path + ": needs a \"length\" in seconds");
+    clip->length = NumberOr(j, "length", 0.0f, path);
+    if (!(clip->length > 0.0f)) throw ContentError(path + ": \"length\" must be above 0");
+    if (!j.contains("loop") || !j["loop"].is_boolean()) throw ContentError(path + ": needs a \"loop\" true or false");
+    clip->loop = j["loop"].get<bool>();
+    if (j.contains("events")) ReadEvents(j["events"], clip->events, path);
+    if (j.contains("bones")) {
+        if (!j["bones"].is_object()) throw ContentError(path + ": \"bones\" must be a dictionary of bone paths");
+        for (auto it = j["bones"].begin(); it != j["bones"].end(); ++it) {
+            const std::string where = path + ": bone '" + it.key() + "'";
+            CheckKeys(it.value(), {"rotation", "position"}, where);
+            BoneCurve curve;
+            curve.path = it.key();
+            if (it.value().contains("rotation")) {
+                ReadKeys(it.value()["rotation"], where + " rotation", [&](float time, const Vector3& euler) {
+                    curve.rotations.push_back(RotationKey{time, Angles::FromEuler(euler)});
+                });
+            }
+            if (it.value().contains("position")) {
+                ReadKeys(it.value()["position"], where + " position", [&](float time, const Vector3& position) {
+                    curve.positions.push_back(PositionKey{time, position});
+                });
+            }
+            for (const RotationKey& key : curve.rotations) {
+                if (key.time < 0.0f || key.time > clip->length) throw ContentError(where + ": a key lies outside the clip");
+            }
+            for (const PositionKey& key : curve.positions) {
+                if (key.time < 0.0f || key.time > clip->length) throw ContentError(where + ": a key lies outside the clip");
+            }
+            clip->bones.push_back(std::move(curve));
+        }
+    }
+    for (const AnimationEvent& e : clip->events) {
+        if (e.time < 0.0f || e.time > clip->length) throw ContentError(path + ": event '" + e.operation + "' lies outside the clip");
+    }
+    return clip;
+}
+
 /// An animator controller file:
 ///   { "animator": "Agent",
 ///     "parameters": [ {"name": "Offset", "type": "Float", "default": 0}, {"name": "Shot", "type": "Trigger"} ],
 ///     "defaultState": "Idle",
-///     "states": [ {"name": "Idle", "length": 1.0, "loop": true, "speed": 1, "speedParameter": "...",
+///     "states": [ {"name": "Idle", "clip": "clips/idle.json", "speed": 1, "speedParameter": "...",
+///                  "cycleOffsetParameter": "Offset"},
+///                 {"name": "Wait", "length": 1.0, "loop": true, "speed": 1, "speedParameter": "...",
 ///                  "cycleOffsetParameter": "Offset", "events": [ {"time": 0.5, "operation": "OnShot"} ]} ],
 ///     "transitions": [ {"from": "Idle", "to": "Run", "trigger": "Run", "exitTime": 0.9, "duration": 0.2},
 ///                      {"anyState": true, "to": "Dead", "trigger": "Death", "duration": 0.1} ] }
@@ -94,17 +182,26 @@ std::shared_ptr<AnimatorController> LoadAnimator(const AssetRequest& request) {
     }
     for (const Json& s : j.value("states", Json::array())) {
         const std::string where = path + ": state";
-        CheckKeys(s, {"name", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"}, where);
-        if (!s.contains("loop") || !s["loop"].is_boolean()) throw ContentError(where + ": needs a \"loop\" true or false");
-        AnimatorStateBuilder state = builder.AddState(TextOf(s, "name", where), NumberOr(s, "length", 0.0f, where),
-                                                     s["loop"].get<bool>());
+        CheckKeys(s, {"name", "clip", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"},
+                  where);
+        AnimatorState authored;
+        authored.name = TextOf(s, "name", where);
+        if (s.contains("clip")) {
+            // The clip file brings length, loop, poses and events; the state may add events.
+            if (s.contains("length") || s.contains("loop")) {
+                throw ContentError(where + " '" + authored.name + "': takes \"length\" and \"loop\" from its clip");
+            }
+            authored.clip = *request.content.Load<AnimationClip>(TextOf(s, "clip", where));
+        } else {
+            if (!s.contains("loop") || !s["loop"].is_boolean()) throw ContentError(where + ": needs a \"loop\" true or false");
+            authored.clip.length = NumberOr(s, "length", 0.0f, where);
+            authored.clip.loop = s["loop"].get<bool>();
+        }
+        if (s.contains("events")) ReadEvents(s["events"], authored.clip.events, where);
+        AnimatorStateBuilder state = builder.AddState(std::move(authored));
         if (s.contains("speed")) state.Speed(NumberOr(s, "speed", 1.0f, where));
         if (s.contains("speedParameter")) state.SpeedParameter(TextOf(s, "speedParameter", where));
         if (s.contains("cycleOffsetParameter")) state.CycleOffsetParameter(TextOf(s, "cycleOffsetParameter", where));
-        for (const Json& e : s.value("events", Json::array())) {
-            CheckKeys(e, {"time", "operation"}, where + " event");
-            state.Event(NumberOr(e, "time", 0.0f, where), TextOf(e, "operation", where + " event"));
-        }
     }
     if (j.contains("defaultState")) builder.SetDefaultState(TextOf(j, "defaultState", path));
     for (const Json& t : j.value("transitions", Json::array())) {
@@ -147,6 +244,12 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CapsuleCollider>();
     ComponentRegistry::Register<MeshCollider>();
     ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<HingeJoint>();
+    ComponentRegistry::Register<ConeTwistJoint>();
+    // Navigation.
+    ComponentRegistry::Register<NavMeshAgent>();
+    ComponentRegistry::Register<NavMeshSource>();
+    ComponentRegistry::Register<NavMeshSurface>();
     // Animation.
     ComponentRegistry::Register<Animator>();
     // Composition.
@@ -166,6 +269,7 @@ void EngineContent::RegisterAll() {
     AssetRegistry::Register<AudioClip>("AudioClip", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::const_pointer_cast<AudioClip>(AudioClip::LoadWav(r.file)); });
     });
+    AssetRegistry::Register<AnimationClip>("AnimationClip", [](const AssetRequest& r) { return LoadClip(r); });
     AssetRegistry::Register<AnimatorController>("AnimatorController", [](const AssetRequest& r) { return LoadAnimator(r); });
     ConfigAssetRegistry::Register<Material>("Material");
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Clock.h"
@@ -34,6 +36,9 @@ PhysicsEngine::PhysicsEngine()
 }
 
 PhysicsEngine::~PhysicsEngine() {
+    for (Joint* joint : joints) {
+        if (joint->State().constraint) world.removeConstraint(joint->State().constraint.get());
+    }
     // Components normally leave before the world goes; whatever is left must not be
     // touched by Bullet's destructor.
     for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
@@ -245,6 +250,12 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
 int PhysicsWorld::ColliderCount() const { return _engine->colliderCount; }
 int PhysicsWorld::BodyCount() const { return _engine->bodyCount; }
 
+int PhysicsWorld::ConnectedJointCount() const {
+    int count = 0;
+    for (const Joint* joint : _engine->joints) count += joint->State().constraint ? 1 : 0;
+    return count;
+}
+
 namespace {
 
 void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
@@ -376,6 +387,11 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (!body._actor) return;
     PhysicsActor& actor = *body._actor;
+    // Joints let go of a body before it leaves; they connect again once it is back.
+    for (Joint* joint : _engine->joints) {
+        const detail::JointState& js = joint->State();
+        if (js.actorA == &actor || js.actorB == &actor) DisconnectJoint(*joint);
+    }
     body._velocity = FromBullet(actor.body->getLinearVelocity());
     body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
     std::vector<Collider*> colliders;
@@ -402,6 +418,67 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
         ApplyBodySettings(*actor, _engine->world.getGravity());
     }
     actor->body->activate(true);
+}
+
+// --- Joints ---------------------------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex >= 0) return;
+    js.registryIndex = static_cast<int>(_engine->joints.size());
+    _engine->joints.push_back(&joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex < 0) return;
+    DisconnectJoint(joint);
+    const auto index = static_cast<std::size_t>(js.registryIndex);
+    _engine->joints[index] = _engine->joints.back();
+    _engine->joints[index]->State().registryIndex = js.registryIndex;
+    _engine->joints.pop_back();
+    js.registryIndex = -1;
+}
+
+void PhysicsWorld::DisconnectJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (!js.constraint) return;
+    _engine->world.removeConstraint(js.constraint.get());
+    js.constraint.reset();
+    js.actorA = js.actorB = nullptr;
+}
+
+void PhysicsWorld::ConnectPendingJoints() {
+    for (Joint* joint : _engine->joints) {
+        detail::JointState& js = joint->State();
+        if (js.constraint) continue;
+        Rigidbody* own = joint->OwnBody();
+        Rigidbody* other = joint->ConnectedBody().Get();
+        if (own == nullptr || own->Actor() == nullptr || own == other) continue;
+        if (other != nullptr && other->Actor() == nullptr) continue;
+        PhysicsActor* a = own->Actor();
+        PhysicsActor* b = other != nullptr ? other->Actor() : nullptr;
+
+        detail::JointFrames frames;
+        frames.a = a->body.get();
+        frames.b = b != nullptr ? b->body.get() : nullptr;
+        // The frame's x axis runs along the joint's axis.
+        Vector3 axis = joint->Axis();
+        axis = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vector3(1.0f, 0.0f, 0.0f);
+        const Quaternion toAxis = glm::rotation(Vector3(1.0f, 0.0f, 0.0f), axis);
+        const Vector3 anchor = joint->Anchor() * glm::abs(joint->GetTransform().LossyScale());
+        frames.frameA = btTransform(ToBullet(toAxis), ToBullet(anchor));
+        const btTransform world = a->body->getWorldTransform() * frames.frameA;
+        frames.frameB = b != nullptr ? b->body->getWorldTransform().inverse() * world : world;
+        joint->BuildConstraint(frames);
+        if (!frames.made) continue;
+        js.constraint = std::move(frames.made);
+        js.actorA = a;
+        js.actorB = b;
+        _engine->world.addConstraint(js.constraint.get(), true);
+        a->body->activate(true);
+        if (b != nullptr) b->body->activate(true);
+    }
 }
 
 // --- Stepping -------------------------------------------------------------------------------
@@ -436,6 +513,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
         e.world.updateSingleAabb(actor->body.get());
     }
 
+    ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
     ++_stepCount;
 

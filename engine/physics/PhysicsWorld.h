@@ -14,6 +14,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class Rigidbody;
 
 namespace detail {
@@ -65,6 +66,8 @@ public:
     int ColliderCount() const;
     /// Rigidbodies now in the simulation.
     int BodyCount() const;
+    /// Joints now holding their bodies.
+    int ConnectedJointCount() const;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
 
@@ -77,6 +80,7 @@ public:
 
 private:
     friend class Collider;
+    friend class Joint;
     friend class Rigidbody;
 
     void Step(float deltaSeconds);
@@ -85,6 +89,10 @@ private:
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void BodySettingsChanged(Rigidbody& body);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void DisconnectJoint(Joint& joint);
+    void ConnectPendingJoints();
     bool HitsTriggers(QueryTriggers triggers) const {
         return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
     }
