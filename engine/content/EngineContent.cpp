@@ -11,12 +11,17 @@
 #include "engine/di/SceneContext.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/DestructionKit.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
@@ -147,6 +152,9 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CapsuleCollider>();
     ComponentRegistry::Register<MeshCollider>();
     ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<ConvexHullCollider>();
+    ComponentRegistry::Register<FracturePiece>();
+    ComponentRegistry::Register<DestructionKit>();
     // Animation.
     ComponentRegistry::Register<Animator>();
     // Composition.
@@ -168,6 +176,13 @@ void EngineContent::RegisterAll() {
     });
     AssetRegistry::Register<AnimatorController>("AnimatorController", [](const AssetRequest& r) { return LoadAnimator(r); });
     ConfigAssetRegistry::Register<Material>("Material");
+    // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
+    AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
 }
 
 void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {
