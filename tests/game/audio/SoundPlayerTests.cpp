@@ -15,6 +15,7 @@
 #include "engine/di/Composition.h"
 #include "engine/di/SceneContext.h"
 #include "game/core/SoundConfig.h"
+#include "support/ExpectLog.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ TEST_F(SoundPlayerTest, RequestsAfterTheFrameUpdatesAreStillTheSameFrame) {
 
 TEST_F(SoundPlayerTest, AKeyMissingFromTheTablePlaysNothing) {
     Awake();
+    testsupport::ExpectLogLine missing(engine::LogLevel::Error, "no sound in the table for PlayerKilled", 1);
     player->Play(game::ESound::PlayerKilled, 1.0f);
     EXPECT_TRUE(mixer->OneShots().empty());
 }

@@ -13,12 +13,13 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/progression/SaveManager.h"
+#include "support/ExpectLog.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ TEST_F(CompositionRootTest, CompositionErrorsNameTheMissingOrDoubledType) {
         const char* type;
     } cases[] = {{"NoGun", "GunController"}, {"TwoLevelsManagers", "LevelsManager"}};
     for (const Case& c : cases) {
+        testsupport::ExpectLogLine logged(engine::LogLevel::Error,
+                                          "scene '" + std::string(c.scene) + "' could not be composed", 1);
         try {
             manager.LoadSceneNow(c.scene);
             ADD_FAILURE() << c.scene << " composed";

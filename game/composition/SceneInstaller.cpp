@@ -1,4 +1,4 @@
-#include "game/core/SceneInstaller.h"
+#include "game/composition/SceneInstaller.h"
 
 #include "engine/di/DiContainer.h"
 #include "engine/di/IInitializable.h"

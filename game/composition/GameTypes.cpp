@@ -1,8 +1,9 @@
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 
 #include "engine/content/EngineContent.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/audio/AudioTypes.h"
+#include "game/composition/CompositionTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/environment/EnvironmentTypes.h"
 #include "game/gun/GunTypes.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterScenesTypes();
     RegisterGunTypes();
     RegisterEnvironmentTypes();
+    RegisterCompositionTypes();
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/core/AgentInstaller.h"
+#include "game/composition/AgentInstaller.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/di/DiContainer.h"
