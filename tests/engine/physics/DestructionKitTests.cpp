@@ -12,6 +12,7 @@
 #include "engine/physics/DestructionKit.h"
 #include "engine/physics/FracturePiece.h"
 #include "support/AllocationCounter.h"
+#include "support/ExpectLog.h"
 
 namespace physics_test {
 namespace {
@@ -41,21 +42,12 @@ class DestructionKitTest : public PhysicsFixture {
 protected:
     void SetUp() override {
         PhysicsFixture::SetUp();
-        engine::Log::SetSink([this](const engine::LogEntry& e) {
-            if (e.level >= engine::LogLevel::Warning) logged.push_back(e.message);
-        });
         Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
         kitObject = &scene.CreateObject("Structure");
         kit = &kitObject->AddComponent<DestructionKit>();
         recorder = &kitObject->AddComponent<PieceRecorder>();
         kit->AddActivationBinding({kitObject, "OnPieceLoose"});
     }
-    void TearDown() override {
-        engine::Log::SetSink({});
-        EXPECT_TRUE(logged.empty()) << logged.front();
-        PhysicsFixture::TearDown();
-    }
-
     /// A held box piece of `size` centred at `centre`.
     FracturePiece& Piece(const std::string& name, const Vector3& centre, const Vector3& size = Vector3(1.0f)) {
         engine::SceneObject& o = kitObject->CreateChild(name);
@@ -73,7 +65,6 @@ protected:
         return static_cast<int>(std::count(recorder->loose.begin(), recorder->loose.end(), name));
     }
 
-    std::vector<std::string> logged;
     engine::SceneObject* kitObject = nullptr;
     DestructionKit* kit = nullptr;
     PieceRecorder* recorder = nullptr;
@@ -218,10 +209,8 @@ TEST_F(DestructionKitTest, EveryBindingHearsEachActivationWithThePiece) {
 TEST_F(DestructionKitTest, AnOperationNoComponentAnswersIsReported) {
     kit->AddActivationBinding({kitObject, "NoSuchOperation"});
     Piece("A", {0, 0.5f, 0});
+    testsupport::ExpectLogLine expected(engine::LogLevel::Error, "answers the operation 'NoSuchOperation'", 1);
     Frames(1);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("NoSuchOperation"), std::string::npos);
-    logged.clear();
 }
 
 TEST_F(DestructionKitTest, APieceWithNothingUnderItFallsAtOnce) {
