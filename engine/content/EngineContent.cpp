@@ -17,12 +17,17 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/DestructionKit.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
@@ -250,6 +255,9 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<NavMeshAgent>();
     ComponentRegistry::Register<NavMeshSource>();
     ComponentRegistry::Register<NavMeshSurface>();
+    ComponentRegistry::Register<ConvexHullCollider>();
+    ComponentRegistry::Register<FracturePiece>();
+    ComponentRegistry::Register<DestructionKit>();
     // Animation.
     ComponentRegistry::Register<Animator>();
     // Composition.
@@ -272,6 +280,13 @@ void EngineContent::RegisterAll() {
     AssetRegistry::Register<AnimationClip>("AnimationClip", [](const AssetRequest& r) { return LoadClip(r); });
     AssetRegistry::Register<AnimatorController>("AnimatorController", [](const AssetRequest& r) { return LoadAnimator(r); });
     ConfigAssetRegistry::Register<Material>("Material");
+    // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
+    AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
 }
 
 void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {
