@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/BackKey.h"
 #include "app/ContentLocator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
@@ -317,6 +318,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
                 engine::Log::Info("scene: " + shownScene->Name());
             }
             if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
+            BackKey::Handle(world);
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {
