@@ -42,6 +42,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
@@ -315,6 +316,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CanvasGroup>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
+    ComponentRegistry::Register<KeyPointer>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();

@@ -10,6 +10,7 @@
 #include "game/progression/ProgressionTypes.h"
 #include "game/scenes/ScenesTypes.h"
 #include "game/ui/UiTypes.h"
+#include "game/util/UtilTypes.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
     RegisterGunTypes();
     RegisterEnvironmentTypes();
     RegisterCompositionTypes();
+    RegisterUtilTypes();
 }
 
 }  // namespace game
