@@ -6,7 +6,9 @@
 #include "game/audio/SoundPlayer.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
+#include "game/ui/DefeatScreenView.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/ui/UINavigation.h"
 
 namespace game {
 
@@ -16,7 +18,8 @@ void SceneInstaller::InstallBindings(engine::DiContainer& container) {
     // The player's body, the player controller, the bullets manager and the bullet factory
     // join here, in that order, as those classes arrive.
     container.Bind<UIGamePlay>().FromComponentInHierarchy();
-    // The result windows (UINavigation) join here.
+    container.Bind<UINavigation>().FromComponentInHierarchy();
+    container.Bind<DefeatScreenView>().FromComponentInHierarchy();
     container.Bind<SoundPlayer>().FromFirstComponentInHierarchy();
 }
 

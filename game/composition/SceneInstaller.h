@@ -5,7 +5,8 @@
 namespace game {
 
 /// Fills the context of the level scene, rebuilt with every load: the rifle and the chosen
-/// level's camera first, then the level selector, the sound player and the HUD.
+/// level's camera first, then the level selector, the HUD, the result windows and the sound
+/// player.
 class SceneInstaller final : public engine::Installer {
     LONGSHOT_COMPONENT(SceneInstaller)
 public:
