@@ -71,6 +71,21 @@ void CheckKeys(const Json& j, const std::set<std::string>& allowed, const std::s
     }
 }
 
+float NumberOr(const Json& j, const char* key, float fallback, const std::string& where) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_number()) throw ContentError(where + ": \"" + key + "\" must be a number");
+    const double value = j[key].get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw ContentError(where + ": \"" + key + "\" is out of range");
+    }
+    return static_cast<float>(value);
+}
+
+std::string TextOf(const Json& j, const char* key, const std::string& where) {
+    if (!j.contains(key) || !j[key].is_string()) throw ContentError(where + ": needs a \"" + key + "\" string");
+    return j[key].get<std::string>();
+}
+
 Vector3 VectorOf(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 3) throw ContentError(where + ": expected [x, y, z]");
     Vector3 v{0.0f};
