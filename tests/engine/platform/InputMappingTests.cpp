@@ -206,6 +206,7 @@ TEST_F(InputMappingTest, ALookMarkerMovesWhereTheLookKeysStart) {
     EXPECT_EQ(log.at(0).event.position, Vector2(200.0f, 200.0f));
 
     Feed(KeyEvent(SDL_KEYUP, SDLK_DOWN));
+    Frame();
     log.clear();
     Feed(KeyEvent(SDL_KEYDOWN, SDLK_SPACE));
     Frame();
