@@ -1,5 +1,8 @@
 #include "engine/content/EngineContent.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <set>
 
 #include "engine/animation/AnimationClip.h"
@@ -17,12 +20,17 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/DestructionKit.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
@@ -34,6 +42,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
@@ -55,22 +64,26 @@ auto Guarded(const AssetRequest& request, F&& load) {
     }
 }
 
-float NumberOr(const Json& j, const char* key, float fallback, const std::string& where) {
-    if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) throw ContentError(where + ": \"" + key + "\" must be a number");
-    return j[key].get<float>();
-}
-
-std::string TextOf(const Json& j, const char* key, const std::string& where) {
-    if (!j.contains(key) || !j[key].is_string()) throw ContentError(where + ": needs a \"" + key + "\" string");
-    return j[key].get<std::string>();
-}
-
 void CheckKeys(const Json& j, const std::set<std::string>& allowed, const std::string& where) {
     if (!j.is_object()) throw ContentError(where + ": expected a dictionary");
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (allowed.count(it.key()) == 0) throw ContentError(where + ": unknown key \"" + it.key() + "\"");
     }
+}
+
+float NumberOr(const Json& j, const char* key, float fallback, const std::string& where) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_number()) throw ContentError(where + ": \"" + key + "\" must be a number");
+    const double value = j[key].get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw ContentError(where + ": \"" + key + "\" is out of range");
+    }
+    return static_cast<float>(value);
+}
+
+std::string TextOf(const Json& j, const char* key, const std::string& where) {
+    if (!j.contains(key) || !j[key].is_string()) throw ContentError(where + ": needs a \"" + key + "\" string");
+    return j[key].get<std::string>();
 }
 
 Vector3 VectorOf(const Json& j, const std::string& where) {
@@ -153,6 +166,70 @@ std::shared_ptr<AnimationClip> LoadClip(const AssetRequest& request) {
     return clip;
 }
 
+/// One dictionary of an animator file, read with every error naming the file, the entry
+/// ("transitions[2]") and the key. Values are checked before they are taken, so the JSON
+/// library's own type errors never reach the author.
+class AnimatorEntry {
+public:
+    AnimatorEntry(const Json& j, std::string where) : _j(j), _where(std::move(where)) {
+        if (!_j.is_object()) throw ContentError(_where + ": expected a dictionary, found " + JsonKind(_j));
+    }
+
+    [[noreturn]] void Fail(const std::string& key, const std::string& problem) const {
+        throw ContentError(_where + (key.empty() ? "" : ", field '" + key + "'") + ": " + problem);
+    }
+    void CheckKeys(std::initializer_list<const char*> allowed) const {
+        for (auto it = _j.begin(); it != _j.end(); ++it) {
+            bool known = false;
+            for (const char* key : allowed) known = known || it.key() == key;
+            if (!known) Fail("", "unknown key \"" + it.key() + "\"");
+        }
+    }
+    bool Has(const char* key) const { return _j.contains(key); }
+    /// A required string.
+    std::string Text(const char* key) const {
+        if (!_j.contains(key)) Fail(key, "missing");
+        const Json& v = _j[key];
+        if (!v.is_string()) Fail(key, "expected a string, found " + JsonKind(v));
+        return v.get<std::string>();
+    }
+    /// An optional number that a float holds.
+    float Number(const char* key, float fallback) const {
+        if (!_j.contains(key)) return fallback;
+        const Json& v = _j[key];
+        if (!v.is_number()) Fail(key, "expected a number, found " + JsonKind(v));
+        const double value = v.get<double>();
+        if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+            Fail(key, "the number is out of range");
+        }
+        return static_cast<float>(value);
+    }
+    /// An optional boolean.
+    bool Boolean(const char* key, bool fallback) const {
+        if (!_j.contains(key)) return fallback;
+        const Json& v = _j[key];
+        if (!v.is_boolean()) Fail(key, "expected true or false, found " + JsonKind(v));
+        return v.get<bool>();
+    }
+    /// An optional list (empty when absent).
+    const Json& List(const char* key) const {
+        static const Json empty = Json::array();
+        if (!_j.contains(key)) return empty;
+        const Json& v = _j[key];
+        if (!v.is_array()) Fail(key, "expected a list, found " + JsonKind(v));
+        return v;
+    }
+    const std::string& Where() const { return _where; }
+
+private:
+    const Json& _j;
+    std::string _where;
+};
+
+std::string Indexed(const std::string& path, const char* list, std::size_t index) {
+    return path + ": " + list + "[" + std::to_string(index) + "]";
+}
+
 /// An animator controller file:
 ///   { "animator": "Agent",
 ///     "parameters": [ {"name": "Offset", "type": "Float", "default": 0}, {"name": "Shot", "type": "Trigger"} ],
@@ -166,54 +243,60 @@ std::shared_ptr<AnimationClip> LoadClip(const AssetRequest& request) {
 std::shared_ptr<AnimatorController> LoadAnimator(const AssetRequest& request) {
     const Json j = request.content.ReadJson(request.path);
     const std::string& path = request.path;
-    CheckKeys(j, {"animator", "parameters", "defaultState", "states", "transitions"}, path);
-    AnimatorControllerBuilder builder(TextOf(j, "animator", path));
-    for (const Json& p : j.value("parameters", Json::array())) {
-        const std::string where = path + ": parameter";
-        CheckKeys(p, {"name", "type", "default"}, where);
-        const std::string type = TextOf(p, "type", where);
+    const AnimatorEntry file(j, path);
+    file.CheckKeys({"animator", "parameters", "defaultState", "states", "transitions"});
+    AnimatorControllerBuilder builder(file.Text("animator"));
+    const Json& parameters = file.List("parameters");
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const AnimatorEntry p(parameters[i], Indexed(path, "parameters", i));
+        p.CheckKeys({"name", "type", "default"});
+        const std::string type = p.Text("type");
         if (type == "Float") {
-            builder.AddFloat(TextOf(p, "name", where), NumberOr(p, "default", 0.0f, where));
+            builder.AddFloat(p.Text("name"), p.Number("default", 0.0f));
         } else if (type == "Trigger") {
-            builder.AddTrigger(TextOf(p, "name", where));
+            builder.AddTrigger(p.Text("name"));
         } else {
-            throw ContentError(where + " '" + TextOf(p, "name", where) + "': type must be \"Float\" or \"Trigger\"");
+            p.Fail("type", "must be \"Float\" or \"Trigger\", not \"" + type + "\"");
         }
     }
-    for (const Json& s : j.value("states", Json::array())) {
-        const std::string where = path + ": state";
-        CheckKeys(s, {"name", "clip", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"},
-                  where);
+    const Json& states = file.List("states");
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const AnimatorEntry s(states[i], Indexed(path, "states", i));
+        s.CheckKeys({"name", "clip", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"});
         AnimatorState authored;
-        authored.name = TextOf(s, "name", where);
-        if (s.contains("clip")) {
+        authored.name = s.Text("name");
+        if (s.Has("clip")) {
             // The clip file brings length, loop, poses and events; the state may add events.
-            if (s.contains("length") || s.contains("loop")) {
-                throw ContentError(where + " '" + authored.name + "': takes \"length\" and \"loop\" from its clip");
-            }
-            authored.clip = *request.content.Load<AnimationClip>(TextOf(s, "clip", where));
+            if (s.Has("length") || s.Has("loop")) s.Fail("clip", "the state takes \"length\" and \"loop\" from its clip");
+            authored.clip = *request.content.Load<AnimationClip>(s.Text("clip"));
         } else {
-            if (!s.contains("loop") || !s["loop"].is_boolean()) throw ContentError(where + ": needs a \"loop\" true or false");
-            authored.clip.length = NumberOr(s, "length", 0.0f, where);
-            authored.clip.loop = s["loop"].get<bool>();
+            if (!s.Has("loop")) s.Fail("loop", "missing (true or false)");
+            authored.clip.length = s.Number("length", 0.0f);
+            authored.clip.loop = s.Boolean("loop", false);
         }
-        if (s.contains("events")) ReadEvents(s["events"], authored.clip.events, where);
+        const Json& events = s.List("events");
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const AnimatorEntry event(events[e], s.Where() + ".events[" + std::to_string(e) + "]");
+            event.CheckKeys({"time", "operation"});
+            authored.clip.events.push_back(AnimationEvent{event.Number("time", 0.0f), event.Text("operation"), {}});
+        }
         AnimatorStateBuilder state = builder.AddState(std::move(authored));
-        if (s.contains("speed")) state.Speed(NumberOr(s, "speed", 1.0f, where));
-        if (s.contains("speedParameter")) state.SpeedParameter(TextOf(s, "speedParameter", where));
-        if (s.contains("cycleOffsetParameter")) state.CycleOffsetParameter(TextOf(s, "cycleOffsetParameter", where));
+        if (s.Has("speed")) state.Speed(s.Number("speed", 1.0f));
+        if (s.Has("speedParameter")) state.SpeedParameter(s.Text("speedParameter"));
+        if (s.Has("cycleOffsetParameter")) state.CycleOffsetParameter(s.Text("cycleOffsetParameter"));
     }
-    if (j.contains("defaultState")) builder.SetDefaultState(TextOf(j, "defaultState", path));
-    for (const Json& t : j.value("transitions", Json::array())) {
-        const std::string where = path + ": transition";
-        CheckKeys(t, {"from", "to", "anyState", "trigger", "exitTime", "duration", "canTransitionToSelf"}, where);
-        const bool any = t.value("anyState", false);
+    if (file.Has("defaultState")) builder.SetDefaultState(file.Text("defaultState"));
+    const Json& transitions = file.List("transitions");
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        const AnimatorEntry t(transitions[i], Indexed(path, "transitions", i));
+        t.CheckKeys({"from", "to", "anyState", "trigger", "exitTime", "duration", "canTransitionToSelf"});
+        const bool any = t.Boolean("anyState", false);
         AnimatorTransitionBuilder transition =
-            any ? builder.AddAnyStateTransition(TextOf(t, "to", where)) : builder.AddTransition(TextOf(t, "from", where), TextOf(t, "to", where));
-        if (t.contains("trigger")) transition.Trigger(TextOf(t, "trigger", where));
-        if (t.contains("exitTime")) transition.ExitTime(NumberOr(t, "exitTime", 1.0f, where));
-        if (t.contains("duration")) transition.Duration(NumberOr(t, "duration", 0.0f, where));
-        if (t.contains("canTransitionToSelf")) transition.CanTransitionToSelf(t["canTransitionToSelf"].get<bool>());
+            any ? builder.AddAnyStateTransition(t.Text("to")) : builder.AddTransition(t.Text("from"), t.Text("to"));
+        if (t.Has("trigger")) transition.Trigger(t.Text("trigger"));
+        if (t.Has("exitTime")) transition.ExitTime(t.Number("exitTime", 1.0f));
+        if (t.Has("duration")) transition.Duration(t.Number("duration", 0.0f));
+        if (t.Has("canTransitionToSelf")) transition.CanTransitionToSelf(t.Boolean("canTransitionToSelf", false));
     }
     try {
         return std::const_pointer_cast<AnimatorController>(builder.Build());
@@ -233,6 +316,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CanvasGroup>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
+    ComponentRegistry::Register<KeyPointer>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
@@ -250,6 +334,9 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<NavMeshAgent>();
     ComponentRegistry::Register<NavMeshSource>();
     ComponentRegistry::Register<NavMeshSurface>();
+    ComponentRegistry::Register<ConvexHullCollider>();
+    ComponentRegistry::Register<FracturePiece>();
+    ComponentRegistry::Register<DestructionKit>();
     // Animation.
     ComponentRegistry::Register<Animator>();
     // Composition.
@@ -272,6 +359,13 @@ void EngineContent::RegisterAll() {
     AssetRegistry::Register<AnimationClip>("AnimationClip", [](const AssetRequest& r) { return LoadClip(r); });
     AssetRegistry::Register<AnimatorController>("AnimatorController", [](const AssetRequest& r) { return LoadAnimator(r); });
     ConfigAssetRegistry::Register<Material>("Material");
+    // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
+    AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
 }
 
 void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {

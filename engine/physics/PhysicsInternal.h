@@ -54,6 +54,7 @@ struct PhysicsActor {
     Rigidbody* rigidbody = nullptr;             ///< the component, nullptr for a standalone collider
     SceneObject* owner = nullptr;               ///< the object whose transform places the actor
     bool trigger = false;                       ///< found by queries, collides with nothing
+    bool queryOnly = false;                     ///< solid to queries, collides with nothing
     bool kinematic = false;                     ///< as added to the world (decides its filter)
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
     Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised
@@ -128,6 +129,9 @@ struct PhysicsEngine {
     std::vector<ContactPair> touching;  ///< pairs in contact after the last step, sorted
     std::vector<ContactPair> scratch;   ///< pairs being collected
     std::vector<ContactEvent> events;   ///< contacts begun in the last step
+    std::vector<ContactPair> dormant;   ///< pairs of two resting sides, carried over unread
+    std::vector<ContactPair> merged;    ///< read pairs and carried-over pairs, sorted
+    std::vector<Ref<SceneObject>> fallen;  ///< objects of bodies below the fall limit, this step
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
 
     /// The collision world, for tools that query Bullet directly (benchmarks).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -18,6 +19,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ICollisionHandler.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/IExplosionListener.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Clock.h"
@@ -33,6 +35,9 @@ PhysicsEngine::PhysicsEngine()
     scratch.reserve(128);
     events.reserve(32);
     stack.reserve(256);
+    dormant.reserve(128);
+    merged.reserve(128);
+    fallen.reserve(64);
 }
 
 PhysicsEngine::~PhysicsEngine() {
@@ -265,6 +270,8 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (actor.trigger) {
         group = TriggerGroup;  // queries find it; no pair is ever made with it
         mask = 0;
+    } else if (actor.queryOnly) {
+        mask = 0;  // solid to queries, never paired with a body
     } else if (actor.rigidbody != nullptr && actor.kinematic) {
         group = btBroadphaseProxy::KinematicFilter;
     } else if (actor.rigidbody != nullptr) {
@@ -317,6 +324,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
         actor = body->Actor();
     } else {
         s.ownActor = MakeActor(collider.Owner(), nullptr, collider.IsTrigger());
+        s.ownActor->queryOnly = collider.IsQueryOnly();
         actor = s.ownActor.get();
     }
 
@@ -334,6 +342,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     s.actor = actor;
     s.childIndex = actor->compound->getNumChildShapes() - 1;
     ++_engine->colliderCount;
+    ++_changeCount;
 
     if (actor == s.ownActor.get()) {
         actor->compound->recalculateLocalAabb();
@@ -361,6 +370,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     s.childIndex = -1;
     s.shape.reset();
     --_engine->colliderCount;
+    ++_changeCount;
     ForgetContacts(_engine->touching, &collider);
 }
 
@@ -374,6 +384,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     actor.body->setAngularVelocity(ToBullet(glm::radians(body._angularVelocity)));
     AddToWorld(*_engine, actor);
     ++_engine->bodyCount;
+    ++_changeCount;
 
     // Colliders that were static (or belonged to a body further up) now move with this one.
     for (Collider* collider : body.Owner().GetComponentsInChildren<Collider>()) {
@@ -400,6 +411,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     RemoveFromWorld(*_engine, actor);
     body._actor.reset();
     --_engine->bodyCount;
+    ++_changeCount;
     // The colliders stay in the world, as static ones or under a body further up.
     for (Collider* collider : colliders) {
         if (collider->IsActiveAndEnabled()) AddCollider(*collider);
@@ -409,6 +421,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
     PhysicsActor* actor = body.Actor();
     if (actor == nullptr) return;
+    ++_changeCount;
     if (actor->kinematic != body.IsKinematic()) {
         // The collision filter depends on the flag: re-enter the world.
         RemoveFromWorld(*_engine, *actor);
@@ -518,6 +531,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
     ++_stepCount;
 
     // Dynamic bodies' poses to their transforms.
+    e.fallen.clear();
     for (PhysicsActor* actor : e.actors) {
         if (!actor->IsDynamic() || !actor->body->isActive()) continue;
         const btTransform& pose = actor->body->getWorldTransform();
@@ -525,15 +539,29 @@ void PhysicsWorld::Step(float deltaSeconds) {
         t.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
         actor->syncedPosition = t.Position();
         actor->syncedRotation = t.Rotation();
+        if (actor->syncedPosition.y < _fallLimit && e.fallen.size() < e.fallen.capacity()) {
+            e.fallen.emplace_back(*actor->owner);
+        }
     }
 
-    // Contacts: which collider pairs touch now, and which of them did not before.
+    // Contacts: which collider pairs touch now, and which of them did not before. Pairs of
+    // two resting sides (asleep, static) cannot have changed: they are carried over from
+    // the last step instead of being read again, so settled debris costs next to nothing.
     e.scratch.clear();
+    e.dormant.clear();
+    const auto resting = [](const Collider* c) {
+        const PhysicsActor* actor = c->State().actor;
+        return actor != nullptr && !actor->body->isActive();
+    };
+    for (const detail::ContactPair& pair : e.touching) {
+        if (resting(pair.a) && resting(pair.b)) e.dormant.push_back(pair);
+    }
     const int manifolds = e.dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = e.dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
+        if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive()) continue;
         auto* actorA = static_cast<PhysicsActor*>(manifold->getBody0()->getUserPointer());
         auto* actorB = static_cast<PhysicsActor*>(manifold->getBody1()->getUserPointer());
         for (int p = 0; p < points; ++p) {
@@ -561,9 +589,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
     e.scratch.erase(std::unique(e.scratch.begin(), e.scratch.end(), same), e.scratch.end());
+    e.merged.clear();
+    std::merge(e.scratch.begin(), e.scratch.end(), e.dormant.begin(), e.dormant.end(), std::back_inserter(e.merged),
+               byColliders);
+    e.merged.erase(std::unique(e.merged.begin(), e.merged.end(), same), e.merged.end());
     e.events.clear();
     auto before = e.touching.begin();
-    for (const detail::ContactPair& pair : e.scratch) {
+    for (const detail::ContactPair& pair : e.merged) {
         while (before != e.touching.end() && byColliders(*before, pair)) ++before;
         if (before != e.touching.end() && same(*before, pair)) continue;
         detail::ContactEvent event;
@@ -574,7 +606,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
         event.relativeVelocity = FromBullet(pair.relativeVelocity);
         e.events.push_back(std::move(event));
     }
-    e.touching.swap(e.scratch);
+    e.touching.swap(e.merged);
 
     // Handlers run after Bullet is done, so they may move, disable or destroy anything.
     const auto notify = [](SceneObject& object, const Collision& collision) {
@@ -614,6 +646,35 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (event.a && event.b) tell(*event.b, *event.a, event.point, -event.normal, -event.relativeVelocity);
     }
     e.events.clear();
+
+    // Bodies that fell off the world leave it; their objects stay, switched off.
+    for (Ref<SceneObject>& fallen : e.fallen) {
+        if (SceneObject* object = fallen.Get()) object->SetActive(false);
+    }
+    e.fallen.clear();
+}
+
+// --- Explosions -------------------------------------------------------------------------------
+
+void PhysicsWorld::Explosion(float strength, const Vector3& centre, float radius) {
+    // Listeners may set pieces loose, which can add or remove listeners: walk by index.
+    for (std::size_t i = 0; i < _explosionListeners.size(); ++i) {
+        IExplosionListener* listener = _explosionListeners[i];
+        try {
+            listener->OnExplosion(strength, centre, radius);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("an explosion listener failed: ") + ex.what());
+        }
+    }
+}
+
+void PhysicsWorld::AddExplosionListener(IExplosionListener& listener) {
+    if (std::find(_explosionListeners.begin(), _explosionListeners.end(), &listener) != _explosionListeners.end()) return;
+    _explosionListeners.push_back(&listener);
+}
+
+void PhysicsWorld::RemoveExplosionListener(IExplosionListener& listener) {
+    std::erase(_explosionListeners, &listener);
 }
 
 // --- Queries --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "game/player/PlayerTypes.h"
 #include "game/scenes/ScenesTypes.h"
 #include "game/ui/UiTypes.h"
+#include "game/util/UtilTypes.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
     RegisterAgentsTypes();
     RegisterPlayerTypes();
     RegisterCompositionTypes();
+    RegisterUtilTypes();
 }
 
 }  // namespace game

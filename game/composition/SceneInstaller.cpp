@@ -11,6 +11,7 @@
 #include "game/gun/GunController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerView.h"
+#include "game/ui/DefeatScreenView.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UINavigation.h"
 
@@ -26,6 +27,7 @@ void SceneInstaller::InstallBindings(engine::DiContainer& container) {
     container.BindFactory<BulletView, BulletView::Factory>().FromTemplate(_bulletTemplate.get());
     container.Bind<UIGamePlay>().FromComponentInHierarchy();
     container.Bind<UINavigation>().FromComponentInHierarchy();
+    container.Bind<DefeatScreenView>().FromComponentInHierarchy();
     container.Bind<SoundPlayer>().FromFirstComponentInHierarchy();
 }
 

@@ -296,7 +296,7 @@ void GunController::SetOverlayActive(bool active) {
 }
 
 void GunController::SetAimButtonColor(float grey) {
-    if (_aimButton) _aimButton->SetColor(engine::Color(grey, grey, grey, 1.0f));
+    if (_aimButton) _aimButton->SetColor(engine::Color{grey, grey, grey, 1.0f});
 }
 
 void GunController::SwitchDamageIndicators(bool zoomed) {
@@ -378,18 +378,26 @@ void GunController::ResolveHit(const std::shared_ptr<ShotRecord>& record) {
 }
 
 void GunController::RecoilTween() {
-    if (!_isTweensAllowed || !_camera) return;
-    engine::Transform& cameraTransform = _camera->GetTransform();
-    const float angle = _rootConfig->RecoilTweenAngleAddon;
+    if (!_isTweensAllowed) return;
     _recoilFX = engine::Tween::Sequence();
-    _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform, engine::Angles::AngleAxis(-angle, engine::Axis::Right),
-                                                _rootConfig->RecoilTweenDuration)
-                         .SetRelative()
-                         .SetEase(_rootConfig->RecoilTweenEase));
-    _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform, engine::Angles::AngleAxis(angle, engine::Axis::Right),
-                                                _rootConfig->RecoilTweenBackDuration)
-                         .SetRelative()
-                         .SetEase(engine::Ease::InOutSine));
+    if (engine::Camera* camera = _camera.Get()) {
+        engine::Transform& cameraTransform = camera->GetTransform();
+        const float angle = _rootConfig->RecoilTweenAngleAddon;
+        _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform,
+                                                    engine::Angles::AngleAxis(-angle, engine::Axis::Right),
+                                                    _rootConfig->RecoilTweenDuration)
+                             .SetRelative()
+                             .SetEase(_rootConfig->RecoilTweenEase));
+        _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform,
+                                                    engine::Angles::AngleAxis(angle, engine::Axis::Right),
+                                                    _rootConfig->RecoilTweenBackDuration)
+                             .SetRelative()
+                             .SetEase(engine::Ease::InOutSine));
+    } else {
+        // No camera to kick, but the recoil still takes its time and ends as usual: the last
+        // bullet's recoil is what brings the scope down and starts the reload.
+        _recoilFX.AppendInterval(_rootConfig->RecoilTweenDuration + _rootConfig->RecoilTweenBackDuration);
+    }
     _recoilFX.AppendCallback([this] {
         _recoilFX = {};
         if (_ammo == 0) ZoomOut(1.0f);
