@@ -41,6 +41,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
@@ -315,6 +316,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CanvasGroup>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
+    ComponentRegistry::Register<HorizontalLayoutGroup>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
