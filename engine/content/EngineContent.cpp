@@ -41,6 +41,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
@@ -317,6 +318,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
     ComponentRegistry::Register<KeyPointer>();
+    ComponentRegistry::Register<HorizontalLayoutGroup>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
