@@ -9,6 +9,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev libsdl2-mixer-dev
   libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3
 )
 
 missing=()

@@ -522,7 +522,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // A kinematic body keeps its last pose as the start of the move, so that Bullet
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
-        if (actor->IsDynamic()) actor->body->activate(true);
+        if (actor->IsDynamic()) {
+            actor->body->activate(true);
+        } else {
+            ++_changeCount;  // something bodies lean on was moved by hand
+        }
         e.world.updateSingleAabb(actor->body.get());
     }
 
