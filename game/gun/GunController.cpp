@@ -292,7 +292,7 @@ void GunController::SetOverlayActive(bool active) {
 }
 
 void GunController::SetAimButtonColor(float grey) {
-    if (_aimButton) _aimButton->SetColor(engine::Color(grey, grey, grey, 1.0f));
+    if (_aimButton) _aimButton->SetColor(engine::Color{grey, grey, grey, 1.0f});
 }
 
 void GunController::SwitchDamageIndicators(bool zoomed) {
