@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Longshot needs.
 # Safe to run again: packages already present are left alone.
-# Works as root or through sudo.
+# Works as root or through sudo. With --fuzz, also what scripts/fuzz.sh needs (Clang and
+# libFuzzer); the normal build does not use them.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
