@@ -48,6 +48,13 @@ void SaveManager::OnCreate() {
     }
 }
 
+bool SaveManager::CanSaveProgress() const { return !PPSerialization::WhyNotSaved(dataSaveName); }
+
+std::string SaveManager::SaveProblem() const {
+    const std::optional<std::string> why = PPSerialization::WhyNotSaved(dataSaveName);
+    return why ? "Progress cannot be saved: " + *why : std::string();
+}
+
 void SaveManager::OnDestroy() {
     if (_current == this) _current = nullptr;
 }

@@ -47,6 +47,12 @@ public:
     static SaveManager* Current();
     /// The live record; read it freely, change it only through the operations below.
     const SaveData& GetSaveData() const { return _saveData; }
+    /// False when changes are kept for this run only: the stored progress exists but cannot
+    /// be read (it is left untouched), or the data directory cannot be written. The log has
+    /// said why once; SaveProblem says it for the main menu.
+    bool CanSaveProgress() const;
+    /// "Progress cannot be saved: <reason>" when CanSaveProgress is false, else empty.
+    std::string SaveProblem() const;
 
     // --- Changes (each writes the record once) ---------------------------------------------
     /// Sets the level to play next (any index is accepted).

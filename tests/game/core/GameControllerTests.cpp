@@ -14,7 +14,9 @@
 #include "engine/platform/RecordingAnalyticsClient.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/time/Clock.h"
+#include "engine/ui/Text.h"
 #include "game/progression/SaveManager.h"
+#include "game/ui/UINavigation.h"
 
 namespace {
 
@@ -92,6 +94,27 @@ TEST_F(GameControllerTest, VictoryComesTwoSecondsAfterTheLastEnemyDiesAndIsStore
     EXPECT_EQ(controller.LevelIndex(), 2);
     EXPECT_EQ(save->GetSaveData().currentLevel, 2);
     EXPECT_EQ(Finishes(), (std::vector<Finish>{{"win", 100}, {"win", 100}}));
+}
+
+TEST_F(GameControllerTest, TheVictoryOpensTheWindowOfTheFinishedLevelWhileProgressPointsAtTheNext) {
+    AddSaveManager(4);
+    engine::Scene& level = world.CreateScene("Level");
+    engine::SceneObject& screens = level.CreateObject("Screens");
+    auto& navigation = screens.AddComponent<game::UINavigation>();
+    engine::SceneObject& window = screens.CreateChild("Victory");
+    window.SetActive(false);
+    auto& name = window.AddComponent<engine::Text>();
+    navigation.victoryWindowObj = &window;
+    navigation.levelNameText = &name;
+    world.AwakeScene(level);
+    Start();
+    KillAllOf(2);
+    StepSeconds(world, 1.9f);
+    EXPECT_FALSE(window.ActiveSelf());
+    StepSeconds(world, 0.2f);
+    EXPECT_TRUE(window.ActiveSelf());
+    EXPECT_EQ(name.GetText(), "Level 5") << "index 4 is the fifth level";
+    EXPECT_EQ(save->GetSaveData().currentLevel, 5);
 }
 
 TEST_F(GameControllerTest, TheIndexKeepsGrowingPastTheSavedValue) {
