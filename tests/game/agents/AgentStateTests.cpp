@@ -244,7 +244,6 @@ TEST_F(AgentStateTest, AnAgentFiresOnEveryShotEventWhateverItsState) {
     Raise(agent, "shot");
     agent.listener->onShot.Raise();  // reacting
     EXPECT_EQ(BulletCount(), 2);
-    world.Step(kFrame);
     for (game::BulletView* bullet : scene.FindAll<game::BulletView>(true)) {
         EXPECT_EQ(bullet->startPosition, agent.view.muzzle);
         const engine::Vector3 aim = engine::Vector3(0.0f, 11.0f, 30.0f) - agent.view.muzzle;
