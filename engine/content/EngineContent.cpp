@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "engine/animation/AnimationClip.h"
@@ -43,6 +44,7 @@
 #include "engine/ui/ClipPlayer.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
@@ -316,6 +318,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CanvasGroup>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
+    ComponentRegistry::Register<KeyPointer>();
     ComponentRegistry::Register<HorizontalLayoutGroup>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
@@ -373,24 +376,27 @@ void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {
     const std::string where(path);
     CheckKeys(j, {"layers"}, where);
     if (!j.contains("layers") || !j["layers"].is_object()) throw ContentError(where + ": needs a \"layers\" dictionary");
-    PhysicsLayers::Reset();
+    // Read whole before anything changes, so a refused table leaves the layers as they were.
+    std::map<int, std::string> names{{PhysicsLayers::Default, "Default"}};
     for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
+        const std::string& key = it.key();
         int index = -1;
-        try {
-            std::size_t used = 0;
-            index = std::stoi(it.key(), &used);
-            if (used != it.key().size()) index = -1;
-        } catch (const std::exception&) {
-            index = -1;
+        if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos && key[0] != '0') {
+            index = std::stoi(key);
         }
-        if (index < 1 || index > 31) throw ContentError(where + ": layer index \"" + it.key() + "\" must be 1 to 31");
+        if (index < 1 || index > 31) throw ContentError(where + ": layer index \"" + key + "\" must be 1 to 31");
         if (!it.value().is_string() || it.value().get<std::string>().empty()) {
-            throw ContentError(where + ": layer " + it.key() + " needs a name");
+            throw ContentError(where + ": layer " + key + " needs a name");
         }
-        if (PhysicsLayers::IndexOf(it.value().get<std::string>()) >= 0) {
-            throw ContentError(where + ": the name '" + it.value().get<std::string>() + "' is used twice");
+        const std::string name = it.value().get<std::string>();
+        for (const auto& [other, taken] : names) {
+            if (taken == name) throw ContentError(where + ": the name '" + name + "' is used twice");
         }
-        PhysicsLayers::SetName(index, it.value().get<std::string>());
+        names.emplace(index, name);
+    }
+    PhysicsLayers::Reset();
+    for (const auto& [index, name] : names) {
+        if (index != PhysicsLayers::Default) PhysicsLayers::SetName(index, name);
     }
     content.SetLayerResolver([](std::string_view name) { return PhysicsLayers::IndexOf(name); });
 }

@@ -231,17 +231,21 @@ bool DestructionKit::Standing(const Support& support) const {
 }
 
 void DestructionKit::Evaluate() {
-    // Pieces that went away, or that someone else set loose.
+    // Pieces destroyed, or set loose by someone else.
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
         if (slot.state != State::Resting) continue;
         Rigidbody* body = slot.body.Get();
-        if (body == nullptr || !slot.piece || body->Actor() == nullptr) {
+        if (body == nullptr || !slot.piece) {
             slot.state = State::Gone;
         } else if (!body->IsKinematic()) {
             SetLoose(static_cast<int>(i), PieceActivation::External);
         }
     }
+    const auto present = [](const Slot& slot) {
+        const Rigidbody* body = slot.body.Get();
+        return body != nullptr && body->Actor() != nullptr;
+    };
 
     // Held up: reachable from something standing that is not a resting piece.
     for (Slot& slot : _slots) slot.supported = false;
@@ -249,7 +253,7 @@ void DestructionKit::Evaluate() {
     bool moving = false;
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting) continue;
+        if (slot.state != State::Resting || !present(slot)) continue;
         for (int s = slot.firstSupport; s < slot.firstSupport + slot.supportCount; ++s) {
             const Support& support = _supports[static_cast<std::size_t>(s)];
             const bool restingPiece =
@@ -269,17 +273,26 @@ void DestructionKit::Evaluate() {
         const Slot& from = _slots[static_cast<std::size_t>(_queue[q])];
         for (int d = from.firstDependent; d < from.firstDependent + from.dependentCount; ++d) {
             Slot& up = _slots[static_cast<std::size_t>(_dependents[static_cast<std::size_t>(d)])];
-            if (up.state != State::Resting || up.supported) continue;
+            if (up.state != State::Resting || up.supported || !present(up)) continue;
             up.supported = true;
             _queue.push_back(_dependents[static_cast<std::size_t>(d)]);
         }
     }
 
-    // Whatever nothing holds comes down; it holds its own dependents until it has moved.
+    // Whatever nothing has held for a while comes down; it holds its own dependents until
+    // it has moved.
+    const double now = GetWorld().GetClock().Time();
     for (std::size_t i = 0; i < _slots.size(); ++i) {
-        if (_slots[i].state == State::Resting && !_slots[i].supported) {
+        Slot& slot = _slots[i];
+        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.supported) {
+            slot.unsupportedSince = -1.0;
+            continue;
+        }
+        if (slot.unsupportedSince < 0.0) slot.unsupportedSince = now;
+        moving = true;  // look again until it holds or falls
+        if (now - slot.unsupportedSince >= static_cast<double>(_holdSeconds)) {
             SetLoose(static_cast<int>(i), PieceActivation::Support);
-            moving = true;
         }
     }
     _watching = moving;

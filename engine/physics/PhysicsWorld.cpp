@@ -522,7 +522,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // A kinematic body keeps its last pose as the start of the move, so that Bullet
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
-        if (actor->IsDynamic()) actor->body->activate(true);
+        if (actor->IsDynamic()) {
+            actor->body->activate(true);
+        } else {
+            ++_changeCount;  // something bodies lean on was moved by hand
+        }
         e.world.updateSingleAabb(actor->body.get());
     }
 
@@ -573,7 +577,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
             pair.point = point.getPositionWorldOnB();
             pair.normal = point.m_normalWorldOnB;
             pair.relativeVelocity = actorB->velocityBeforeStep - actorA->velocityBeforeStep;
-            if (std::less<Collider*>()(pair.b, pair.a)) {
+            if (pair.b->Serial() < pair.a->Serial()) {
                 std::swap(pair.a, pair.b);
                 pair.normal = -pair.normal;
                 pair.relativeVelocity = -pair.relativeVelocity;
@@ -581,10 +585,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
+    // Ordered by the colliders' serial numbers, not their addresses: the same input gives the
+    // same callbacks in the same order in every run.
     const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
-        std::less<Collider*> less;
-        if (x.a != y.a) return less(x.a, y.a);
-        return less(x.b, y.b);
+        if (x.a != y.a) return x.a->Serial() < y.a->Serial();
+        return x.b->Serial() < y.b->Serial();
     };
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
