@@ -7,7 +7,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev
+  libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev libsdl2-mixer-dev
+  libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorControllerBuilder.h"
 #include "engine/audio/AudioClip.h"
@@ -13,14 +14,24 @@
 #include "engine/di/ObjectContext.h"
 #include "engine/di/ProjectContext.h"
 #include "engine/di/SceneContext.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/DestructionKit.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
@@ -32,6 +43,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 
@@ -58,6 +70,101 @@ void CheckKeys(const Json& j, const std::set<std::string>& allowed, const std::s
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (allowed.count(it.key()) == 0) throw ContentError(where + ": unknown key \"" + it.key() + "\"");
     }
+}
+
+float NumberOr(const Json& j, const char* key, float fallback, const std::string& where) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_number()) throw ContentError(where + ": \"" + key + "\" must be a number");
+    const double value = j[key].get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw ContentError(where + ": \"" + key + "\" is out of range");
+    }
+    return static_cast<float>(value);
+}
+
+std::string TextOf(const Json& j, const char* key, const std::string& where) {
+    if (!j.contains(key) || !j[key].is_string()) throw ContentError(where + ": needs a \"" + key + "\" string");
+    return j[key].get<std::string>();
+}
+
+Vector3 VectorOf(const Json& j, const std::string& where) {
+    if (!j.is_array() || j.size() != 3) throw ContentError(where + ": expected [x, y, z]");
+    Vector3 v{0.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (!j[static_cast<std::size_t>(i)].is_number()) throw ContentError(where + ": expected [x, y, z] of numbers");
+        v[i] = j[static_cast<std::size_t>(i)].get<float>();
+    }
+    return v;
+}
+
+/// Reads a list of keys `[[time, [x, y, z]], ...]`, handing each to `add`.
+template <class F>
+void ReadKeys(const Json& keys, const std::string& where, F&& add) {
+    if (!keys.is_array() || keys.empty()) throw ContentError(where + ": expected a list of [time, [x, y, z]] keys");
+    for (const Json& key : keys) {
+        if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+            throw ContentError(where + ": a key must be [time, [x, y, z]]");
+        }
+        add(key[0].get<float>(), VectorOf(key[1], where));
+    }
+}
+
+void ReadEvents(const Json& events, std::vector<AnimationEvent>& out, const std::string& where) {
+    if (!events.is_array()) throw ContentError(where + ": \"events\" must be a list");
+    for (const Json& e : events) {
+        CheckKeys(e, {"time", "operation"}, where + " event");
+        out.push_back(AnimationEvent{NumberOr(e, "time", 0.0f, where), TextOf(e, "operation", where + " event"), {}});
+    }
+}
+
+/// A clip file (poses and events on a timeline):
+///   { "clip": "EnemyShoot", "length": 0.8, "loop": true,
+///     "events": [ {"time": 0.3, "operation": "OnShot"} ],
+///     "bones": { "Hips/Spine": { "rotation": [[0, [0, 0, 0]], [0.4, [10, 0, 0]]],
+///                                "position": [[0, [0, 1, 0]]] } } }
+/// Rotations are local Euler angles in degrees, positions local, times in seconds.
+std::shared_ptr<AnimationClip> LoadClip(const AssetRequest& request) {
+    const Json j = request.content.ReadJson(request.path);
+    const std::string& path = request.path;
+    CheckKeys(j, {"clip", "length", "loop", "events", "bones"}, path);
+    TextOf(j, "clip", path);
+    auto clip = std::make_shared<AnimationClip>();
+    if (!j.contains("length")) throw ContentError(path + ": needs a \"length\" in seconds");
+    clip->length = NumberOr(j, "length", 0.0f, path);
+    if (!(clip->length > 0.0f)) throw ContentError(path + ": \"length\" must be above 0");
+    if (!j.contains("loop") || !j["loop"].is_boolean()) throw ContentError(path + ": needs a \"loop\" true or false");
+    clip->loop = j["loop"].get<bool>();
+    if (j.contains("events")) ReadEvents(j["events"], clip->events, path);
+    if (j.contains("bones")) {
+        if (!j["bones"].is_object()) throw ContentError(path + ": \"bones\" must be a dictionary of bone paths");
+        for (auto it = j["bones"].begin(); it != j["bones"].end(); ++it) {
+            const std::string where = path + ": bone '" + it.key() + "'";
+            CheckKeys(it.value(), {"rotation", "position"}, where);
+            BoneCurve curve;
+            curve.path = it.key();
+            if (it.value().contains("rotation")) {
+                ReadKeys(it.value()["rotation"], where + " rotation", [&](float time, const Vector3& euler) {
+                    curve.rotations.push_back(RotationKey{time, Angles::FromEuler(euler)});
+                });
+            }
+            if (it.value().contains("position")) {
+                ReadKeys(it.value()["position"], where + " position", [&](float time, const Vector3& position) {
+                    curve.positions.push_back(PositionKey{time, position});
+                });
+            }
+            for (const RotationKey& key : curve.rotations) {
+                if (key.time < 0.0f || key.time > clip->length) throw ContentError(where + ": a key lies outside the clip");
+            }
+            for (const PositionKey& key : curve.positions) {
+                if (key.time < 0.0f || key.time > clip->length) throw ContentError(where + ": a key lies outside the clip");
+            }
+            clip->bones.push_back(std::move(curve));
+        }
+    }
+    for (const AnimationEvent& e : clip->events) {
+        if (e.time < 0.0f || e.time > clip->length) throw ContentError(path + ": event '" + e.operation + "' lies outside the clip");
+    }
+    return clip;
 }
 
 /// One dictionary of an animator file, read with every error naming the file, the entry
@@ -128,7 +235,9 @@ std::string Indexed(const std::string& path, const char* list, std::size_t index
 ///   { "animator": "Agent",
 ///     "parameters": [ {"name": "Offset", "type": "Float", "default": 0}, {"name": "Shot", "type": "Trigger"} ],
 ///     "defaultState": "Idle",
-///     "states": [ {"name": "Idle", "length": 1.0, "loop": true, "speed": 1, "speedParameter": "...",
+///     "states": [ {"name": "Idle", "clip": "clips/idle.json", "speed": 1, "speedParameter": "...",
+///                  "cycleOffsetParameter": "Offset"},
+///                 {"name": "Wait", "length": 1.0, "loop": true, "speed": 1, "speedParameter": "...",
 ///                  "cycleOffsetParameter": "Offset", "events": [ {"time": 0.5, "operation": "OnShot"} ]} ],
 ///     "transitions": [ {"from": "Idle", "to": "Run", "trigger": "Run", "exitTime": 0.9, "duration": 0.2},
 ///                      {"anyState": true, "to": "Dead", "trigger": "Death", "duration": 0.1} ] }
@@ -154,18 +263,28 @@ std::shared_ptr<AnimatorController> LoadAnimator(const AssetRequest& request) {
     const Json& states = file.List("states");
     for (std::size_t i = 0; i < states.size(); ++i) {
         const AnimatorEntry s(states[i], Indexed(path, "states", i));
-        s.CheckKeys({"name", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"});
-        if (!s.Has("loop")) s.Fail("loop", "missing (true or false)");
-        AnimatorStateBuilder state = builder.AddState(s.Text("name"), s.Number("length", 0.0f), s.Boolean("loop", false));
-        if (s.Has("speed")) state.Speed(s.Number("speed", 1.0f));
-        if (s.Has("speedParameter")) state.SpeedParameter(s.Text("speedParameter"));
-        if (s.Has("cycleOffsetParameter")) state.CycleOffsetParameter(s.Text("cycleOffsetParameter"));
+        s.CheckKeys({"name", "clip", "length", "loop", "speed", "speedParameter", "cycleOffsetParameter", "events"});
+        AnimatorState authored;
+        authored.name = s.Text("name");
+        if (s.Has("clip")) {
+            // The clip file brings length, loop, poses and events; the state may add events.
+            if (s.Has("length") || s.Has("loop")) s.Fail("clip", "the state takes \"length\" and \"loop\" from its clip");
+            authored.clip = *request.content.Load<AnimationClip>(s.Text("clip"));
+        } else {
+            if (!s.Has("loop")) s.Fail("loop", "missing (true or false)");
+            authored.clip.length = s.Number("length", 0.0f);
+            authored.clip.loop = s.Boolean("loop", false);
+        }
         const Json& events = s.List("events");
         for (std::size_t e = 0; e < events.size(); ++e) {
             const AnimatorEntry event(events[e], s.Where() + ".events[" + std::to_string(e) + "]");
             event.CheckKeys({"time", "operation"});
-            state.Event(event.Number("time", 0.0f), event.Text("operation"));
+            authored.clip.events.push_back(AnimationEvent{event.Number("time", 0.0f), event.Text("operation"), {}});
         }
+        AnimatorStateBuilder state = builder.AddState(std::move(authored));
+        if (s.Has("speed")) state.Speed(s.Number("speed", 1.0f));
+        if (s.Has("speedParameter")) state.SpeedParameter(s.Text("speedParameter"));
+        if (s.Has("cycleOffsetParameter")) state.CycleOffsetParameter(s.Text("cycleOffsetParameter"));
     }
     if (file.Has("defaultState")) builder.SetDefaultState(file.Text("defaultState"));
     const Json& transitions = file.List("transitions");
@@ -198,6 +317,7 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CanvasGroup>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
+    ComponentRegistry::Register<KeyPointer>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
@@ -209,6 +329,15 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<CapsuleCollider>();
     ComponentRegistry::Register<MeshCollider>();
     ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<HingeJoint>();
+    ComponentRegistry::Register<ConeTwistJoint>();
+    // Navigation.
+    ComponentRegistry::Register<NavMeshAgent>();
+    ComponentRegistry::Register<NavMeshSource>();
+    ComponentRegistry::Register<NavMeshSurface>();
+    ComponentRegistry::Register<ConvexHullCollider>();
+    ComponentRegistry::Register<FracturePiece>();
+    ComponentRegistry::Register<DestructionKit>();
     // Animation.
     ComponentRegistry::Register<Animator>();
     // Composition.
@@ -228,8 +357,16 @@ void EngineContent::RegisterAll() {
     AssetRegistry::Register<AudioClip>("AudioClip", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::const_pointer_cast<AudioClip>(AudioClip::LoadWav(r.file)); });
     });
+    AssetRegistry::Register<AnimationClip>("AnimationClip", [](const AssetRequest& r) { return LoadClip(r); });
     AssetRegistry::Register<AnimatorController>("AnimatorController", [](const AssetRequest& r) { return LoadAnimator(r); });
     ConfigAssetRegistry::Register<Material>("Material");
+    // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
+    AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
+        return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
 }
 
 void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -59,11 +61,31 @@ std::string ProblemWith(const std::filesystem::path& path) {
     return {};
 }
 
+std::vector<DataDirectory::ChangeListener>& Listeners() {
+    static std::vector<DataDirectory::ChangeListener> listeners;
+    return listeners;
+}
+
+void NotifyChange() {
+    for (DataDirectory::ChangeListener listener : Listeners()) listener();
+}
+
 }  // namespace
 
-void DataDirectory::SetOverride(std::filesystem::path path) { OverrideSlot() = std::move(path); }
+void DataDirectory::SetOverride(std::filesystem::path path) {
+    OverrideSlot() = std::move(path);
+    NotifyChange();
+}
 
-void DataDirectory::ClearOverride() { OverrideSlot().reset(); }
+void DataDirectory::ClearOverride() {
+    OverrideSlot().reset();
+    NotifyChange();
+}
+
+void DataDirectory::AddChangeListener(ChangeListener listener) {
+    auto& listeners = Listeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
 
 std::optional<std::filesystem::path> DataDirectory::Override() { return OverrideSlot(); }
 

@@ -29,6 +29,15 @@ public:
     /// The override in force, if any.
     static std::optional<std::filesystem::path> Override();
 
+    // --- Changes -----------------------------------------------------------------------
+    /// A function told of every change of the override.
+    using ChangeListener = void (*)();
+    /// Calls `listener` after every SetOverride and ClearOverride from now on (once however
+    /// often it is added), so a process-wide object that made its home in the data directory
+    /// (the default analytics client, the default social SDK) can let go of it while the old
+    /// directory still exists. Main thread only.
+    static void AddChangeListener(ChangeListener listener);
+
     // --- Resolution --------------------------------------------------------------------
     /// The data directory as an absolute path, created with its parents if missing.
     /// Throws std::runtime_error naming the path when it cannot be created, or when

@@ -7,7 +7,7 @@
 #include "engine/content/EngineContent.h"
 #include "engine/render/Png.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 
 #ifndef LONGSHOT_TEST_SOURCE_DIR
 #error "LONGSHOT_TEST_SOURCE_DIR must name the tests folder"

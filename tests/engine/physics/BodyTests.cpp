@@ -242,5 +242,47 @@ TEST_F(Collisions, DestroyingTheBodyInTheMiddleOfContactsIsClean) {
     EXPECT_EQ(floorRecorder->hits.size(), 1u);
 }
 
+// --- Settling -----------------------------------------------------------------------------
+
+TEST_F(Collisions, ARestingBodyThatSleepsAndWakesIsNotToldItsContactAgain) {
+    world.StepFrames(300, 0.02f);  // lands, rests, falls asleep
+    ASSERT_TRUE(ball->IsSleeping()) << "a body at rest goes to sleep within a few seconds";
+    ASSERT_EQ(floorRecorder->hits.size(), 1u);
+    world.StepFrames(50, 0.02f);  // asleep: the contact is carried over, not read again
+    ball->WakeUp();
+    world.StepFrames(5, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 1u) << "still the same contact";
+    EXPECT_EQ(ballRecorder->hits.size(), 1u);
+    // Lifted off and dropped again: a new contact.
+    ball->GetTransform().SetPosition({0, 3, 0});
+    world.StepFrames(100, 0.02f);
+    EXPECT_EQ(floorRecorder->hits.size(), 2u);
+}
+
+TEST_F(Bodies, BodiesFallenBelowTheFallLimitAreSwitchedOff) {
+    Physics().SetFallLimit(-20.0f);
+    engine::Rigidbody& falling = Ball("Falling", {0, 0, 0}, 1.0f, true);
+    engine::Rigidbody& floating = Ball("Floating", {5, 0, 0}, 1.0f, false);
+    world.StepFrames(50, 0.02f);  // 1 s: about 4.9 units down
+    EXPECT_TRUE(falling.Owner().ActiveSelf());
+    world.StepFrames(100, 0.02f);  // 3 s: about 44 units down
+    EXPECT_FALSE(falling.Owner().ActiveSelf());
+    EXPECT_EQ(falling.Actor(), nullptr) << "out of the simulation";
+    EXPECT_TRUE(floating.Owner().ActiveSelf());
+}
+
+TEST_F(Bodies, AQueryOnlyColliderStopsRaysButNotBodies) {
+    engine::BoxCollider& outline = Box("Outline", {0, 0, 0}, {4, 4, 4});
+    outline.SetQueryOnly(true);
+    engine::Rigidbody& inside = Ball("Inside", {0, 3, 0}, 1.0f, true);
+    world.StepFrames(60, 0.02f);
+    EXPECT_LT(inside.Position().y, -2.0f) << "fell through the outline";
+    const auto hit = Physics().Raycast(Along({0, 0, -10}, {0, 0, 1}), 100.0f, engine::PhysicsLayers::AllLayers,
+                                       engine::QueryTriggers::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, &outline);
+    EXPECT_NEAR(hit->distance, 8.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace physics_test

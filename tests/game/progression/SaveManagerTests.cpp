@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ProgressionFixture.h"
 #include "engine/platform/JsonLinesAnalyticsClient.h"
 #include "engine/storage/DataDirectory.h"
@@ -187,6 +189,31 @@ TEST_F(SaveManagerTest, ADamagedSaveIsKeptAsideAndAFreshRecordStartsWithoutLosin
     EXPECT_EQ(Stored(), manager.GetSaveData());
     EXPECT_EQ(SafeFile::Read(aside[0]), damaged) << "still recoverable after later writes";
     EXPECT_EQ(SavesStartingWith("dataSaveName.json.unreadable").size(), 1u);
+}
+
+TEST_F(SaveManagerTest, ASaveFromANewerBuildKeepsItsProgressAndItsFieldsThisBuildDoesNotKnow) {
+    std::filesystem::create_directories(data.Path() / "saves");
+    SafeFile::WriteAtomically(RecordFile(), R"({"currentLevel": 12, "currentWeapon": 2, "coins": 340,
+        "nextWeaponProgress": 0.5, "unlockedWeapons": [1, 2],
+        "dailyBonusDay": 4, "settings": {"music": false, "sensitivity": [1, 2.5]}})");
+
+    LogCapture log;
+    SaveManager& manager = CreateSaveManager();
+    EXPECT_EQ(manager.GetSaveData().currentLevel, 12);
+    EXPECT_EQ(manager.GetSaveData().currentWeapon, EWeapon::SniperRifle_2);
+    EXPECT_EQ(manager.GetSaveData().coins, 340);
+    EXPECT_EQ(manager.GetSaveData().nextWeaponProgress, 0.5f);
+    EXPECT_EQ(manager.GetSaveData().unlockedWeapons, (std::vector<EWeapon>{EWeapon::SniperRifle_1, EWeapon::SniperRifle_2}));
+    EXPECT_TRUE(SavesStartingWith("dataSaveName.json.unreadable").empty()) << "nothing was set aside";
+    EXPECT_TRUE(log.Entries().empty()) << "nothing to warn about";
+
+    manager.SetCurrentLevel(13);
+    const nlohmann::json stored = nlohmann::json::parse(SafeFile::Read(RecordFile()).value_or(""));
+    EXPECT_EQ(stored.at("currentLevel"), 13);
+    EXPECT_EQ(stored.at("coins"), 340);
+    EXPECT_EQ(stored.at("dailyBonusDay"), 4) << "written back untouched";
+    EXPECT_EQ(stored.at("settings"), nlohmann::json::parse(R"({"music": false, "sensitivity": [1, 2.5]})"));
+    EXPECT_TRUE(SavesStartingWith("dataSaveName.json.unreadable").empty());
 }
 
 // Saved progress that exists but cannot be read is never written over: level 17 and 250

@@ -1,4 +1,4 @@
-#include "game/core/ProjectInstaller.h"
+#include "game/composition/ProjectInstaller.h"
 
 #include "engine/di/DiContainer.h"
 #include "engine/di/IInitializable.h"
