@@ -39,6 +39,9 @@ TEMPLATES = {
     "civilian": "templates/agents/civilian.json",
     "player": "templates/player/player.json",
     "barrel": "templates/environment/barrel.json",
+    "enemy_bullet": "templates/agents/enemy_bullet.json",
+    "health_bar": "templates/agents/health_bar.json",
+    "screens": "templates/ui/screens.json",
 }
 
 
@@ -99,14 +102,20 @@ def visual(name, center, size, mat, yaw=0.0, primitive="Box", pitch=0.0):
                components=[comp("MeshRenderer", primitive=primitive, material=material(mat))])
 
 
-def instance_or_marker(name, template, position, yaw=0.0):
+def instance_or_marker(name, template, position, yaw=0.0, overrides=None):
     if exists(template):
         o = {"name": name, "instance": template, "position": r(position)}
         if abs(yaw) > 1e-9:
             o["rotation"] = r([0, yaw, 0])
+        if overrides:
+            o["overrides"] = overrides
         return o
     label = template[len("templates/"):-len(".json")].replace("/", " ")
     return obj("%s (awaiting the %s template)" % (name, label), position=position, rotation=[0, yaw, 0])
+
+
+def template_or_none(path):
+    return path if exists(path) else None
 
 
 def yaw_towards(frm, to):
@@ -139,6 +148,7 @@ def build_level(index, lv):
             raise SystemExit("level %d (%s): %s at %s lies outside the look limits" % (n, lv["name"], what, p))
 
     children = []
+    level_name = "Level %d - %s" % (n, lv["name"])
 
     # Footprints (centre x, z, half width, half depth, yaw) of everything carved out of the
     # navigation mesh, so that no agent stands, and no enemy runs, inside a wall.
@@ -242,12 +252,14 @@ def build_level(index, lv):
         check_in_view("enemy %d" % (i + 1), p)
         check_clear("enemy %d" % (i + 1), p)
         yw = yaw_towards(p, player_eye) + (e[4] if len(e) > 4 else 0)
+        overrides = None
         if e[3] is not None:
             dest = e[3]
             check_in_view("enemy %d's cover point" % (i + 1), dest)
             check_clear("enemy %d's cover point" % (i + 1), dest)
             cover_points.append(obj("Enemy %d" % (i + 1), position=dest))
-        agents.append(instance_or_marker("Enemy %d" % (i + 1), TEMPLATES["enemy"], p, yw))
+            overrides = {"AgentView": {"_targetPosition": "Levels/%s/Cover points/Enemy %d" % (level_name, i + 1)}}
+        agents.append(instance_or_marker("Enemy %d" % (i + 1), TEMPLATES["enemy"], p, yw, overrides))
     for i, c in enumerate(lv.get("civilians", [])):
         p = [c[0], c[1], c[2]]
         yw = c[3] if len(c) > 3 else 0
@@ -271,7 +283,7 @@ def build_level(index, lv):
                  for i, b in enumerate(lv.get("buildings", []))]
     children.append(obj("Buildings", children=buildings))
 
-    level = obj("Level %d - %s" % (n, lv["name"]), position=origin, active=False,
+    level = obj(level_name, position=origin, active=False,
                 components=[comp("NavMeshSurface")], children=children)
 
     world_fire = [origin[0] + fire[0], fire[1], fire[2]]
@@ -312,8 +324,8 @@ def sprite_or_none(path):
 
 def controls_canvas():
     """The level's touch controls and scope overlay, which the rifle and the look controller use."""
-    scope = sprite_or_none("sprites/ui/scope.png")
-    aim = sprite_or_none("sprites/ui/crosshair.png")
+    scope = sprite_or_none("sprites/ui/reticle.png")
+    aim = sprite_or_none("sprites/ui/small_aim.png")
     fire = sprite_or_none("sprites/ui/fire_button.png")
     children = [
         obj("LookArea", components=[rect((0, 0), (1, 1)), image([1, 1, 1, 0], raycast=True),
@@ -334,10 +346,40 @@ def controls_canvas():
         obj("Hud", components=[comp("UIGamePlay", bulletsBar="Canvas/Hud/Bullets", reloadBar="Canvas/Hud/Reload")],
             children=[obj("Bullets", components=[rect((0, 0), (0, 0), size=(300, 40), pos=(170, 40))]),
                       obj("Reload", active=False, components=[rect((0, 0), (0, 0), size=(300, 12), pos=(170, 80))])]),
-        obj("BlackPatch", active=False, components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)]),
     ]
     return obj("Canvas", components=[comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1200, 900],
                                           matchWidthOrHeight=0.5)], children=children)
+
+
+def gun_wiring():
+    if exists(TEMPLATES["screens"]):
+        return {"_aimScreen": "Screens/Hud/AimScreen", "_aimButton": "Screens/Hud/FireButton",
+                "_moveButtons": ["Screens/Hud/MoveButtons/Left", "Screens/Hud/MoveButtons/Right"],
+                "_smallAim": "Screens/Hud/SmallAim"}
+    return {"_aimScreen": "Canvas/Aim", "_aimButton": "Canvas/AimButton", "_smallAim": "Canvas/SmallAim"}
+
+
+def screens_or_controls():
+    """The screens' canvas (HUD with the look and fire controls, menu, result windows) when it is
+    authored; until then the bare controls the rifle needs."""
+    if exists(TEMPLATES["screens"]):
+        return {"name": "Screens", "instance": TEMPLATES["screens"]}
+    return controls_canvas()
+
+
+def health_bars():
+    """Enemy health bars sit in a pixel-sized overlay under the screens."""
+    fields = {"healthsParent": "Health bars"}
+    fields["enemyHealthTemplate"] = template_or_none(TEMPLATES["health_bar"])
+    return obj("Health bars", components=[comp("Canvas", sortOrder=-1, scaleMode="ConstantPixelSize", scaleFactor=1),
+                                          comp("HealthBarsManager", **fields)])
+
+
+def overlay_canvas():
+    """Above everything: the black patch that hides scene switches."""
+    return obj("Overlay", components=[comp("Canvas", sortOrder=100, scaleMode="ScaleWithScreenSize",
+                                           referenceResolution=[1200, 900], matchWidthOrHeight=0.5)],
+               children=[obj("BlackPatch", active=False, components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)])])
 
 
 def game_scene(descriptions):
@@ -349,17 +391,20 @@ def game_scene(descriptions):
         summaries.append(summary)
     objects = [
         obj("Context", components=[comp("SceneContext"), comp("ChosenLevelInstaller"),
-                                   comp("SceneInstaller")]),
+                                   comp("SceneInstaller", _bulletTemplate=template_or_none(TEMPLATES["enemy_bullet"]))]),
+        obj("Bullets", components=[comp("BulletsManager")]),
         obj("Level selection", components=[comp("LevelsManager",
                                        _playerPositions=["Positions/" + p["name"] for p in positions],
                                        _levels=["Levels/" + l["name"] for l in levels])]),
-        obj("Gun", components=[comp("GunController", _aimScreen="Canvas/Aim", _aimButton="Canvas/AimButton",
-                                    _smallAim="Canvas/SmallAim", _bulletTemplate="templates/environment/rifle_bullet.json",
+        obj("Gun", components=[comp("GunController", **gun_wiring(),
+                                    _bulletTemplate="templates/environment/rifle_bullet.json",
                                     _agentParticles="templates/environment/agent_hit.json"),
                                comp("BulletImpactSpawner", _scale=1, _bulletHitTemplate="templates/environment/bullet_hit.json")]),
         obj("Sound", components=[comp("AudioSource"), comp("SoundPlayer", _audioSource="Sound")]),
-        obj("Reloader", components=[comp("ReloadSceneManager", blackPatch="Canvas/BlackPatch")]),
-        controls_canvas(),
+        obj("Reloader", components=[comp("ReloadSceneManager", blackPatch="Overlay/BlackPatch")]),
+        screens_or_controls(),
+        health_bars(),
+        overlay_canvas(),
         obj("Positions", children=positions),
         obj("Levels", children=levels),
     ]
@@ -386,6 +431,58 @@ def loading_scene():
     return {"scene": "Loading", "objects": [progress, canvas]}
 
 
+def count_in(o, types, depth=0):
+    """Components of the given types in an object tree, template instances expanded."""
+    if depth > 20:
+        return 0
+    if "instance" in o:
+        path = os.path.join(CONTENT, o["instance"])
+        if not os.path.isfile(path):
+            return 0
+        with open(path, encoding="utf-8") as f:
+            return count_in(json.load(f)["template"], types, depth + 1)
+    n = sum(1 for c in o.get("components", []) if c.get("type") in types)
+    return n + sum(count_in(ch, types, depth + 1) for ch in o.get("children", []))
+
+
+def readme_table(summaries):
+    rows = ["| level | place | enemies | civilians | barrels | props | buildings | enemies with cover | drawn meshes | fragments |",
+            "|---|---|---|---|---|---|---|---|---|---|"]
+    for s in summaries:
+        rows.append("| %(level)d | %(name)s | %(enemies)d | %(civilians)d | %(barrels)d | %(props)d | %(buildings)d | "
+                    "%(destinations)d | %(meshes)d | %(fragments)d |" % s)
+    busiest = max(summaries, key=lambda s: (s["enemies"] + s["civilians"], s["fragments"], s["meshes"]))
+    rows.append("")
+    rows.append("The busiest level, for the benchmarks: level %d, %s (%d agents, %d fragments, %d drawn meshes "
+                "before anything breaks)." % (busiest["level"], busiest["name"], busiest["enemies"] + busiest["civilians"],
+                                              busiest["fragments"], busiest["meshes"]))
+    return "\n".join(rows) + "\n"
+
+
+def update_readme(summaries):
+    path = os.path.join(CONTENT, "README.md")
+    begin, end = "<!-- levels: written by tools/levels/generate_levels.py -->", "<!-- end of levels -->"
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    block = begin + "\n" + readme_table(summaries) + end
+    if begin in text and end in text:
+        text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
+    else:
+        text = text.rstrip("\n") + "\n\n## Levels\n\n" + LEVELS_INTRO + "\n" + block + "\n"
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+LEVELS_INTRO = """The game scene (scenes/game.json) holds the ten levels, each a place of its own 400 units from the
+next, with its firing position under Positions/ (inactive as authored; the chosen one is readied
+before the scene is composed). The scene, the loading scene and the level materials are written
+by tools/levels/generate_levels.py from the compact descriptions in tools/levels/levels.py: edit
+those and run the script (Python 3, no packages needed). Pieces whose templates are not authored
+yet are kept as empty objects named "... (awaiting the <folder> <name> template)", which the
+validator lists as pending (`longshot-validate --pending`).
+"""
+
+
 def write_json(rel, data):
     path = os.path.join(CONTENT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -401,6 +498,10 @@ def main():
             fields["unlit"] = True
         write_json("materials/%s.json" % name, {"asset": "Material", "fields": fields})
     scene, summaries = game_scene(L.LEVELS)
+    levels_root = [o for o in scene["objects"] if o["name"] == "Levels"][0]
+    for summary, level in zip(summaries, levels_root["children"]):
+        summary["meshes"] = count_in(level, {"MeshRenderer"})
+        summary["fragments"] = count_in(level, {"FracturePiece"})
     # Every material a level names must exist.
     used = set()
 
@@ -421,6 +522,7 @@ def main():
     # What each level holds, for the tests and the content notes (not game content itself).
     with open(os.path.join(HERE, "summary.json"), "w", encoding="utf-8", newline="\n") as f:
         f.write(json.dumps({"levels": summaries}, indent=1) + "\n")
+    update_readme(summaries)
     for s in summaries:
         print("level %(level)2d %(name)-24s enemies %(enemies)d civilians %(civilians)d barrels %(barrels)d "
               "props %(props)d buildings %(buildings)d" % s)

@@ -5,13 +5,17 @@
 #include <functional>
 #include <typeindex>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Template.h"
+#include "engine/physics/ConvexHull.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/AssetRegistry.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentError.h"
@@ -267,9 +271,12 @@ const ContentValidator::Json* ContentValidator::ReadJson(const std::string& file
 void ContentValidator::LoadEveryFile() {
     for (const std::string& file : _files) {
         const std::string ext = Extension(file);
+        // Notes and licences travel with the content; the game reads none of them.
         if (file == "layers.json" || file == "build.json" || ext == ".md" || ext == ".txt") continue;
         try {
-            if (ext == ".png") {
+            if (ext == ".ttf") {
+                engine::FontAtlas::Load(_root / file);
+            } else if (ext == ".png") {
                 _content->Load<engine::Sprite>(file);
             } else if (ext == ".wav") {
                 _content->Load<engine::AudioClip>(file);
@@ -289,11 +296,16 @@ void ContentValidator::LoadEveryFile() {
                     CheckConfigAsset(file, *j);
                 } else if (j->contains("animator")) {
                     _content->Load<engine::AnimatorController>(file);
+                } else if (j->contains("clip")) {
+                    _content->Load<engine::AnimationClip>(file);
+                } else if (j->contains("positions") && j->contains("triangles")) {
+                    _content->Load<engine::Mesh>(file);
+                    if (j->contains("hull")) _content->Load<engine::ConvexHull>(file);
                 } else {
-                    Error(file, "", "", "", "expected a scene, template, config asset or animator controller");
+                    Error(file, "", "", "", "expected a scene, template, config asset, animator controller, animation clip or mesh");
                 }
             } else {
-                Error(file, "", "", "", "not a kind of file the game loads (JSON, PNG or WAV)");
+                Error(file, "", "", "", "not a kind of file the game loads (JSON, PNG, WAV or TTF)");
             }
         } catch (const engine::ContentError& error) {
             ReportLoadError(file, error.what());
@@ -330,6 +342,18 @@ void ContentValidator::CheckObject(const std::string& file, const Json& o, const
     if (o.contains("instance")) {
         if (o["instance"].is_string() && !AssetExists(o["instance"])) {
             Error(file, path, "", "instance", "no template file '" + o["instance"].get<std::string>() + "'");
+        }
+        // Overrides are fields of the root's components, with paths in this file.
+        if (o.contains("overrides") && o["overrides"].is_object()) {
+            for (auto it = o["overrides"].begin(); it != o["overrides"].end(); ++it) {
+                if (engine::ComponentRegistry::Find(it.key()) == nullptr) {
+                    Error(file, path, it.key(), "", "unknown component type");
+                } else if (FindComponent(o, it.key()) == nullptr) {
+                    Error(file, path, it.key(), "", "the template's root has no such component to override");
+                } else if (it.value().is_object()) {
+                    CheckComponentFields(file, path, it.key(), it.value(), paths);
+                }
+            }
         }
         return;  // the template's own contents are checked in its file
     }
@@ -499,6 +523,28 @@ void ContentValidator::CheckLevels(const std::string& file, const Json& scene) {
         });
     }
     if (manager == nullptr) return;  // not a level scene
+    // The scene installer takes these from the scene: exactly one of each (a sound player at least).
+    std::map<std::string, int> counts;
+    std::map<std::string, std::string> where;
+    for (const Json& root : roots) {
+        ForEachObject(root, root.value("name", ""), [&](const Json& object, const std::string& path) {
+            const Json* components = Components(object);
+            if (components == nullptr) return;
+            for (const Json& c : *components) {
+                const std::string type = c.is_object() ? c.value("type", "") : "";
+                if (++counts[type] == 2) where[type] = path;
+            }
+        });
+    }
+    if (counts["SceneInstaller"] > 0) {
+        for (const char* type : {"GunController", "LevelsManager", "BulletsManager", "UIGamePlay", "UINavigation", "DefeatScreenView"}) {
+            if (!IsRegistered(type)) continue;
+            if (counts[type] == 0) Error(file, "", type, "", std::string("the level scene needs one ") + type + " and has none");
+            if (counts[type] > 1) Error(file, where[type], type, "", std::string("the level scene needs one ") + type + " and has " +
+                                                                      std::to_string(counts[type]));
+        }
+        if (IsRegistered("SoundPlayer") && counts["SoundPlayer"] == 0) Error(file, "", "SoundPlayer", "", "the level scene has no sound player");
+    }
     const Json fields = manager->value("fields", Json::object());
     const Json levels = fields.value("_levels", Json::array());
     const Json positions = fields.value("_playerPositions", Json::array());
@@ -562,7 +608,11 @@ void ContentValidator::CheckLevels(const std::string& file, const Json& scene) {
                 ground = ground || source->value("fields", Json::object()).value("kind", "Walkable") == "Walkable";
             }
             if (const Json* view = FindComponent(object, "AgentView")) {
-                if (!view->value("fields", Json::object()).value("_isCivil", false)) ++enemies;
+                bool civil = view->value("fields", Json::object()).value("_isCivil", false);
+                if (object.contains("overrides") && object["overrides"].is_object() && object["overrides"].contains("AgentView")) {
+                    civil = object["overrides"]["AgentView"].value("_isCivil", civil);
+                }
+                if (!civil) ++enemies;
             }
         });
         if (!surface) Error(file, path, "NavMeshSurface", "", label + " builds no navigation mesh (no NavMeshSurface)");
@@ -635,10 +685,13 @@ void ContentValidator::CheckAgent(const std::string& file, const std::string& pa
         Error(file, animatorPath, "Animator", "controller", "the agent's animator has no controller");
         return;
     }
-    CheckAnimator(file, animatorPath, controller);
+    bool civilian = false;
+    if (const Json* view = FindComponent(agent, "AgentView")) civilian = view->value("fields", Json::object()).value("_isCivil", false);
+    CheckAnimator(file, animatorPath, controller, civilian);
 }
 
-void ContentValidator::CheckAnimator(const std::string& file, const std::string& path, const std::string& animatorFile) {
+void ContentValidator::CheckAnimator(const std::string& file, const std::string& path, const std::string& animatorFile,
+                                     bool civilian) {
     if (!AssetExists(animatorFile)) return;  // reported as a missing file
     const Json* j = ReadJson(animatorFile);
     if (j == nullptr || !j->is_object()) return;
@@ -648,10 +701,20 @@ void ContentValidator::CheckAnimator(const std::string& file, const std::string&
         if (p.value("type", "") == "Trigger") triggers.insert(p.value("name", ""));
         if (p.value("type", "") == "Float") floats.insert(p.value("name", ""));
     }
+    auto addEvents = [&events](const Json& owner) {
+        const Json list = owner.value("events", Json::array());
+        if (!list.is_array()) return;
+        for (const Json& e : list) {
+            if (e.is_object()) events.insert(e.value("operation", ""));
+        }
+    };
     for (const Json& s : j->value("states", Json::array())) {
         if (!s.is_object()) continue;
-        for (const Json& e : s.value("events", Json::array())) {
-            if (e.is_object()) events.insert(e.value("operation", ""));
+        addEvents(s);
+        // A state's events may come with the clip it plays.
+        const Json clip = s.value("clip", Json());
+        if (clip.is_string() && AssetExists(clip)) {
+            if (const Json* c = ReadJson(clip); c != nullptr && c->is_object()) addEvents(*c);
         }
     }
     for (const char* t : kAgentTriggers) {
@@ -665,6 +728,8 @@ void ContentValidator::CheckAnimator(const std::string& file, const std::string&
         }
     }
     for (const char* e : kAgentEvents) {
+        // Civilians never shoot, so only enemies need the shooting animation's shot events.
+        if (civilian && std::string(e) == "OnShot") continue;
         if (events.count(e) == 0) {
             Error(file, path, "Animator", "controller", animatorFile + " raises no animation event " + std::string(e));
         }

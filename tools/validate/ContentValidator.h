@@ -69,7 +69,7 @@ private:
     void CheckLevels(const std::string& file, const Json& scene);
     void CheckAgents();
     void CheckAgent(const std::string& file, const std::string& path, const Json& agent, const std::string& templateRoot);
-    void CheckAnimator(const std::string& file, const std::string& path, const std::string& animatorFile);
+    void CheckAnimator(const std::string& file, const std::string& path, const std::string& animatorFile, bool civilian);
     void CheckSoundConfig(const std::string& file, const Json& fields);
     void CheckRootConfig(const std::string& file, const Json& fields);
     void CheckWeaponConfig(const std::string& file, const Json& fields, const std::string& expectedWeapon);

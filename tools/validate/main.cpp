@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "tools/validate/ContentValidator.h"
 
 int main(int argc, char** argv) {

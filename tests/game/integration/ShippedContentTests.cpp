@@ -25,7 +25,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/ui/Image.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
 #include "game/progression/SaveManager.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "tools/validate/ContentValidator.h"
 
 namespace {
@@ -108,7 +108,22 @@ TEST_F(ValidatorFixture, EachPlantedFaultIsReportedWhereAnAuthorWouldMendIt) {
          {ContentProblem::Severity::Error, "configs/rifle_2.json", "", "WeaponConfig", "Template", "templates/rifle_two.json"}},
         {"an agent without a head collider", "templates/agent.json",
          [](Json& j) { j["template"]["children"][1]["components"].erase(1); },
-         {ContentProblem::Severity::Error, "templates/agent.json", "Agent", "AgentView", "headCollider", "head collider"}},
+         {ContentProblem::Severity::Error, "templates/agent.json", "Agent", "AgentView", "headCollider", "BodyPartMono Head"}},
+        {"an agent whose head collider is unset", "templates/agent.json",
+         [](Json& j) { j["template"]["components"][5]["fields"]["headCollider"] = nullptr; },
+         {ContentProblem::Severity::Error, "templates/agent.json", "Agent", "AgentView", "headCollider", "no head collider"}},
+        {"a level scene without its result windows", "scenes/game.json",
+         [](Json& j) { ObjectAt(j["objects"], {"Canvas", "Windows"})["components"].erase(0); },
+         {ContentProblem::Severity::Error, "scenes/game.json", "", "UINavigation", "", "has none"}},
+        {"a firing position without the player's body", "scenes/game.json",
+         [](Json& j) { ObjectAt(j["objects"], {"Positions", "Level 1", "Player"}).erase("components"); },
+         {ContentProblem::Severity::Error, "scenes/game.json", "Positions/Level 1", "LevelsManager", "_playerPositions", "PlayerView"}},
+        {"a level whose agents are all civilians", "templates/agent.json",
+         [](Json& j) { j["template"]["components"][5]["fields"]["_isCivil"] = true; },
+         {ContentProblem::Severity::Error, "scenes/game.json", "Levels/Level 1", "AgentView", "_isCivil", "never be won"}},
+        {"a dangling reference in an instance override", "scenes/game.json",
+         [](Json& j) { ObjectAt(j["objects"], {"Levels", "Level 1", "Agent"})["overrides"]["AgentView"]["_targetPosition"] = "Levels/Level 1/Roof"; },
+         {ContentProblem::Severity::Error, "scenes/game.json", "Levels/Level 1/Agent", "AgentView", "_targetPosition", "Levels/Level 1/Roof"}},
         {"an agent animator without a trigger", "animators/agent.json",
          [](Json& j) { j["parameters"].erase(3); j["transitions"].erase(1); },
          {ContentProblem::Severity::Error, "templates/agent.json", "Agent", "Animator", "controller", "\"Run\""}},
