@@ -22,7 +22,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "game/environment/ExplosionExecutor.h"
 #include "game/environment/IExplodable.h"
 #include "game/gun/GunController.h"

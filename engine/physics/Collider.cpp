@@ -19,6 +19,12 @@ void Collider::SetIsTrigger(bool isTrigger) {
     ShapeChanged();
 }
 
+void Collider::SetQueryOnly(bool queryOnly) {
+    if (_queryOnly == queryOnly) return;
+    _queryOnly = queryOnly;
+    ShapeChanged();
+}
+
 void Collider::SetCenter(const Vector3& center) {
     _center = center;
     ShapeChanged();

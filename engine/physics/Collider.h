@@ -29,6 +29,11 @@ public:
     /// True for a trigger: queries may find it, bodies pass through it.
     bool IsTrigger() const { return _isTrigger; }
     void SetIsTrigger(bool isTrigger);
+    /// True for a collider that rays and overlaps meet like a solid one but that no body
+    /// ever collides with (an intact building's outline, which its own fragments fall
+    /// through). Only a collider without a body can be query-only.
+    bool IsQueryOnly() const { return _queryOnly; }
+    void SetQueryOnly(bool queryOnly);
     /// Centre of the shape in the object's local space (scaled by the object), world units.
     const Vector3& Center() const { return _center; }
     void SetCenter(const Vector3& center);
@@ -49,10 +54,11 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-    /// Declares the fields every collider has ("isTrigger", "center").
+    /// Declares the fields every collider has ("isTrigger", "queryOnly", "center").
     template <class C>
     static void DescribeColliderFields(FieldSet<C>& f) {
         f.template Optional<bool>("isTrigger", &C::_isTrigger);
+        f.template Optional<bool>("queryOnly", &C::_queryOnly);
         f.template Optional<Vector3>("center", &C::_center);
     }
     /// Builds the shape into the collider's state for an object of world scale `scale`.
@@ -61,6 +67,7 @@ protected:
     void ShapeChanged();
 
     bool _isTrigger = false;
+    bool _queryOnly = false;
     Vector3 _center{0.0f};
 
 private:

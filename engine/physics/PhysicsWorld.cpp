@@ -6,16 +6,20 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/IExplosionListener.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Clock.h"
@@ -31,9 +35,15 @@ PhysicsEngine::PhysicsEngine()
     scratch.reserve(128);
     events.reserve(32);
     stack.reserve(256);
+    dormant.reserve(128);
+    merged.reserve(128);
+    fallen.reserve(64);
 }
 
 PhysicsEngine::~PhysicsEngine() {
+    for (Joint* joint : joints) {
+        if (joint->State().constraint) world.removeConstraint(joint->State().constraint.get());
+    }
     // Components normally leave before the world goes; whatever is left must not be
     // touched by Bullet's destructor.
     for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
@@ -170,6 +180,63 @@ bool SphereTouches(const ColliderState& s, const btTransform& pose, const btVect
     return false;
 }
 
+// A sweep that skips the moving body itself, what it cannot touch (triggers, bodies a joint
+// keeps it from colliding with) and surfaces it moves along or away from (a box sliding on
+// the floor), as Bullet's own sweep does.
+struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepNotMe(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(self), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse() || !me->checkCollideWith(other)) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if (normal.dot(motion) >= 0.0f) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* me;
+    btVector3 motion;
+};
+
+// Bullet's own continuous collision only sweeps bodies of a single convex shape, and every
+// body here is a compound: a fast small body (a bullet) would pass a thin collider between two
+// steps. So each dynamic body of one convex collider that moved further than its threshold in
+// the step (and is held by no joint) is swept from where it was to where it went, and stopped where it first touches
+// something; the next step then meets the contact (and tells the handlers).
+void SweepFastBodies(detail::PhysicsEngine& e) {
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || !actor->body->isActive()) continue;
+        btRigidBody& body = *actor->body;
+        const btScalar threshold = body.getCcdMotionThreshold();
+        if (!(threshold > 0.0f) || actor->compound->getNumChildShapes() != 1) continue;
+        // A jointed body is held by its joints; stopping it alone would tear them.
+        if (body.getNumConstraintRefs() > 0) continue;
+        const btCollisionShape* child = actor->compound->getChildShape(0);
+        if (!child->isConvex()) continue;
+        const btTransform from(ToBullet(actor->syncedRotation), ToBullet(actor->syncedPosition));
+        const btTransform to = body.getWorldTransform();
+        if ((to.getOrigin() - from.getOrigin()).length2() <= threshold * threshold) continue;
+        const btTransform& local = actor->compound->getChildTransform(0);
+        SweepNotMe sweep(&body, from.getOrigin(), to.getOrigin());
+        sweep.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        e.world.convexSweepTest(static_cast<const btConvexShape*>(child), from * local, to * local, sweep);
+        if (!sweep.hasHit()) continue;
+        // Just past the first touch, so the contact is met (exactly touching shapes can be
+        // read as apart), yet nowhere near through.
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btScalar into = std::min<btScalar>(0.02f, body.getCcdSweptSphereRadius()) / motion.length();
+        btTransform at = to;
+        at.setOrigin(from.getOrigin() + motion * std::min<btScalar>(1.0f, sweep.m_closestHitFraction + into));
+        body.setWorldTransform(at);
+        body.setInterpolationWorldTransform(at);
+    }
+}
+
 // Broadphase ray walk: every proxy the ray's box meets is tested child by child.
 struct RayWalk final : btBroadphaseRayCallback {
     btTransform from;
@@ -245,6 +312,12 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
 int PhysicsWorld::ColliderCount() const { return _engine->colliderCount; }
 int PhysicsWorld::BodyCount() const { return _engine->bodyCount; }
 
+int PhysicsWorld::ConnectedJointCount() const {
+    int count = 0;
+    for (const Joint* joint : _engine->joints) count += joint->State().constraint ? 1 : 0;
+    return count;
+}
+
 namespace {
 
 void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
@@ -254,6 +327,8 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (actor.trigger) {
         group = TriggerGroup;  // queries find it; no pair is ever made with it
         mask = 0;
+    } else if (actor.queryOnly) {
+        mask = 0;  // solid to queries, never paired with a body
     } else if (actor.rigidbody != nullptr && actor.kinematic) {
         group = btBroadphaseProxy::KinematicFilter;
     } else if (actor.rigidbody != nullptr) {
@@ -306,6 +381,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
         actor = body->Actor();
     } else {
         s.ownActor = MakeActor(collider.Owner(), nullptr, collider.IsTrigger());
+        s.ownActor->queryOnly = collider.IsQueryOnly();
         actor = s.ownActor.get();
     }
 
@@ -323,6 +399,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     s.actor = actor;
     s.childIndex = actor->compound->getNumChildShapes() - 1;
     ++_engine->colliderCount;
+    ++_changeCount;
 
     if (actor == s.ownActor.get()) {
         actor->compound->recalculateLocalAabb();
@@ -350,6 +427,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     s.childIndex = -1;
     s.shape.reset();
     --_engine->colliderCount;
+    ++_changeCount;
     ForgetContacts(_engine->touching, &collider);
 }
 
@@ -363,6 +441,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     actor.body->setAngularVelocity(ToBullet(glm::radians(body._angularVelocity)));
     AddToWorld(*_engine, actor);
     ++_engine->bodyCount;
+    ++_changeCount;
 
     // Colliders that were static (or belonged to a body further up) now move with this one.
     for (Collider* collider : body.Owner().GetComponentsInChildren<Collider>()) {
@@ -376,6 +455,11 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (!body._actor) return;
     PhysicsActor& actor = *body._actor;
+    // Joints let go of a body before it leaves; they connect again once it is back.
+    for (Joint* joint : _engine->joints) {
+        const detail::JointState& js = joint->State();
+        if (js.actorA == &actor || js.actorB == &actor) DisconnectJoint(*joint);
+    }
     body._velocity = FromBullet(actor.body->getLinearVelocity());
     body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
     std::vector<Collider*> colliders;
@@ -384,6 +468,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     RemoveFromWorld(*_engine, actor);
     body._actor.reset();
     --_engine->bodyCount;
+    ++_changeCount;
     // The colliders stay in the world, as static ones or under a body further up.
     for (Collider* collider : colliders) {
         if (collider->IsActiveAndEnabled()) AddCollider(*collider);
@@ -393,6 +478,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
     PhysicsActor* actor = body.Actor();
     if (actor == nullptr) return;
+    ++_changeCount;
     if (actor->kinematic != body.IsKinematic()) {
         // The collision filter depends on the flag: re-enter the world.
         RemoveFromWorld(*_engine, *actor);
@@ -402,6 +488,67 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
         ApplyBodySettings(*actor, _engine->world.getGravity());
     }
     actor->body->activate(true);
+}
+
+// --- Joints ---------------------------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex >= 0) return;
+    js.registryIndex = static_cast<int>(_engine->joints.size());
+    _engine->joints.push_back(&joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex < 0) return;
+    DisconnectJoint(joint);
+    const auto index = static_cast<std::size_t>(js.registryIndex);
+    _engine->joints[index] = _engine->joints.back();
+    _engine->joints[index]->State().registryIndex = js.registryIndex;
+    _engine->joints.pop_back();
+    js.registryIndex = -1;
+}
+
+void PhysicsWorld::DisconnectJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (!js.constraint) return;
+    _engine->world.removeConstraint(js.constraint.get());
+    js.constraint.reset();
+    js.actorA = js.actorB = nullptr;
+}
+
+void PhysicsWorld::ConnectPendingJoints() {
+    for (Joint* joint : _engine->joints) {
+        detail::JointState& js = joint->State();
+        if (js.constraint) continue;
+        Rigidbody* own = joint->OwnBody();
+        Rigidbody* other = joint->ConnectedBody().Get();
+        if (own == nullptr || own->Actor() == nullptr || own == other) continue;
+        if (other != nullptr && other->Actor() == nullptr) continue;
+        PhysicsActor* a = own->Actor();
+        PhysicsActor* b = other != nullptr ? other->Actor() : nullptr;
+
+        detail::JointFrames frames;
+        frames.a = a->body.get();
+        frames.b = b != nullptr ? b->body.get() : nullptr;
+        // The frame's x axis runs along the joint's axis.
+        Vector3 axis = joint->Axis();
+        axis = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vector3(1.0f, 0.0f, 0.0f);
+        const Quaternion toAxis = glm::rotation(Vector3(1.0f, 0.0f, 0.0f), axis);
+        const Vector3 anchor = joint->Anchor() * glm::abs(joint->GetTransform().LossyScale());
+        frames.frameA = btTransform(ToBullet(toAxis), ToBullet(anchor));
+        const btTransform world = a->body->getWorldTransform() * frames.frameA;
+        frames.frameB = b != nullptr ? b->body->getWorldTransform().inverse() * world : world;
+        joint->BuildConstraint(frames);
+        if (!frames.made) continue;
+        js.constraint = std::move(frames.made);
+        js.actorA = a;
+        js.actorB = b;
+        _engine->world.addConstraint(js.constraint.get(), true);
+        a->body->activate(true);
+        if (b != nullptr) b->body->activate(true);
+    }
 }
 
 // --- Stepping -------------------------------------------------------------------------------
@@ -432,14 +579,21 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // A kinematic body keeps its last pose as the start of the move, so that Bullet
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
-        if (actor->IsDynamic()) actor->body->activate(true);
+        if (actor->IsDynamic()) {
+            actor->body->activate(true);
+        } else {
+            ++_changeCount;  // something bodies lean on was moved by hand
+        }
         e.world.updateSingleAabb(actor->body.get());
     }
 
+    ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
+    SweepFastBodies(e);
     ++_stepCount;
 
     // Dynamic bodies' poses to their transforms.
+    e.fallen.clear();
     for (PhysicsActor* actor : e.actors) {
         if (!actor->IsDynamic() || !actor->body->isActive()) continue;
         const btTransform& pose = actor->body->getWorldTransform();
@@ -447,15 +601,29 @@ void PhysicsWorld::Step(float deltaSeconds) {
         t.SetPositionAndRotation(FromBullet(pose.getOrigin()), FromBullet(pose.getRotation()));
         actor->syncedPosition = t.Position();
         actor->syncedRotation = t.Rotation();
+        if (actor->syncedPosition.y < _fallLimit && e.fallen.size() < e.fallen.capacity()) {
+            e.fallen.emplace_back(*actor->owner);
+        }
     }
 
-    // Contacts: which collider pairs touch now, and which of them did not before.
+    // Contacts: which collider pairs touch now, and which of them did not before. Pairs of
+    // two resting sides (asleep, static) cannot have changed: they are carried over from
+    // the last step instead of being read again, so settled debris costs next to nothing.
     e.scratch.clear();
+    e.dormant.clear();
+    const auto resting = [](const Collider* c) {
+        const PhysicsActor* actor = c->State().actor;
+        return actor != nullptr && !actor->body->isActive();
+    };
+    for (const detail::ContactPair& pair : e.touching) {
+        if (resting(pair.a) && resting(pair.b)) e.dormant.push_back(pair);
+    }
     const int manifolds = e.dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = e.dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
+        if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive()) continue;
         auto* actorA = static_cast<PhysicsActor*>(manifold->getBody0()->getUserPointer());
         auto* actorB = static_cast<PhysicsActor*>(manifold->getBody1()->getUserPointer());
         for (int p = 0; p < points; ++p) {
@@ -467,7 +635,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
             pair.point = point.getPositionWorldOnB();
             pair.normal = point.m_normalWorldOnB;
             pair.relativeVelocity = actorB->velocityBeforeStep - actorA->velocityBeforeStep;
-            if (std::less<Collider*>()(pair.b, pair.a)) {
+            if (pair.b->Serial() < pair.a->Serial()) {
                 std::swap(pair.a, pair.b);
                 pair.normal = -pair.normal;
                 pair.relativeVelocity = -pair.relativeVelocity;
@@ -475,17 +643,22 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
+    // Ordered by the colliders' serial numbers, not their addresses: the same input gives the
+    // same callbacks in the same order in every run.
     const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
-        std::less<Collider*> less;
-        if (x.a != y.a) return less(x.a, y.a);
-        return less(x.b, y.b);
+        if (x.a != y.a) return x.a->Serial() < y.a->Serial();
+        return x.b->Serial() < y.b->Serial();
     };
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
     e.scratch.erase(std::unique(e.scratch.begin(), e.scratch.end(), same), e.scratch.end());
+    e.merged.clear();
+    std::merge(e.scratch.begin(), e.scratch.end(), e.dormant.begin(), e.dormant.end(), std::back_inserter(e.merged),
+               byColliders);
+    e.merged.erase(std::unique(e.merged.begin(), e.merged.end(), same), e.merged.end());
     e.events.clear();
     auto before = e.touching.begin();
-    for (const detail::ContactPair& pair : e.scratch) {
+    for (const detail::ContactPair& pair : e.merged) {
         while (before != e.touching.end() && byColliders(*before, pair)) ++before;
         if (before != e.touching.end() && same(*before, pair)) continue;
         detail::ContactEvent event;
@@ -496,7 +669,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
         event.relativeVelocity = FromBullet(pair.relativeVelocity);
         e.events.push_back(std::move(event));
     }
-    e.touching.swap(e.scratch);
+    e.touching.swap(e.merged);
 
     // Handlers run after Bullet is done, so they may move, disable or destroy anything.
     const auto notify = [](SceneObject& object, const Collision& collision) {
@@ -536,6 +709,35 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (event.a && event.b) tell(*event.b, *event.a, event.point, -event.normal, -event.relativeVelocity);
     }
     e.events.clear();
+
+    // Bodies that fell off the world leave it; their objects stay, switched off.
+    for (Ref<SceneObject>& fallen : e.fallen) {
+        if (SceneObject* object = fallen.Get()) object->SetActive(false);
+    }
+    e.fallen.clear();
+}
+
+// --- Explosions -------------------------------------------------------------------------------
+
+void PhysicsWorld::Explosion(float strength, const Vector3& centre, float radius) {
+    // Listeners may set pieces loose, which can add or remove listeners: walk by index.
+    for (std::size_t i = 0; i < _explosionListeners.size(); ++i) {
+        IExplosionListener* listener = _explosionListeners[i];
+        try {
+            listener->OnExplosion(strength, centre, radius);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("an explosion listener failed: ") + ex.what());
+        }
+    }
+}
+
+void PhysicsWorld::AddExplosionListener(IExplosionListener& listener) {
+    if (std::find(_explosionListeners.begin(), _explosionListeners.end(), &listener) != _explosionListeners.end()) return;
+    _explosionListeners.push_back(&listener);
+}
+
+void PhysicsWorld::RemoveExplosionListener(IExplosionListener& listener) {
+    std::erase(_explosionListeners, &listener);
 }
 
 // --- Queries --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/WorldModule.h"
 #include "engine/math/Ray.h"
@@ -14,6 +15,8 @@
 namespace engine {
 
 class Collider;
+class Joint;
+class IExplosionListener;
 class Rigidbody;
 
 namespace detail {
@@ -40,6 +43,10 @@ public:
     /// Gravity acceleration, world units per second² (default 9.81 down the y axis).
     Vector3 Gravity() const;
     void SetGravity(const Vector3& gravity);
+    /// Dynamic bodies whose position falls below this height (world units, default -200)
+    /// have fallen off the world: their objects are deactivated after the step.
+    float FallLimit() const { return _fallLimit; }
+    void SetFallLimit(float height) { _fallLimit = height; }
     /// Whether queries asked with QueryTriggers::UseGlobal report triggers (default true).
     bool QueriesHitTriggers() const { return _queriesHitTriggers; }
     void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
@@ -60,13 +67,30 @@ public:
                               int layerMask = PhysicsLayers::AllLayers,
                               QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+    // --- Explosions ----------------------------------------------------------------------
+    /// An explosion of `strength` at `centre` reaching `radius` world units (0: everywhere).
+    /// Bodies are pushed by whoever set it off (Rigidbody::AddExplosionForce); this tells
+    /// the listeners (destruction kits holding pieces at rest), after the pushes, so that
+    /// held pieces the force reaches can be set loose and pushed in turn.
+    void Explosion(float strength, const Vector3& centre, float radius);
+    /// Starts telling `listener` about explosions (once, however often it is added).
+    void AddExplosionListener(IExplosionListener& listener);
+    /// Stops telling `listener`; harmless when it was not listening.
+    void RemoveExplosionListener(IExplosionListener& listener);
+
     // --- State ---------------------------------------------------------------------------
     /// Colliders now in the simulation.
     int ColliderCount() const;
     /// Rigidbodies now in the simulation.
     int BodyCount() const;
+    /// Joints now holding their bodies.
+    int ConnectedJointCount() const;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
+    /// Goes up whenever a collider or body enters or leaves the simulation, a body's
+    /// settings change or a static collider or kinematic body is moved, so that watchers
+    /// can tell in O(1) that nothing changed.
+    long long ChangeCount() const { return _changeCount; }
 
     // --- Frame ---------------------------------------------------------------------------
     /// Runs one physics step per fixed step; other phases are ignored.
@@ -77,6 +101,7 @@ public:
 
 private:
     friend class Collider;
+    friend class Joint;
     friend class Rigidbody;
 
     void Step(float deltaSeconds);
@@ -85,13 +110,20 @@ private:
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void BodySettingsChanged(Rigidbody& body);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void DisconnectJoint(Joint& joint);
+    void ConnectPendingJoints();
     bool HitsTriggers(QueryTriggers triggers) const {
         return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
     }
 
     std::unique_ptr<detail::PhysicsEngine> _engine;
     bool _queriesHitTriggers = true;
+    float _fallLimit = -200.0f;
     long long _stepCount = 0;
+    long long _changeCount = 0;
+    std::vector<IExplosionListener*> _explosionListeners;
 };
 
 }  // namespace engine

@@ -2,12 +2,9 @@
 
 #include "engine/scene/AssetRegistry.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/core/AgentInstaller.h"
 #include "game/core/BodyPartMono.h"
 #include "game/core/LevelsManager.h"
-#include "game/core/ProjectInstaller.h"
 #include "game/core/RootConfig.h"
-#include "game/core/SceneInstaller.h"
 #include "game/core/SoundConfig.h"
 #include "game/core/WeaponConfig.h"
 
@@ -16,9 +13,6 @@ namespace game {
 void RegisterCoreTypes() {
     engine::ComponentRegistry::Register<LevelsManager>();
     engine::ComponentRegistry::Register<BodyPartMono>();
-    engine::ComponentRegistry::Register<ProjectInstaller>();
-    engine::ComponentRegistry::Register<SceneInstaller>();
-    engine::ComponentRegistry::Register<AgentInstaller>();
     engine::ConfigAssetRegistry::Register<RootConfig>("RootConfig");
     engine::ConfigAssetRegistry::Register<WeaponConfig>("WeaponConfig");
     engine::ConfigAssetRegistry::Register<SoundConfig>("SoundConfig");

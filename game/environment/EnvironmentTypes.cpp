@@ -1,10 +1,22 @@
 #include "game/environment/EnvironmentTypes.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/environment/BasicExplodable.h"
+#include "game/environment/BuildingExplodable.h"
+#include "game/environment/ChangeLayerOnCollapse.h"
 #include "game/environment/ExplosionBarrel.h"
+#include "game/environment/FragmentExplodable.h"
+#include "game/environment/PreExplodeManager.h"
 
 namespace game {
 
-void RegisterEnvironmentTypes() { engine::ComponentRegistry::Register<ExplosionBarrel>(); }
+void RegisterEnvironmentTypes() {
+    engine::ComponentRegistry::Register<ExplosionBarrel>();
+    engine::ComponentRegistry::Register<BasicExplodable>();
+    engine::ComponentRegistry::Register<FragmentExplodable>();
+    engine::ComponentRegistry::Register<PreExplodeManager>();
+    engine::ComponentRegistry::Register<BuildingExplodable>();
+    engine::ComponentRegistry::Register<ChangeLayerOnCollapse>();
+}
 
 }  // namespace game

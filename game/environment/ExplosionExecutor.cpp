@@ -24,14 +24,16 @@ void ExplosionExecutor::Explode(engine::Vector3 origin, float force, float radiu
     if (!engine::World::HasCurrent()) return;
     auto& buffer = OverlapSphereResult();
     const int mask = ExplosionMask();
-    const int count = engine::World::Current().GetModule<engine::PhysicsWorld>().OverlapSphereNonAlloc(
-        origin, radius, buffer.data(), BufferSize, mask);
+    engine::PhysicsWorld& physics = engine::World::Current().GetModule<engine::PhysicsWorld>();
+    const int count = physics.OverlapSphereNonAlloc(origin, radius, buffer.data(), BufferSize, mask);
     for (int i = 0; i < count; ++i) {
         engine::Collider* collider = buffer[static_cast<std::size_t>(i)];
         if (collider == nullptr) continue;
         IExplodable* explodable = collider->GetComponentInParent<IExplodable>(true);
         if (explodable != nullptr) explodable->Explode(origin, radius, force);
     }
+    // The same force reaches the pieces destruction kits hold at rest.
+    physics.Explosion(force, origin, radius);
 }
 
 }  // namespace game

@@ -21,7 +21,9 @@ public:
     /// Calls IExplodable::Explode(origin, radius, force) once for each collider on the
     /// layers "Building", "Default" and "ExplosionDetection" inside the sphere of centre
     /// `origin` and `radius` world units that has an explodable on its object or an
-    /// ancestor. Allocates nothing.
+    /// ancestor, then tells the physics world (PhysicsWorld::Explosion), so that pieces
+    /// destruction kits hold at rest are reached too. Allocates nothing in a level without
+    /// kits.
     static void Explode(engine::Vector3 origin, float force, float radius);
 
     /// The output buffer of the sphere query, shared by every explosion.

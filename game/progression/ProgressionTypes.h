@@ -2,8 +2,8 @@
 
 namespace game {
 
-/// Registers the progression components (SaveManager) so content can name them. Harmless to
-/// call twice.
+/// Registers the progression components (save manager, coin reward, next-rifle progress,
+/// arsenal) so content can name them. Harmless to call twice.
 void RegisterProgressionTypes();
 
 }  // namespace game

@@ -1,10 +1,24 @@
 #include "game/ui/UiTypes.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/ui/DefeatScreenView.h"
+#include "game/ui/Touchable.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/ui/UIMainMenu.h"
+#include "game/ui/UINavigation.h"
+#include "game/ui/UISettingsSwitcher.h"
+#include "game/ui/UISettingsToggle.h"
 
 namespace game {
 
-void RegisterUiTypes() { engine::ComponentRegistry::Register<UIGamePlay>(); }
+void RegisterUiTypes() {
+    engine::ComponentRegistry::Register<UIGamePlay>();
+    engine::ComponentRegistry::Register<UINavigation>();
+    engine::ComponentRegistry::Register<DefeatScreenView>();
+    engine::ComponentRegistry::Register<UIMainMenu>();
+    engine::ComponentRegistry::Register<UISettingsSwitcher>();
+    engine::ComponentRegistry::Register<UISettingsToggle>();
+    engine::ComponentRegistry::Register<Touchable>();
+}
 
 }  // namespace game

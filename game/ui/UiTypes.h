@@ -2,7 +2,7 @@
 
 namespace game {
 
-/// Registers the screen and HUD components (UIGamePlay) so content can name them. Harmless
+/// Registers the screen and HUD components (HUD, result windows, main menu) so content can name them. Harmless
 /// to call more than once.
 void RegisterUiTypes();
 

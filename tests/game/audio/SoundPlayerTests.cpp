@@ -15,6 +15,7 @@
 #include "engine/di/Composition.h"
 #include "engine/di/SceneContext.h"
 #include "game/core/SoundConfig.h"
+#include "support/ExpectLog.h"
 
 namespace {
 
@@ -107,8 +108,19 @@ TEST_F(SoundPlayerTest, RequestsAfterTheFrameUpdatesAreStillTheSameFrame) {
     for (const auto& shot : shots) EXPECT_NEAR(shot.volume, 0.8f, 1e-5f);
 }
 
+TEST_F(SoundPlayerTest, ARecordWithoutAVolumeScalePlaysAtTheCallersVolume) {
+    game::SoundData plain;
+    plain.Clip = Clip("plain");
+    config.Sounds[game::ESound::EnemyHurt1] = plain;
+    Awake();
+    player->Play(game::ESound::EnemyHurt1, 0.5f);
+    ASSERT_EQ(mixer->CountOneShots("plain"), 1);
+    EXPECT_NEAR(mixer->OneShots()[0].volume, 0.5f, 1e-5f);
+}
+
 TEST_F(SoundPlayerTest, AKeyMissingFromTheTablePlaysNothing) {
     Awake();
+    testsupport::ExpectLogLine missing(engine::LogLevel::Error, "no sound in the table for PlayerKilled", 1);
     player->Play(game::ESound::PlayerKilled, 1.0f);
     EXPECT_TRUE(mixer->OneShots().empty());
 }

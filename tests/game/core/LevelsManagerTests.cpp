@@ -12,6 +12,7 @@
 #include "engine/di/Composition.h"
 #include "engine/di/SceneContext.h"
 #include "engine/render/Camera.h"
+#include "support/ExpectLog.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ TEST(LevelsManager, TheCameraFollowsTheIndexOnEveryRead) {
 TEST(LevelsManager, MisauthoredListsSelectNothing) {
     LevelScene s;
     s.Build(0);
+    testsupport::ExpectLogLine authoringError(engine::LogLevel::Error,
+                                              "needs at least one level and a player position for each level", 1);
     s.Run();
     EXPECT_EQ(s.levels->GetCamera(), nullptr);
 }

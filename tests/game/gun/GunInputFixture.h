@@ -18,6 +18,7 @@
 
 #include "game/support/FieldSetter.h"
 #include "game/support/StubGameController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Template.h"
@@ -91,6 +92,7 @@ protected:
         config.RecoilTweenAngleAddon = 1.0f;
         config.RecoilTweenDuration = 0.05f;
         config.RecoilTweenBackDuration = 0.05f;
+        soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{engine::AudioClip::Silence("shot1", 0.1f), 1.0f};
 
         pivot.GetTransform().SetEulerAngles({5.0f, 30.0f, 0.0f});
         camera = &pivot.CreateChild("Camera").AddComponent<engine::Camera>();

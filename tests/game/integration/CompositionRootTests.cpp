@@ -13,12 +13,14 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/core/GameTypes.h"
+#include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
+#include "game/core/SoundConfig.h"
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/progression/SaveManager.h"
+#include "support/ExpectLog.h"
 
 namespace {
 
@@ -110,6 +112,8 @@ TEST_F(CompositionRootTest, CompositionErrorsNameTheMissingOrDoubledType) {
         const char* type;
     } cases[] = {{"NoGun", "GunController"}, {"TwoLevelsManagers", "LevelsManager"}};
     for (const Case& c : cases) {
+        testsupport::ExpectLogLine logged(engine::LogLevel::Error,
+                                          "scene '" + std::string(c.scene) + "' could not be composed", 1);
         try {
             manager.LoadSceneNow(c.scene);
             ADD_FAILURE() << c.scene << " composed";
@@ -120,6 +124,14 @@ TEST_F(CompositionRootTest, CompositionErrorsNameTheMissingOrDoubledType) {
     }
     manager.LoadSceneNow("Level");
     EXPECT_NE(GunController::Current(), nullptr) << "a good scene still loads afterwards";
+}
+
+TEST_F(CompositionRootTest, ASoundAuthoredWithoutAVolumeScaleHasScaleOne) {
+    // configs/sounds.json gives Shot1 a clip and nothing else.
+    auto sounds = content->Load<SoundConfig>("configs/sounds.json");
+    ASSERT_EQ(sounds->Sounds.count(ESound::Shot1), 1u);
+    EXPECT_EQ(sounds->Sounds.at(ESound::Shot1).VolumeScale, 1.0f);
+    EXPECT_NE(sounds->Sounds.at(ESound::Shot1).Clip, nullptr);
 }
 
 }  // namespace

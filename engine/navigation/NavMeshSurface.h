@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+/// Builds the world's navigation mesh when it comes to life: put it on the root of a level's
+/// content, which is activated when the level is chosen, so the mesh is made from that
+/// level's NavMeshSources (and whatever else is active) at that moment. Each enable builds
+/// again, replacing the mesh in use; agents already sent somewhere go on their way on it.
+class NavMeshSurface final : public Component {
+    LONGSHOT_COMPONENT(NavMeshSurface)
+public:
+    /// True when the last build made a mesh.
+    bool IsBuilt() const { return _built; }
+
+protected:
+    void OnEnable() override;
+
+private:
+    bool _built = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "game/ui/UIMainMenu.h"
+
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/time/RoutineScheduler.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/analytics/GameplayAnalytics.h"
+#include "game/progression/SaveManager.h"
+#include "game/progression/WeaponInfoCollector.h"
+#include "game/ui/UIGamePlay.h"
+
+namespace game {
+
+UIMainMenu* UIMainMenu::_current = nullptr;
+
+UIMainMenu::~UIMainMenu() {
+    if (_current == this) _current = nullptr;
+}
+
+UIMainMenu* UIMainMenu::Current() { return _current; }
+
+void UIMainMenu::DescribeFields(engine::FieldSet<UIMainMenu>& f) {
+    f.Optional("callWeaponsWindowButton", &UIMainMenu::callWeaponsWindowButton)
+        .Optional("currentLevelTitle", &UIMainMenu::currentLevelTitle)
+        .Optional("missionTargetsValues", &UIMainMenu::missionTargetsValues)
+        .Optional("gameplayInfoUI", &UIMainMenu::gameplayInfoUI);
+}
+
+void UIMainMenu::OnCreate() { _current = this; }
+
+void UIMainMenu::OnDestroy() {
+    if (_current == this) _current = nullptr;
+}
+
+void UIMainMenu::OnEnable() { StartRoutine(AutoSetTextsData()); }
+
+void UIMainMenu::OnStart() {
+    if (callWeaponsWindowButton) callWeaponsWindowButton->AddListener([this] { ShowWeapons(); });
+}
+
+engine::Routine UIMainMenu::AutoSetTextsData() {
+    co_await engine::WaitForEndOfFrame{};
+    if (currentLevelTitle) {
+        const SaveManager* save = SaveManager::Current();
+        const int level = save != nullptr ? save->GetSaveData().currentLevel : 0;
+        currentLevelTitle->SetText("Level " + std::to_string(level + 1));
+    }
+    if (missionTargetsValues) {
+        const UIGamePlay* hud = UIGamePlay::Current();
+        missionTargetsValues->SetText("x" + std::to_string(hud != nullptr ? hud->totalEnemiesOnLevel : 0));
+    }
+}
+
+void UIMainMenu::ShowWeapons() {
+    if (WeaponInfoCollector* arsenal = WeaponInfoCollector::instance()) arsenal->OpenCloseMenu(true);
+}
+
+void UIMainMenu::HideOnStartPlay() {
+    if (gameplayInfoUI) gameplayInfoUI->SetActive(true);
+    if (Owner().ActiveSelf()) {
+        const SaveManager* save = SaveManager::Current();
+        const int level = save != nullptr ? save->GetSaveData().currentLevel : 0;
+        const int levelNumber = level % 10 + 1;
+        const int levelLoop = level / 10 + 1;
+        if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) {
+            analytics->SendLevelStartEventTracker(levelNumber, levelLoop, "level_" + std::to_string(levelNumber));
+        }
+    }
+    Owner().SetActive(false);
+}
+
+void UIMainMenu::ShowMainMenu() { Owner().SetActive(true); }
+
+}  // namespace game

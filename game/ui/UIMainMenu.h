@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+/// The overlay every level begins under: the level's name, the number of enemies and the
+/// way to the arsenal. It has no start button: the first press on the fire button or the
+/// look area hides it, shows the in-level information and reports the level start. It does
+/// not pause the level behind it.
+class UIMainMenu : public engine::Component {
+    LONGSHOT_COMPONENT(UIMainMenu)
+public:
+    ~UIMainMenu() override;
+
+    // --- Registration ---------------------------------------------------------------------
+    /// The menu of the loaded level scene, or nullptr when none exists.
+    static UIMainMenu* Current();
+
+    // --- Operations -------------------------------------------------------------------------
+    /// Starts play: shows the in-level information and, when the menu is still shown,
+    /// reports the level start and hides it. Called on every press on the fire button or
+    /// the look area.
+    void HideOnStartPlay();
+    /// Shows the menu again (its labels refresh); the arsenal calls it when it closes.
+    void ShowMainMenu();
+
+    // --- Editor fields ----------------------------------------------------------------------
+    /// Opens the arsenal.
+    engine::Ref<engine::Button> callWeaponsWindowButton;
+    /// The level's name.
+    engine::Ref<engine::Text> currentLevelTitle;
+    /// The number of enemies.
+    engine::Ref<engine::Text> missionTargetsValues;
+    /// In-level information shown once play starts.
+    engine::Ref<engine::SceneObject> gameplayInfoUI;
+
+    static void DescribeFields(engine::FieldSet<UIMainMenu>& f);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void ShowWeapons();
+    /// Fills in the two labels at the end of the frame, once every agent has been counted.
+    engine::Routine AutoSetTextsData();
+
+    static UIMainMenu* _current;
+};
+
+}  // namespace game
