@@ -180,6 +180,63 @@ bool SphereTouches(const ColliderState& s, const btTransform& pose, const btVect
     return false;
 }
 
+// A sweep that skips the moving body itself, what it cannot touch (triggers, bodies a joint
+// keeps it from colliding with) and surfaces it moves along or away from (a box sliding on
+// the floor), as Bullet's own sweep does.
+struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepNotMe(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(self), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse() || !me->checkCollideWith(other)) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if (normal.dot(motion) >= 0.0f) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* me;
+    btVector3 motion;
+};
+
+// Bullet's own continuous collision only sweeps bodies of a single convex shape, and every
+// body here is a compound: a fast small body (a bullet) would pass a thin collider between two
+// steps. So each dynamic body of one convex collider that moved further than its threshold in
+// the step (and is held by no joint) is swept from where it was to where it went, and stopped where it first touches
+// something; the next step then meets the contact (and tells the handlers).
+void SweepFastBodies(detail::PhysicsEngine& e) {
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || !actor->body->isActive()) continue;
+        btRigidBody& body = *actor->body;
+        const btScalar threshold = body.getCcdMotionThreshold();
+        if (!(threshold > 0.0f) || actor->compound->getNumChildShapes() != 1) continue;
+        // A jointed body is held by its joints; stopping it alone would tear them.
+        if (body.getNumConstraintRefs() > 0) continue;
+        const btCollisionShape* child = actor->compound->getChildShape(0);
+        if (!child->isConvex()) continue;
+        const btTransform from(ToBullet(actor->syncedRotation), ToBullet(actor->syncedPosition));
+        const btTransform to = body.getWorldTransform();
+        if ((to.getOrigin() - from.getOrigin()).length2() <= threshold * threshold) continue;
+        const btTransform& local = actor->compound->getChildTransform(0);
+        SweepNotMe sweep(&body, from.getOrigin(), to.getOrigin());
+        sweep.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        e.world.convexSweepTest(static_cast<const btConvexShape*>(child), from * local, to * local, sweep);
+        if (!sweep.hasHit()) continue;
+        // Just past the first touch, so the contact is met (exactly touching shapes can be
+        // read as apart), yet nowhere near through.
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btScalar into = std::min<btScalar>(0.02f, body.getCcdSweptSphereRadius()) / motion.length();
+        btTransform at = to;
+        at.setOrigin(from.getOrigin() + motion * std::min<btScalar>(1.0f, sweep.m_closestHitFraction + into));
+        body.setWorldTransform(at);
+        body.setInterpolationWorldTransform(at);
+    }
+}
+
 // Broadphase ray walk: every proxy the ray's box meets is tested child by child.
 struct RayWalk final : btBroadphaseRayCallback {
     btTransform from;
@@ -532,6 +589,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
 
     ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
+    SweepFastBodies(e);
     ++_stepCount;
 
     // Dynamic bodies' poses to their transforms.

@@ -334,5 +334,22 @@ TEST_F(Bodies, AQueryOnlyColliderStopsRaysButNotBodies) {
     EXPECT_NEAR(hit->distance, 8.0f, 1e-3f);
 }
 
+
+TEST_F(Collisions, AFastSmallBodyMeetsAThinWallInsteadOfPassingIt) {
+    // A bullet: 5 cm across at 150 units per second covers 3 units a step, far more than the
+    // 10 cm wall 6 units ahead is thick.
+    engine::BoxCollider& wall = Box("Wall", {0.0f, 3.0f, 6.0f}, {2.0f, 2.0f, 0.1f});
+    auto& wallRecorder = wall.Owner().AddComponent<CollisionRecorder>();
+    shell->SetRadius(0.05f);
+    ball->SetUseGravity(false);
+    ball->SetMass(0.02f);
+    ball->SetVelocity({0.0f, 0.0f, 150.0f});
+    world.StepFrames(10, engine::Clock::FixedDeltaTime);
+    EXPECT_LT(ball->Position().z, 6.0f) << "it did not pass through";
+    ASSERT_EQ(wallRecorder.hits.size(), 1u) << "the wall was told of the touch";
+    EXPECT_EQ(wallRecorder.hits.front().collider, shell);
+    EXPECT_EQ(shellRecorder->hits.size(), 1u);
+}
+
 }  // namespace
 }  // namespace physics_test
