@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -146,10 +147,10 @@ std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const 
 
 /// Writes what the player sees (the cameras, the scope and the interface) at the screen's
 /// size to `file` as PNG.
-int WriteCapture(engine::GlRenderer& renderer, const fs::path& file) {
+int WriteCapture(engine::World& world, const fs::path& file) {
     try {
         engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
-        renderer.CaptureScreen(target);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) throw std::runtime_error("nothing draws");
         const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
         engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     } catch (const std::exception& error) {
@@ -351,7 +352,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {
-                    status = WriteCapture(*renderer, *options.screenshot);
+                    status = WriteCapture(world, *options.screenshot);
                     break;
                 }
                 if (gameSeconds > ScreenshotTimeoutSeconds) {
