@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "engine/animation/AnimationClip.h"
@@ -28,12 +29,18 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Billboard.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/ScopeOverlay.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/scene/AssetRegistry.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentLibrary.h"
@@ -41,6 +48,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
@@ -317,9 +325,16 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
     ComponentRegistry::Register<KeyPointer>();
+    ComponentRegistry::Register<HorizontalLayoutGroup>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
+    ComponentRegistry::Register<DirectionalLight>();
+    ComponentRegistry::Register<SceneLighting>();
+    ComponentRegistry::Register<ParticleBurst>();
+    ComponentRegistry::Register<Billboard>();
+    ComponentRegistry::Register<TrailRenderer>();
+    ComponentRegistry::Register<ScopeOverlay>();
     // Sound.
     ComponentRegistry::Register<AudioSource>();
     // Physics.
@@ -373,24 +388,27 @@ void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {
     const std::string where(path);
     CheckKeys(j, {"layers"}, where);
     if (!j.contains("layers") || !j["layers"].is_object()) throw ContentError(where + ": needs a \"layers\" dictionary");
-    PhysicsLayers::Reset();
+    // Read whole before anything changes, so a refused table leaves the layers as they were.
+    std::map<int, std::string> names{{PhysicsLayers::Default, "Default"}};
     for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
+        const std::string& key = it.key();
         int index = -1;
-        try {
-            std::size_t used = 0;
-            index = std::stoi(it.key(), &used);
-            if (used != it.key().size()) index = -1;
-        } catch (const std::exception&) {
-            index = -1;
+        if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos && key[0] != '0') {
+            index = std::stoi(key);
         }
-        if (index < 1 || index > 31) throw ContentError(where + ": layer index \"" + it.key() + "\" must be 1 to 31");
+        if (index < 1 || index > 31) throw ContentError(where + ": layer index \"" + key + "\" must be 1 to 31");
         if (!it.value().is_string() || it.value().get<std::string>().empty()) {
-            throw ContentError(where + ": layer " + it.key() + " needs a name");
+            throw ContentError(where + ": layer " + key + " needs a name");
         }
-        if (PhysicsLayers::IndexOf(it.value().get<std::string>()) >= 0) {
-            throw ContentError(where + ": the name '" + it.value().get<std::string>() + "' is used twice");
+        const std::string name = it.value().get<std::string>();
+        for (const auto& [other, taken] : names) {
+            if (taken == name) throw ContentError(where + ": the name '" + name + "' is used twice");
         }
-        PhysicsLayers::SetName(index, it.value().get<std::string>());
+        names.emplace(index, name);
+    }
+    PhysicsLayers::Reset();
+    for (const auto& [index, name] : names) {
+        if (index != PhysicsLayers::Default) PhysicsLayers::SetName(index, name);
     }
     content.SetLayerResolver([](std::string_view name) { return PhysicsLayers::IndexOf(name); });
 }

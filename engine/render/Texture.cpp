@@ -102,6 +102,18 @@ Texture Texture::DecodePng(std::span<const std::uint8_t> bytes, std::string_view
     if (Crc32(bytes.subspan(12, 4 + 13)) != BigEndian32(bytes.data() + 29)) {
         throw std::runtime_error("cannot load PNG '" + name + "': corrupt image (the header chunk fails its checksum)");
     }
+    // Every chunk must lie inside the file: the decoder sizes its buffers by the lengths the
+    // chunks claim, so a short file claiming gigabytes would otherwise take them.
+    for (std::size_t at = 8; at < bytes.size();) {
+        const std::size_t length = bytes.size() - at >= 4 ? BigEndian32(bytes.data() + at) : 0;
+        if (bytes.size() - at < 12 || length > bytes.size() - at - 12) {
+            throw std::runtime_error("cannot load PNG '" + name + "': corrupt image (a chunk runs past the end of the file)");
+        }
+        const bool last = std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), std::begin("IEND"));
+        at += 12 + length;
+        if (last) break;
+    }
     const std::uint32_t declaredWidth = BigEndian32(bytes.data() + 16);
     const std::uint32_t declaredHeight = BigEndian32(bytes.data() + 20);
     if (declaredWidth < 1 || declaredHeight < 1 || declaredWidth > static_cast<std::uint32_t>(MaxPngSide) ||

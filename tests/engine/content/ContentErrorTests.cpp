@@ -241,6 +241,23 @@ TEST_F(ContentErrorTest, TemplatesNestedBeyondTheLimitsAreRefused) {
         << message.substr(0, 300);
 }
 
+TEST_F(ContentErrorTest, ARefusedLayerTableChangesNoLayer) {
+    Write("layers.json", R"({"layers": {"8": "Building", "9": "ExplosionDetection"}})");
+    EngineContent::LoadLayers(content, "layers.json");
+    const char* refused[] = {R"({"layers": {"10": "Player", "11": "Player"}})", R"({"layers": {"10": "Player", "08": "Odd"}})",
+                             R"({"layers": {"12": "Ragdoll", "13": 5}})", R"({"layers": {"12": "Default"}})"};
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        Write("bad.json", text);
+        EXPECT_THROW(EngineContent::LoadLayers(content, "bad.json"), ContentError);
+        EXPECT_EQ(PhysicsLayers::IndexOf("Building"), 8);
+        EXPECT_EQ(PhysicsLayers::IndexOf("ExplosionDetection"), 9);
+        EXPECT_EQ(PhysicsLayers::IndexOf("Player"), -1);
+        EXPECT_EQ(PhysicsLayers::IndexOf("Ragdoll"), -1);
+        EXPECT_EQ(PhysicsLayers::NameOf(0), "Default");
+    }
+}
+
 // --- Images ------------------------------------------------------------------------------------
 
 /// The CRC-32 of PNG chunks, computed bit by bit (the reference definition).
@@ -279,6 +296,11 @@ TEST_F(ContentErrorTest, ImagesBeyondTheLimitsAreRefusedBeforeDecoding) {
     };
     std::vector<std::uint8_t> huge = DeclaringPng(1, 1);
     huge.resize(Texture::MaxPngBytes + 1, 0);
+    // A small file whose next chunk claims 2 GB, complete or cut after its length and type.
+    std::vector<std::uint8_t> claiming = DeclaringPng(2, 2);
+    claiming.resize(33);
+    for (const int b : {0x80, 0x00, 0x00, 0x00, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c}) claiming.push_back(static_cast<std::uint8_t>(b));  // length, "IDAT", data
+    const std::vector<std::uint8_t> claimingHeaderOnly(claiming.begin(), claiming.begin() + 41);
     const Case cases[] = {
         {"16384 × 16384", DeclaringPng(16384, 16384), "too large: it declares 16384 × 16384 pixels"},
         {"one side too long", DeclaringPng(Texture::MaxPngSide + 1, 1), "too large: it declares 8193 × 1 pixels"},
@@ -287,6 +309,8 @@ TEST_F(ContentErrorTest, ImagesBeyondTheLimitsAreRefusedBeforeDecoding) {
         {"a size of zero", DeclaringPng(0, 5), "it declares 0 × 5 pixels"},
         {"a damaged header", DeclaringPng(16, 16, true), "the header chunk fails its checksum"},
         {"a file beyond the byte limit", huge, "33554433 bytes, more than the 33554432 allowed"},
+        {"a chunk claiming more than the file", claiming, "a chunk runs past the end of the file"},
+        {"a chunk header at the very end", claimingHeaderOnly, "a chunk runs past the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
