@@ -17,6 +17,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/RenderTargetPng.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
@@ -129,6 +130,14 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     Tap("Screens/Hud/LookArea");
     Capture("hud");
     ExpectEverythingFits("hud");
+
+    // The scope's view as the rifle raises it.
+    engine::SceneObject& scope = Get("Screens/Hud/AimScreen");
+    scope.SetActive(true);
+    scope.GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f);
+    Capture("scope");
+    ExpectEverythingFits("scope");
+    scope.SetActive(false);
 
     // Numbers as large as a long game makes them, in the labels that grow.
     game::SaveManager::Current()->AddCoins(987654);
