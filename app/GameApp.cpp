@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -167,11 +168,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         contentDir = *found;
     }
     if (options.dataDir) engine::DataDirectory::SetOverride(fs::absolute(*options.dataDir));
-    try {
-        engine::Log::Info("data directory: " + engine::DataDirectory::Path().string());
-    } catch (const std::exception& error) {
-        PrintError(std::string("cannot use the data directory: ") + error.what());
-        return FailureStatus;
+    // A data directory that cannot be made or written costs the saving, not the game: one
+    // warning says so, and every service goes on without writing.
+    if (const std::optional<fs::path> data = engine::DataDirectory::Writable()) {
+        engine::Log::Info("data directory: " + data->string());
     }
     engine::Log::Info("content: " + contentDir.string());
 

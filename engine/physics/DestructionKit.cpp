@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -89,6 +90,7 @@ void DestructionKit::OnEnable() {
     _physics = &GetWorld().GetModule<PhysicsWorld>();
     _physics->AddExplosionListener(*this);
     _seenChange = -1;  // look again: things may have changed while the kit was off
+    for (Slot& slot : _slots) slot.unsupportedSince = -1.0;  // the hold starts afresh
 }
 
 void DestructionKit::OnDisable() {
@@ -247,8 +249,16 @@ void DestructionKit::Evaluate() {
         return body != nullptr && body->Actor() != nullptr;
     };
 
-    // Held up: reachable from something standing that is not a resting piece.
-    for (Slot& slot : _slots) slot.supported = false;
+    // Held up: enough of what held the piece at rest still stands, counting a resting
+    // piece as standing once it is held up itself (so support spreads upwards from below).
+    const auto needed = [this](const Slot& slot) {
+        const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
+        return std::max(1, share);
+    };
+    for (Slot& slot : _slots) {
+        slot.supported = false;
+        slot.standing = 0;
+    }
     _queue.clear();
     bool moving = false;
     for (std::size_t i = 0; i < _slots.size(); ++i) {
@@ -263,19 +273,22 @@ void DestructionKit::Evaluate() {
             const Rigidbody* body =
                 support.piece >= 0 ? _slots[static_cast<std::size_t>(support.piece)].body.Get() : support.body.Get();
             if (body != nullptr && !body->IsKinematic() && !body->IsSleeping()) moving = true;
-            if (!slot.supported) {
-                slot.supported = true;
-                _queue.push_back(static_cast<int>(i));
-            }
+            ++slot.standing;
+        }
+        if (slot.standing >= needed(slot)) {
+            slot.supported = true;
+            _queue.push_back(static_cast<int>(i));
         }
     }
     for (std::size_t q = 0; q < _queue.size(); ++q) {
         const Slot& from = _slots[static_cast<std::size_t>(_queue[q])];
         for (int d = from.firstDependent; d < from.firstDependent + from.dependentCount; ++d) {
-            Slot& up = _slots[static_cast<std::size_t>(_dependents[static_cast<std::size_t>(d)])];
+            const int index = _dependents[static_cast<std::size_t>(d)];
+            Slot& up = _slots[static_cast<std::size_t>(index)];
             if (up.state != State::Resting || up.supported || !present(up)) continue;
+            if (++up.standing < needed(up)) continue;
             up.supported = true;
-            _queue.push_back(_dependents[static_cast<std::size_t>(d)]);
+            _queue.push_back(index);
         }
     }
 

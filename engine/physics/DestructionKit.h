@@ -31,7 +31,8 @@ enum class PieceActivation {
 /// On its first frame the kit makes every piece's body kinematic and builds a support
 /// graph from the contacts among the pieces and with what they stand on: a piece is held
 /// up by each piece, static collider or kinematic body that touches it (within
-/// `supportTolerance`) with its centre lower than the piece's own. A piece is set loose
+/// `supportTolerance`) with its centre lower than the piece's own; it stays up while
+/// `supportShare` of them still stand (and at least one). A piece is set loose
 /// when a moving body hits it harder than its impact threshold, when an explosion's force
 /// reaches it (PhysicsWorld::Explosion; the kit then gives it that force), or when
 /// nothing has held it up for `holdSeconds`. A supporter stops holding once it has left the
@@ -50,12 +51,13 @@ public:
     ~DestructionKit() override;
 
     /// Editor fields: pieces (empty: every FracturePiece below the kit's object),
-    /// onActivation, supportTolerance, holdSeconds.
+    /// onActivation, supportTolerance, holdSeconds, supportShare.
     static void DescribeFields(FieldSet<DestructionKit>& f) {
         f.Optional("pieces", &DestructionKit::_authoredPieces);
         f.Optional("onActivation", &DestructionKit::_onActivation);
         f.Optional("supportTolerance", &DestructionKit::_supportTolerance);
         f.Optional("holdSeconds", &DestructionKit::_holdSeconds);
+        f.Optional("supportShare", &DestructionKit::_supportShare);
     }
 
     // --- Settings --------------------------------------------------------------------------
@@ -69,6 +71,11 @@ public:
     void SetHoldSeconds(float seconds) { _holdSeconds = seconds; }
     /// Adds an event binding (before or after the first frame).
     void AddActivationBinding(DestructionEventBinding binding) { _onActivation.push_back(std::move(binding)); }
+
+    /// The share (0 to 1, default 0.5) of what held a piece up at rest that must still stand
+    /// to keep it up; at least one supporter always must.
+    float SupportShare() const { return _supportShare; }
+    void SetSupportShare(float share) { _supportShare = share; }
 
     // --- State -----------------------------------------------------------------------------
     /// The pieces, in kit order (empty before the first frame).
@@ -118,6 +125,7 @@ private:
         Ref<Rigidbody> body;
         State state = State::Gone;
         bool supported = false;
+        int standing = 0;                // supporters found standing in this evaluation
         double unsupportedSince = -1.0;  // scaled time the last support went, -1 while held
         PieceActivation cause = PieceActivation::External;  // why it was set loose
         Vector3 rest{0.0f};         // the body's position at rest
@@ -139,6 +147,7 @@ private:
     std::vector<DestructionEventBinding> _onActivation;
     float _supportTolerance = 0.05f;
     float _holdSeconds = 0.25f;
+    float _supportShare = 0.5f;
 
     std::vector<Slot> _slots;
     std::vector<Support> _supports;

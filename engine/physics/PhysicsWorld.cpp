@@ -87,6 +87,9 @@ std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody
     actor->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, actor->compound.get());
     info.m_friction = 0.6f;
+    // Bodies creeping slower than about 0.1 units/s (or 0.1 rad/s) are damped hard, so that
+    // piles of rubble and fallen ragdolls stop creeping and fall asleep within seconds.
+    info.m_additionalDamping = true;
     actor->body = std::make_unique<btRigidBody>(info);
     actor->body->setUserPointer(actor.get());
     if (trigger) actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -103,7 +106,10 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
         body.setCollisionFlags(flags);
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // Awake, and asleep once it has stood still for a while like any body, so that a
+        // held piece does not keep the debris touching it awake; moving it wakes it.
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0.0f);
     } else {
         const float mass = rb.Mass();
         btVector3 inertia(0, 0, 0);
@@ -125,6 +131,7 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
         body.setGravity(btVector3(0, 0, 0));
     }
     body.setDamping(DampingFor(rb.Drag()), DampingFor(rb.AngularDrag()));
+    body.setFriction(rb.Friction());
 
     // Fast small bodies (bullets) would pass through thin walls in one step.
     if (!rb.IsKinematic() && actor.compound->getNumChildShapes() > 0) {
@@ -579,11 +586,8 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // A kinematic body keeps its last pose as the start of the move, so that Bullet
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
-        if (actor->IsDynamic()) {
-            actor->body->activate(true);
-        } else {
-            ++_changeCount;  // something bodies lean on was moved by hand
-        }
+        if (actor->rigidbody != nullptr) actor->body->activate(true);
+        if (!actor->IsDynamic()) ++_changeCount;  // something bodies lean on was moved by hand
         e.world.updateSingleAabb(actor->body.get());
     }
 

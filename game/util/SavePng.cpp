@@ -13,6 +13,8 @@
 namespace game {
 
 void SavePng::TakeSquarePngFromOurVirtualThingy() {
+    // Without a writable data directory nothing is saved this run, as its one warning said.
+    if (!engine::DataDirectory::Writable()) return;
     engine::Camera* camera = engine::Camera::Main();
     if (camera == nullptr) {
         engine::Log::Warning("SavePng: there is no main camera to capture");

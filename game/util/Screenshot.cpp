@@ -41,6 +41,8 @@ void Screenshot::OnUpdate() {
 }
 
 void Screenshot::DoScreenshot() {
+    // Without a writable data directory nothing is saved this run, as its one warning said.
+    if (!engine::DataDirectory::Writable()) return;
     engine::Camera* camera = engine::Camera::Main();
     if (camera == nullptr) {
         engine::Log::Warning("Screenshot: there is no main camera to capture");

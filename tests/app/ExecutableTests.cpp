@@ -112,6 +112,26 @@ TEST_F(ExecutableTest, BrokenContentIsReportedAndExitsWithStatus1) {
     EXPECT_NE(run.err.find("longshot: cannot start the game"), std::string::npos) << run.err;
 }
 
+// A home whose data folder cannot be made (a file stands where a folder must go): the game
+// still plays, and says once that nothing will be saved.
+TEST_F(ExecutableTest, ADataDirectoryThatCannotBeMadeCostsTheSavingNotTheGame) {
+    std::ofstream(folder / "home-file") << "not a folder";
+    const std::string data = (folder / "home-file" / "longshot").string();
+    const ProcessResult run =
+        Start("--headless --frames 5 --content '" + kContent.string() + "' --data-dir '" + data + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("ran 5 frames"), std::string::npos) << run.err;
+    std::size_t warnings = 0;
+    for (std::size_t at = run.err.find("Nothing will be saved this run"); at != std::string::npos;
+         at = run.err.find("Nothing will be saved this run", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u) << run.err;
+    EXPECT_NE(run.err.find(data), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(folder / "home-file"), "not a folder");
+}
+
 TEST(ContentLocatorTest, FindsTheContentInstalledBesideTheProgram) {
     const fs::path root = fs::temp_directory_path() / ("longshot-locate-" + std::to_string(::getpid()));
     fs::remove_all(root);

@@ -22,6 +22,7 @@ import os
 import random
 
 EPS = 1e-9
+HULL_INSET = 0.015  # world units the collider's corners are drawn in towards the centre
 
 
 # --- Vectors ---------------------------------------------------------------------------------
@@ -284,9 +285,11 @@ def r(x):
     return 0.0 if v == 0 else v
 
 
-def mesh_file(name, poly, about, uv_scale=1.0):
+def mesh_file(name, poly, about, uv_scale=1.0, uv=None):
     """The engine's mesh file of `poly`, its points relative to `about`.
 
+    Texture coordinates are the points projected along each face's main axis (times
+    `uv_scale`), or the one coordinate `uv` for every vertex (a swatch of a palette).
     The engine's frame is left-handed: a triangle's front runs counter-clockwise, so the
     cross product of its edges points into the solid; the faces here are the other way
     round, so each triangle is written reversed."""
@@ -300,10 +303,20 @@ def mesh_file(name, poly, about, uv_scale=1.0):
             q = sub(p, about)
             positions.extend(r(c) for c in q)
             normals.extend(r(c) for c in n)
-            uvs.extend((r(p[u_axis] * uv_scale), r(p[v_axis] * uv_scale)))
+            if uv is not None:
+                uvs.extend((r(uv[0]), r(uv[1])))
+            else:
+                uvs.extend((r(p[u_axis] * uv_scale), r(p[v_axis] * uv_scale)))
         for i in range(1, len(face) - 1):
             triangles.extend((base, base + i + 1, base + i))
-    hull = [r(c) for v in vertices(poly) for c in sub(v, about)]
+    # The collider's corners sit a hair inside the cut (HULL_INSET), so fragments cut from
+    # one solid touch without overlapping and rest quietly once loose.
+    hull = []
+    for v in vertices(poly):
+        q = sub(v, about)
+        reach = length(q)
+        scale = max(reach - HULL_INSET, 0.5 * reach) / reach if reach > 0 else 1.0
+        hull.extend(r(c * scale) for c in q)
     volume, _ = volume_and_centre(poly)
     return {"mesh": name, "positions": positions, "normals": normals, "uvs": uvs, "triangles": triangles,
             "hull": hull, "volume": r(volume)}
@@ -316,14 +329,14 @@ def write_json(path, data):
         f.write("\n")
 
 
-def write_fragments(solid, count, seed, folder, prefix):
+def write_fragments(solid, count, seed, folder, prefix, uv=None):
     """Cuts `solid` and writes `<folder>/<prefix>_NN.json`; returns [(path, centre, volume)]."""
     out = []
     for index, cell in enumerate(fracture(solid, count, seed)):
         volume, centre = volume_and_centre(cell)
         name = "%s_%02d" % (prefix, index)
         path = os.path.join(folder, name + ".json")
-        write_json(path, mesh_file(name, cell, centre))
+        write_json(path, mesh_file(name, cell, centre, uv=uv))
         out.append((path, tuple(r(c) for c in centre), volume))
     return out
 

@@ -22,6 +22,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "engine/storage/DataDirectory.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "game/util/Helper.h"
 #include "game/util/SavePng.h"
@@ -165,6 +166,20 @@ TEST_F(CaptureTest, WithoutAMainCameraNothingIsWritten) {
     EXPECT_FALSE(fs::exists(CaptureFile()));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no main camera"));  // expected
     EXPECT_EQ(renderer->calls, 0);
+}
+
+TEST_F(CaptureTest, WithoutAWritableDataDirectoryNothingIsCapturedAndOnlyOneWarningIsLogged) {
+    std::ofstream(data.Path() / "plain") << "x";
+    engine::DataDirectory::SetOverride(data.Path() / "plain" / "longshot");
+    engine::DataDirectory::ForgetCheck();
+    LogCapture log;
+    tools->TakeSquarePngFromOurVirtualThingy();
+    tools->TakeSquarePngFromOurVirtualThingy();
+    EXPECT_EQ(renderer->calls, 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Nothing will be saved this run"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(camera->TargetTexture(), nullptr);
 }
 
 TEST_F(CaptureTest, F12SavesNumberedScreenshotsAtTheScreenSize) {

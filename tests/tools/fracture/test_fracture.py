@@ -90,3 +90,23 @@ class FractureTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ShippedContentTest(unittest.TestCase):
+    def test_the_shipped_fragments_are_what_the_tool_writes(self):
+        import build_content
+        shipped = os.path.join(ROOT, "content")
+        with tempfile.TemporaryDirectory() as out:
+            build_content.write_palette(out)
+            build_content.props(out)
+            build_content.buildings(out)
+            for folder in ("meshes", os.path.join("templates", "props"), os.path.join("templates", "buildings")):
+                for base, _, files in os.walk(os.path.join(out, folder)):
+                    for name in files:
+                        written = os.path.join(base, name)
+                        relative = os.path.relpath(written, out)
+                        with self.subTest(file=relative):
+                            committed = os.path.join(shipped, relative)
+                            self.assertTrue(os.path.exists(committed), "not committed: run tools/fracture/build_content.py")
+                            self.assertTrue(filecmp.cmp(written, committed, shallow=False),
+                                            "differs from the tool's output: run tools/fracture/build_content.py")
