@@ -192,6 +192,7 @@ protected:
     std::shared_ptr<engine::RecordingHaptics> haptics = std::make_shared<engine::RecordingHaptics>();
 
     engine::World& World() { return *_world; }
+    engine::ContentLibrary& Content() { return *_content; }
 
 private:
     fs::path _root = data.Path() / "content";

@@ -1,6 +1,7 @@
 // The shipped screens played from content: wins, a defeat and the settings across runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,21 @@ TEST_F(ScreensContentTest, TheSettingsSwitchesSurviveASecondRunOnTheSameDataDire
     EXPECT_FALSE(engine::Haptics::Enabled());
     engine::Haptics::ImpactMedium();
     EXPECT_EQ(haptics->TotalPulses(), 0);
+}
+
+TEST_F(ScreensContentTest, EveryScreenTemplateLoadsOnItsOwn) {
+    Launch();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kTests.parent_path() / "content/templates/ui")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"arsenal.json", "defeat.json", "hud.json", "loading.json", "main_menu.json",
+                                              "new_rifle.json", "screens.json", "victory.json", "weapon_slot.json"}));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(Content().Load<engine::Template>("templates/ui/" + name));
+    }
 }
 
 }  // namespace
