@@ -82,6 +82,13 @@ public:
     int ColliderCount() const;
     /// Rigidbodies now in the simulation.
     int BodyCount() const;
+    /// Bodies that have been asleep or all but still (slower than 0.1 units/s) for
+    /// SettleSeconds and now stand in the simulation as static ones, costing no more than a
+    /// static collider, until they are pushed or moved, or a body faster than 0.5 units/s
+    /// reaches them.
+    int SettledBodyCount() const;
+    /// Seconds a body must be still before it settles.
+    static constexpr float SettleSeconds = 1.0f;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
     /// Goes up whenever a collider or body enters or leaves the simulation, a body's
@@ -106,6 +113,8 @@ private:
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void BodySettingsChanged(Rigidbody& body);
+    void Wake(Rigidbody& body);
+    void ProcessSettling();
     bool HitsTriggers(QueryTriggers triggers) const {
         return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
     }
