@@ -29,12 +29,18 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Billboard.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/ScopeOverlay.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSprite.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/scene/AssetRegistry.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentLibrary.h"
@@ -42,6 +48,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ClipPlayer.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyPointer.h"
 #include "engine/ui/Text.h"
@@ -318,9 +325,16 @@ void EngineContent::RegisterAll() {
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<ClipPlayer>();
     ComponentRegistry::Register<KeyPointer>();
+    ComponentRegistry::Register<HorizontalLayoutGroup>();
     // Cameras and drawing.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
+    ComponentRegistry::Register<DirectionalLight>();
+    ComponentRegistry::Register<SceneLighting>();
+    ComponentRegistry::Register<ParticleBurst>();
+    ComponentRegistry::Register<Billboard>();
+    ComponentRegistry::Register<TrailRenderer>();
+    ComponentRegistry::Register<ScopeOverlay>();
     // Sound.
     ComponentRegistry::Register<AudioSource>();
     // Physics.

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void NavMeshSurface::OnEnable() {
+void NavMeshSurface::OnUpdate() {
+    if (!_pending) return;
+    _pending = false;
     _built = GetWorld().GetModule<NavigationWorld>().Build();
     if (!_built) Log::Warning(Describe() + ": no walkable ground is active, so no navigation mesh was built");
 }

@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -89,6 +90,7 @@ void DestructionKit::OnEnable() {
     _physics = &GetWorld().GetModule<PhysicsWorld>();
     _physics->AddExplosionListener(*this);
     _seenChange = -1;  // look again: things may have changed while the kit was off
+    for (Slot& slot : _slots) slot.unsupportedSince = -1.0;  // the hold starts afresh
 }
 
 void DestructionKit::OnDisable() {
@@ -231,25 +233,37 @@ bool DestructionKit::Standing(const Support& support) const {
 }
 
 void DestructionKit::Evaluate() {
-    // Pieces that went away, or that someone else set loose.
+    // Pieces destroyed, or set loose by someone else.
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
         if (slot.state != State::Resting) continue;
         Rigidbody* body = slot.body.Get();
-        if (body == nullptr || !slot.piece || body->Actor() == nullptr) {
+        if (body == nullptr || !slot.piece) {
             slot.state = State::Gone;
         } else if (!body->IsKinematic()) {
             SetLoose(static_cast<int>(i), PieceActivation::External);
         }
     }
+    const auto present = [](const Slot& slot) {
+        const Rigidbody* body = slot.body.Get();
+        return body != nullptr && body->Actor() != nullptr;
+    };
 
-    // Held up: reachable from something standing that is not a resting piece.
-    for (Slot& slot : _slots) slot.supported = false;
+    // Held up: enough of what held the piece at rest still stands, counting a resting
+    // piece as standing once it is held up itself (so support spreads upwards from below).
+    const auto needed = [this](const Slot& slot) {
+        const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
+        return std::max(1, share);
+    };
+    for (Slot& slot : _slots) {
+        slot.supported = false;
+        slot.standing = 0;
+    }
     _queue.clear();
     bool moving = false;
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting) continue;
+        if (slot.state != State::Resting || !present(slot)) continue;
         for (int s = slot.firstSupport; s < slot.firstSupport + slot.supportCount; ++s) {
             const Support& support = _supports[static_cast<std::size_t>(s)];
             const bool restingPiece =
@@ -259,27 +273,39 @@ void DestructionKit::Evaluate() {
             const Rigidbody* body =
                 support.piece >= 0 ? _slots[static_cast<std::size_t>(support.piece)].body.Get() : support.body.Get();
             if (body != nullptr && !body->IsKinematic() && !body->IsSleeping()) moving = true;
-            if (!slot.supported) {
-                slot.supported = true;
-                _queue.push_back(static_cast<int>(i));
-            }
+            ++slot.standing;
+        }
+        if (slot.standing >= needed(slot)) {
+            slot.supported = true;
+            _queue.push_back(static_cast<int>(i));
         }
     }
     for (std::size_t q = 0; q < _queue.size(); ++q) {
         const Slot& from = _slots[static_cast<std::size_t>(_queue[q])];
         for (int d = from.firstDependent; d < from.firstDependent + from.dependentCount; ++d) {
-            Slot& up = _slots[static_cast<std::size_t>(_dependents[static_cast<std::size_t>(d)])];
-            if (up.state != State::Resting || up.supported) continue;
+            const int index = _dependents[static_cast<std::size_t>(d)];
+            Slot& up = _slots[static_cast<std::size_t>(index)];
+            if (up.state != State::Resting || up.supported || !present(up)) continue;
+            if (++up.standing < needed(up)) continue;
             up.supported = true;
-            _queue.push_back(_dependents[static_cast<std::size_t>(d)]);
+            _queue.push_back(index);
         }
     }
 
-    // Whatever nothing holds comes down; it holds its own dependents until it has moved.
+    // Whatever nothing has held for a while comes down; it holds its own dependents until
+    // it has moved.
+    const double now = GetWorld().GetClock().Time();
     for (std::size_t i = 0; i < _slots.size(); ++i) {
-        if (_slots[i].state == State::Resting && !_slots[i].supported) {
+        Slot& slot = _slots[i];
+        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.supported) {
+            slot.unsupportedSince = -1.0;
+            continue;
+        }
+        if (slot.unsupportedSince < 0.0) slot.unsupportedSince = now;
+        moving = true;  // look again until it holds or falls
+        if (now - slot.unsupportedSince >= static_cast<double>(_holdSeconds)) {
             SetLoose(static_cast<int>(i), PieceActivation::Support);
-            moving = true;
         }
     }
     _watching = moving;

@@ -31,12 +31,14 @@ enum class PieceActivation {
 /// On its first frame the kit makes every piece's body kinematic and builds a support
 /// graph from the contacts among the pieces and with what they stand on: a piece is held
 /// up by each piece, static collider or kinematic body that touches it (within
-/// `supportTolerance`) with its centre lower than the piece's own. A piece is set loose
+/// `supportTolerance`) with its centre lower than the piece's own; it stays up while
+/// `supportShare` of them still stand (and at least one). A piece is set loose
 /// when a moving body hits it harder than its impact threshold, when an explosion's force
 /// reaches it (PhysicsWorld::Explosion; the kit then gives it that force), or when
-/// nothing holds it up any more. A supporter stops holding once it has left the
+/// nothing has held it up for `holdSeconds`. A supporter stops holding once it has left the
 /// simulation or moved more than `supportTolerance` from where it rested, so a collapse
-/// travels upwards storey by storey as the pieces below fall away.
+/// travels upwards storey by storey as the pieces below fall away. A piece whose object is
+/// switched off is left alone (it holds nothing up meanwhile) until it is back.
 ///
 /// Each piece set loose (once) is reported to every binding of `onActivation`: the named
 /// operation of the components on the binding's target (see DestructionEventReceiverOf),
@@ -49,11 +51,13 @@ public:
     ~DestructionKit() override;
 
     /// Editor fields: pieces (empty: every FracturePiece below the kit's object),
-    /// onActivation, supportTolerance.
+    /// onActivation, supportTolerance, holdSeconds, supportShare.
     static void DescribeFields(FieldSet<DestructionKit>& f) {
         f.Optional("pieces", &DestructionKit::_authoredPieces);
         f.Optional("onActivation", &DestructionKit::_onActivation);
         f.Optional("supportTolerance", &DestructionKit::_supportTolerance);
+        f.Optional("holdSeconds", &DestructionKit::_holdSeconds);
+        f.Optional("supportShare", &DestructionKit::_supportShare);
     }
 
     // --- Settings --------------------------------------------------------------------------
@@ -61,8 +65,17 @@ public:
     /// holding, world units (default 0.05).
     float SupportTolerance() const { return _supportTolerance; }
     void SetSupportTolerance(float tolerance) { _supportTolerance = tolerance; }
+    /// How long a piece hangs on after the last of its supports went, seconds of scaled time
+    /// (default 0.25); a support back within that time keeps it up.
+    float HoldSeconds() const { return _holdSeconds; }
+    void SetHoldSeconds(float seconds) { _holdSeconds = seconds; }
     /// Adds an event binding (before or after the first frame).
     void AddActivationBinding(DestructionEventBinding binding) { _onActivation.push_back(std::move(binding)); }
+
+    /// The share (0 to 1, default 0.5) of what held a piece up at rest that must still stand
+    /// to keep it up; at least one supporter always must.
+    float SupportShare() const { return _supportShare; }
+    void SetSupportShare(float share) { _supportShare = share; }
 
     // --- State -----------------------------------------------------------------------------
     /// The pieces, in kit order (empty before the first frame).
@@ -112,6 +125,8 @@ private:
         Ref<Rigidbody> body;
         State state = State::Gone;
         bool supported = false;
+        int standing = 0;                // supporters found standing in this evaluation
+        double unsupportedSince = -1.0;  // scaled time the last support went, -1 while held
         PieceActivation cause = PieceActivation::External;  // why it was set loose
         Vector3 rest{0.0f};         // the body's position at rest
         int firstSupport = 0;       // range in _supports
@@ -131,6 +146,8 @@ private:
     std::vector<Ref<FracturePiece>> _authoredPieces;
     std::vector<DestructionEventBinding> _onActivation;
     float _supportTolerance = 0.05f;
+    float _holdSeconds = 0.25f;
+    float _supportShare = 0.5f;
 
     std::vector<Slot> _slots;
     std::vector<Support> _supports;

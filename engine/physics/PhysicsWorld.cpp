@@ -87,6 +87,9 @@ std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody
     actor->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, actor->compound.get());
     info.m_friction = 0.6f;
+    // Bodies creeping slower than about 0.1 units/s (or 0.1 rad/s) are damped hard, so that
+    // piles of rubble and fallen ragdolls stop creeping and fall asleep within seconds.
+    info.m_additionalDamping = true;
     actor->body = std::make_unique<btRigidBody>(info);
     actor->body->setUserPointer(actor.get());
     if (trigger) actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -103,7 +106,10 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
         body.setCollisionFlags(flags);
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // Awake, and asleep once it has stood still for a while like any body, so that a
+        // held piece does not keep the debris touching it awake; moving it wakes it.
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0.0f);
     } else {
         const float mass = rb.Mass();
         btVector3 inertia(0, 0, 0);
@@ -125,6 +131,7 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
         body.setGravity(btVector3(0, 0, 0));
     }
     body.setDamping(DampingFor(rb.Drag()), DampingFor(rb.AngularDrag()));
+    body.setFriction(rb.Friction());
 
     // Fast small bodies (bullets) would pass through thin walls in one step.
     if (!rb.IsKinematic() && actor.compound->getNumChildShapes() > 0) {
@@ -178,6 +185,63 @@ bool SphereTouches(const ColliderState& s, const btTransform& pose, const btVect
         }
     }
     return false;
+}
+
+// A sweep that skips the moving body itself, what it cannot touch (triggers, bodies a joint
+// keeps it from colliding with) and surfaces it moves along or away from (a box sliding on
+// the floor), as Bullet's own sweep does.
+struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepNotMe(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(self), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse() || !me->checkCollideWith(other)) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if (normal.dot(motion) >= 0.0f) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* me;
+    btVector3 motion;
+};
+
+// Bullet's own continuous collision only sweeps bodies of a single convex shape, and every
+// body here is a compound: a fast small body (a bullet) would pass a thin collider between two
+// steps. So each dynamic body of one convex collider that moved further than its threshold in
+// the step (and is held by no joint) is swept from where it was to where it went, and stopped where it first touches
+// something; the next step then meets the contact (and tells the handlers).
+void SweepFastBodies(detail::PhysicsEngine& e) {
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || !actor->body->isActive()) continue;
+        btRigidBody& body = *actor->body;
+        const btScalar threshold = body.getCcdMotionThreshold();
+        if (!(threshold > 0.0f) || actor->compound->getNumChildShapes() != 1) continue;
+        // A jointed body is held by its joints; stopping it alone would tear them.
+        if (body.getNumConstraintRefs() > 0) continue;
+        const btCollisionShape* child = actor->compound->getChildShape(0);
+        if (!child->isConvex()) continue;
+        const btTransform from(ToBullet(actor->syncedRotation), ToBullet(actor->syncedPosition));
+        const btTransform to = body.getWorldTransform();
+        if ((to.getOrigin() - from.getOrigin()).length2() <= threshold * threshold) continue;
+        const btTransform& local = actor->compound->getChildTransform(0);
+        SweepNotMe sweep(&body, from.getOrigin(), to.getOrigin());
+        sweep.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        e.world.convexSweepTest(static_cast<const btConvexShape*>(child), from * local, to * local, sweep);
+        if (!sweep.hasHit()) continue;
+        // Just past the first touch, so the contact is met (exactly touching shapes can be
+        // read as apart), yet nowhere near through.
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btScalar into = std::min<btScalar>(0.02f, body.getCcdSweptSphereRadius()) / motion.length();
+        btTransform at = to;
+        at.setOrigin(from.getOrigin() + motion * std::min<btScalar>(1.0f, sweep.m_closestHitFraction + into));
+        body.setWorldTransform(at);
+        body.setInterpolationWorldTransform(at);
+    }
 }
 
 // Broadphase ray walk: every proxy the ray's box meets is tested child by child.
@@ -522,12 +586,14 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // A kinematic body keeps its last pose as the start of the move, so that Bullet
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
-        if (actor->IsDynamic()) actor->body->activate(true);
+        if (actor->rigidbody != nullptr) actor->body->activate(true);
+        if (!actor->IsDynamic()) ++_changeCount;  // something bodies lean on was moved by hand
         e.world.updateSingleAabb(actor->body.get());
     }
 
     ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
+    SweepFastBodies(e);
     ++_stepCount;
 
     // Dynamic bodies' poses to their transforms.
@@ -573,7 +639,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
             pair.point = point.getPositionWorldOnB();
             pair.normal = point.m_normalWorldOnB;
             pair.relativeVelocity = actorB->velocityBeforeStep - actorA->velocityBeforeStep;
-            if (std::less<Collider*>()(pair.b, pair.a)) {
+            if (pair.b->Serial() < pair.a->Serial()) {
                 std::swap(pair.a, pair.b);
                 pair.normal = -pair.normal;
                 pair.relativeVelocity = -pair.relativeVelocity;
@@ -581,10 +647,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
+    // Ordered by the colliders' serial numbers, not their addresses: the same input gives the
+    // same callbacks in the same order in every run.
     const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
-        std::less<Collider*> less;
-        if (x.a != y.a) return less(x.a, y.a);
-        return less(x.b, y.b);
+        if (x.a != y.a) return x.a->Serial() < y.a->Serial();
+        return x.b->Serial() < y.b->Serial();
     };
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);

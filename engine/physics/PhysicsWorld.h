@@ -87,8 +87,9 @@ public:
     int ConnectedJointCount() const;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
-    /// Goes up whenever a collider or body enters or leaves the simulation or a body's
-    /// settings change, so that watchers can tell in O(1) that nothing changed.
+    /// Goes up whenever a collider or body enters or leaves the simulation, a body's
+    /// settings change or a static collider or kinematic body is moved, so that watchers
+    /// can tell in O(1) that nothing changed.
     long long ChangeCount() const { return _changeCount; }
 
     // --- Frame ---------------------------------------------------------------------------

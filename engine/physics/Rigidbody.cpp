@@ -49,6 +49,11 @@ void Rigidbody::SetUseGravity(bool useGravity) {
     if (_actor) _physics->BodySettingsChanged(*this);
 }
 
+void Rigidbody::SetFriction(float friction) {
+    _friction = std::max(friction, 0.0f);
+    if (_actor) _physics->BodySettingsChanged(*this);
+}
+
 void Rigidbody::SetIsKinematic(bool isKinematic) {
     if (_isKinematic == isKinematic) return;
     _isKinematic = isKinematic;

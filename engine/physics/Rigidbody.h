@@ -25,13 +25,14 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    /// Editor fields: mass, drag, angularDrag, useGravity, isKinematic.
+    /// Editor fields: mass, drag, angularDrag, useGravity, isKinematic, friction.
     static void DescribeFields(FieldSet<Rigidbody>& f) {
         f.Optional("mass", &Rigidbody::_mass);
         f.Optional("drag", &Rigidbody::_drag);
         f.Optional("angularDrag", &Rigidbody::_angularDrag);
         f.Optional("useGravity", &Rigidbody::_useGravity);
         f.Optional("isKinematic", &Rigidbody::_isKinematic);
+        f.Optional("friction", &Rigidbody::_friction);
     }
 
     // --- Settings ------------------------------------------------------------------------
@@ -47,6 +48,10 @@ public:
     /// True when the world's gravity pulls the body.
     bool UseGravity() const { return _useGravity; }
     void SetUseGravity(bool useGravity);
+    /// Friction of the body's surfaces (default 0.6; a touching pair rubs with the product
+    /// of both sides', static colliders having 0.6). Rubble uses more, to come to rest.
+    float Friction() const { return _friction; }
+    void SetFriction(float friction);
     /// True when the body ignores forces and follows its transform.
     bool IsKinematic() const { return _isKinematic; }
     void SetIsKinematic(bool isKinematic);
@@ -99,6 +104,7 @@ private:
     float _angularDrag = 0.05f;
     bool _useGravity = true;
     bool _isKinematic = false;
+    float _friction = 0.6f;
     Vector3 _velocity{0.0f};         // held while out of the world
     Vector3 _angularVelocity{0.0f};  // degrees per second, held while out of the world
     bool _hasMoveTarget = false;

@@ -132,7 +132,7 @@ Vector2 InputMapper::LookDirection() const {
 
 bool InputMapper::FindKeyPointer(Key key, Vector2& centre) const {
     for (KeyPointer* marker : _world.FindAll<KeyPointer>()) {
-        if (!marker->IsActiveAndEnabled() || marker->key != key) continue;
+        if (!marker->IsActiveAndEnabled() || marker->look || marker->key != key) continue;
         centre = UiRect::ScreenRectOf(marker->Owner()).Center();
         return true;
     }

@@ -81,7 +81,8 @@ public:
 
         std::unique_ptr<SceneObject> object;
         if (j.contains("instance")) {
-            static const std::set<std::string> allowed{"name", "instance", "active", "layer", "tag", "position", "rotation", "scale"};
+            static const std::set<std::string> allowed{"name",     "instance", "active", "layer",    "tag",
+                                                       "position", "rotation", "scale",  "overrides"};
             CheckKeys(j, allowed, "an instance of a template");
             if (!j["instance"].is_string()) Fail("\"instance\" must be the path of a template file");
             auto tpl = std::static_pointer_cast<Template>(LoadAsset(std::type_index(typeid(Template)), j["instance"].get<std::string>()));
@@ -92,6 +93,7 @@ public:
             object = tpl->Root().Clone();
             object->SetName(name);
             IndexClone(*object, path);
+            if (j.contains("overrides")) ReadOverrides(j["overrides"], *object);
         } else {
             static const std::set<std::string> allowed{"name", "active", "layer", "tag", "position", "rotation", "scale", "components", "children"};
             CheckKeys(j, allowed, "an object");
@@ -268,6 +270,37 @@ private:
             FieldTraits<Vector3>::Read(j["scale"], v, *this);
             t.SetLocalScale(v);
         }
+        _field.clear();
+    }
+
+    /// Instance overrides: { "<ComponentType>": { "<field>": value, ... }, ... } set fields of
+    /// the first component of that type on the instance's root; other fields keep the
+    /// template's values. References are paths in the file being read.
+    void ReadOverrides(const Json& overrides, SceneObject& object) {
+        if (!overrides.is_object()) Fail("\"overrides\" must be a dictionary of component types");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            _component = it.key();
+            _field.clear();
+            const ComponentType* type = ComponentRegistry::Find(it.key());
+            if (type == nullptr) Fail("unknown component type");
+            Component* target = nullptr;
+            for (const auto& component : object.Components()) {
+                if (&component->Type() == type) {
+                    target = component.get();
+                    break;
+                }
+            }
+            if (target == nullptr) Fail("the template's root has no such component to override");
+            if (!it.value().is_object()) Fail("the overrides of a component must be a dictionary of fields");
+            for (auto field = it.value().begin(); field != it.value().end(); ++field) {
+                _field = field.key();
+                const FieldInfo* info = type->FindField(field.key());
+                if (info == nullptr) Fail("unknown field (" + it.key() + " has " + FieldList(type->Fields()) + ")");
+                if (!info->read) Fail("this field is set at run time and cannot be authored");
+                info->read(type->Self(*target), field.value(), *this);
+            }
+        }
+        _component.clear();
         _field.clear();
     }
 

@@ -21,8 +21,8 @@ public:
     // --- Editor fields ----------------------------------------------------------------------
     /// The key that holds a pointer on this element (Space by default).
     Key key = Key::Space;
-    /// True when the look keys drag from this element (a look area); its `key` then holds
-    /// nothing unless set to a key other than the look keys.
+    /// True when this element is where the look keys start their drag (a look area); such
+    /// a marker holds nothing on its `key`.
     bool look = false;
 
     /// Declares the editor fields (both optional).

@@ -96,6 +96,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend struct AgentViewTestAccess;  // tests pick the offset the view would draw
+
     float _animationOffset = 0.0f;
     engine::Ref<engine::Transform> _targetPosition;
     bool _isCivil = false;

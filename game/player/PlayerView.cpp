@@ -25,6 +25,8 @@ void PlayerView::Inject(engine::Injector& injector) {
 }
 
 void PlayerView::OnStart() {
+    // A body placed in a scene without a rifle or a weapon owner (a preview) just stands.
+    if (_gunController == nullptr || _weaponsManager == nullptr) return;
     _lifetimeDisposables.Add(_gunController->State().Subscribe([this](EGunState state) { ShowHide(state != EGunState::Zoomed); }));
     _lifetimeDisposables.Add(_gunController->State()
                                  .Where([](EGunState state) { return state == EGunState::Reloading; })

@@ -213,14 +213,36 @@ TEST_F(DestructionKitTest, AnOperationNoComponentAnswersIsReported) {
     Frames(1);
 }
 
-TEST_F(DestructionKitTest, APieceWithNothingUnderItFallsAtOnce) {
+TEST_F(DestructionKitTest, APieceWithNothingUnderItHangsOnForTheHoldTimeThenFalls) {
+    kit->SetHoldSeconds(0.25f);
     FracturePiece& floating = Piece("Floating", {0, 5, 0});
     FracturePiece& standing = Piece("Standing", {3, 0.5f, 0});
-    Frames(1);
+    Frames(12);  // 0.22 s
+    EXPECT_TRUE(kit->IsResting(floating));
+    Frames(2);
     EXPECT_EQ(kit->ActivationOf(floating), PieceActivation::Support);
     EXPECT_TRUE(kit->IsResting(standing));
     Frames(100);
     EXPECT_LT(floating.GetTransform().Position().y, 1.0f);
+}
+
+TEST_F(DestructionKitTest, ASupportBackWithinTheHoldTimeKeepsThePieceUp) {
+    // A held block resting on a kinematic body that is not one of the kit's pieces.
+    engine::SceneObject& lift = scene.CreateObject("Lift");
+    lift.GetTransform().SetPosition({0, 0.5f, 0});
+    lift.AddComponent<engine::BoxCollider>();
+    lift.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+    FracturePiece& block = Piece("Block", {0, 1.5f, 0});
+    Frames(1);
+    ASSERT_EQ(kit->SupporterCount(block), 1);
+    lift.GetTransform().SetPosition({0, 0.5f, 2});  // away for 0.1 s...
+    Frames(5);
+    lift.GetTransform().SetPosition({0, 0.5f, 0});  // ...and back
+    Frames(30);
+    EXPECT_TRUE(kit->IsResting(block));
+    lift.GetTransform().SetPosition({0, 0.5f, 2});  // away for good
+    Frames(30);
+    EXPECT_EQ(kit->ActivationOf(block), PieceActivation::Support);
 }
 
 TEST_F(DestructionKitTest, ARestingStructureCostsNoAllocationsAndNoMovement) {

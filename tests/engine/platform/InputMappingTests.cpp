@@ -198,13 +198,19 @@ TEST_F(InputMappingTest, ArrowKeysAimTheHeldFireButtonInsteadOfLooking) {
 TEST_F(InputMappingTest, ALookMarkerMovesWhereTheLookKeysStart) {
     engine::SceneObject& pad = Handler(canvasObject, "Pad", {100, 100}, {200, 200});
     auto& marker = pad.AddComponent<engine::KeyPointer>();
-    marker.look = true;
-    marker.key = Key::Enter;
+    marker.look = true;  // its key (Space by default) is not held on it
     Feed(KeyEvent(SDL_KEYDOWN, SDLK_DOWN));
     mapper.Update(0.05f);
     Frame();
     EXPECT_EQ(log.at(0).object, "Pad");
     EXPECT_EQ(log.at(0).event.position, Vector2(200.0f, 200.0f));
+
+    Feed(KeyEvent(SDL_KEYUP, SDLK_DOWN));
+    Frame();
+    log.clear();
+    Feed(KeyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    Frame();
+    EXPECT_EQ(Trace(), (Names{"down:Fire"})) << "Space holds the fire button, not the look area";
 }
 
 TEST_F(InputMappingTest, MouseEventsMadeUpFromTouchesAndOtherButtonsAreDropped) {

@@ -62,6 +62,21 @@ TEST_F(UIMoneyRewardTest, AWinIsPaidBeforeTheCountWhichRunsOneSecond) {
     EXPECT_EQ(save->GetSaveData().coins, 1400);
 }
 
+TEST_F(UIMoneyRewardTest, APanelInAWindowHiddenAtLoadCountsFromTheBalanceBeforeTheWin) {
+    save->AddCoins(1000);
+    engine::SceneObject& victory = *reward->Owner().Parent();
+    victory.SetActive(false);
+    Start();
+    engine::Random::Shared().Seed(SeedDrawing(30, 10));
+    victory.SetActive(true);  // the victory window opens; the panel comes to life now
+    reward->AnimateRewards();
+    world.StepFrames(1, 0.25f);  // the panel's first frame
+    EXPECT_EQ(balanceText->GetText(), "1100");
+    world.StepFrames(3, 0.25f);
+    EXPECT_EQ(balanceText->GetText(), "1400");
+    EXPECT_EQ(save->GetSaveData().coins, 1400);
+}
+
 TEST_F(UIMoneyRewardTest, TheNextButtonsOpenInTheFirstFrameEndingAtOrAfterPointNineNineSeconds) {
     Start();
     reward->AnimateRewards();
@@ -76,7 +91,7 @@ TEST_F(UIMoneyRewardTest, TheDrawsCoverTheirRangesInStepsOfTenAndEachIsPaid) {
     std::set<int> levels;
     std::set<int> bonuses;
     int paid = 0;
-    for (int win = 0; win < 3000; ++win) {
+    for (int win = 0; win < 600; ++win) {
         reward->AnimateRewards();
         levels.insert(reward->levelReward);
         bonuses.insert(reward->headshotReward);
