@@ -433,10 +433,11 @@ def health_bars():
 
 
 def overlay_canvas():
-    """Above everything: the black patch that hides scene switches."""
+    """Above everything: the black patch that hides scene switches. Authored showing, so the
+    very first frame of a new copy of the scene is black until the patch fades out."""
     return obj("Overlay", components=[comp("Canvas", sortOrder=100, scaleMode="ScaleWithScreenSize",
                                            referenceResolution=[1200, 900], matchWidthOrHeight=0.5)],
-               children=[obj("BlackPatch", active=False, components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)])])
+               children=[obj("BlackPatch", components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)])])
 
 
 def game_scene(descriptions):
