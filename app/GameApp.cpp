@@ -17,6 +17,7 @@
 
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/Application.h"
@@ -120,8 +121,9 @@ public:
 };
 
 /// True once the loading screen has handed over to the game scene and the level is in
-/// view: the game scene is active, its first frame has run (the level is chosen) and the
-/// black patch that hides the start of a scene has faded out.
+/// view: the game scene is active, `framesInGame` of its frames have run (at least one: the
+/// level is chosen on the first) and the black patch that hides the start of a scene has
+/// faded out.
 bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
     if (!world.HasActiveScene() || world.ActiveScene().BuildIndex() != gameBuildIndex || framesInGame < 1) return false;
     game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current();
@@ -267,7 +269,12 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             content = std::make_shared<engine::ContentLibrary>(contentDir);
             engine::EngineContent::LoadLayers(*content, settings.layers);
             std::vector<engine::BuildListEntry> buildList;
-            for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
+            std::error_code missing;
+            if (fs::is_regular_file(contentDir / settings.buildList, missing)) {
+                buildList = engine::EngineContent::LoadBuildList(*content, settings.buildList);
+            } else {
+                for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
+            }
             scenes.SetContent(content);
             scenes.SetBuildList(std::move(buildList));
             projectTemplate = content->Load<engine::Template>(settings.projectTemplate);
@@ -340,14 +347,18 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            // A frame counts as the game scene's when the scene was already active as it began
+            // (a scene switched to at the end of a frame has not run yet).
+            const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             gameSeconds += frameSeconds;
             if (world.HasActiveScene() && &world.ActiveScene() != shownScene) {
                 shownScene = &world.ActiveScene();
                 engine::Log::Info("scene: " + shownScene->Name());
+                KeyboardControls::Ensure(world);
             }
-            if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
+            if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
             BackKey::Handle(world);
 
             if (options.screenshot) {

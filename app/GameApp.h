@@ -10,8 +10,10 @@ namespace app {
 
 /// What the shipped content is made of, by the paths the app loads at start-up.
 struct BuildSettings {
-    /// The build list: the loading scene (index 0) and the game scene holding every level
-    /// (index 1), names and files under the content folder.
+    /// The build list file; when the content has none, `scenes` is the build list.
+    std::string buildList = "build.json";
+    /// The build list without a file: the loading scene (index 0) and the game scene holding
+    /// every level (index 1), names and files under the content folder.
     std::vector<std::pair<std::string, std::string>> scenes{{"Loading", "scenes/loading.json"},
                                                             {"Game", "scenes/game.json"}};
     /// The template the application-wide context is built from.
