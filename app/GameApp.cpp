@@ -165,6 +165,28 @@ int WriteCapture(engine::World& world, const fs::path& file) {
 
 }  // namespace
 
+GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
+    game::RegisterGameTypes();
+    GameContent content;
+    content.library = std::make_shared<engine::ContentLibrary>(contentDir);
+    engine::EngineContent::LoadLayers(*content.library, settings.layers);
+    std::vector<engine::BuildListEntry> buildList;
+    std::error_code missing;
+    if (fs::is_regular_file(contentDir / settings.buildList, missing)) {
+        buildList = engine::EngineContent::LoadBuildList(*content.library, settings.buildList);
+    } else {
+        for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
+    }
+    auto& scenes = world.GetModule<engine::SceneManager>();
+    scenes.SetContent(content.library);
+    scenes.SetBuildList(std::move(buildList));
+    content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
+    world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
+    world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
+    scenes.LoadSceneNow(0);
+    return content;
+}
+
 int GameApp::Run(const Options& options, const fs::path& executable, const BuildSettings& settings) {
     engine::Application::ResetQuit();
     engine::Keyboard::Reset();
@@ -247,6 +269,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     PlatformServices services(windowed);
     int status = 0;
     {
+        GameContent content;  // outlives the world, whose composition refers to its template
         engine::World world;
         world.GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(windowed));
         std::shared_ptr<engine::GlRenderer> renderer;
@@ -260,27 +283,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         }
 
         // --- Content and the first scene ----------------------------------------------------
-        std::shared_ptr<engine::ContentLibrary> content;
-        std::shared_ptr<engine::Template> projectTemplate;
         auto& scenes = world.GetModule<engine::SceneManager>();
         const int gameBuildIndex = game::LoaderManager::GameSceneBuildIndex;
         try {
-            game::RegisterGameTypes();
-            content = std::make_shared<engine::ContentLibrary>(contentDir);
-            engine::EngineContent::LoadLayers(*content, settings.layers);
-            std::vector<engine::BuildListEntry> buildList;
-            std::error_code missing;
-            if (fs::is_regular_file(contentDir / settings.buildList, missing)) {
-                buildList = engine::EngineContent::LoadBuildList(*content, settings.buildList);
-            } else {
-                for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
-            }
-            scenes.SetContent(content);
-            scenes.SetBuildList(std::move(buildList));
-            projectTemplate = content->Load<engine::Template>(settings.projectTemplate);
-            world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
-            world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
-            scenes.LoadSceneNow(0);
+            content = Start(world, contentDir, settings);
         } catch (const std::exception& error) {
             PrintError(std::string("cannot start the game: ") + error.what());
             return FailureStatus;

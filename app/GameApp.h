@@ -1,10 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+
+namespace engine {
+class ContentLibrary;
+class Template;
+class World;
+}  // namespace engine
 
 namespace app {
 
@@ -20,6 +27,13 @@ struct BuildSettings {
     std::string projectTemplate = "templates/project.json";
     /// The physics layer table.
     std::string layers = "layers.json";
+};
+
+/// The content a running world holds on to: the library its scenes are read from and the
+/// template of its application-wide context. Keep it as long as the world.
+struct GameContent {
+    std::shared_ptr<engine::ContentLibrary> library;    ///< the content folder's files
+    std::shared_ptr<engine::Template> projectTemplate;  ///< the application-wide context
 };
 
 /// One run of the game: from the parsed command line to the exit status. Builds the world,
@@ -43,6 +57,13 @@ public:
     /// path (to find the content folder).
     static int Run(const Options& options, const std::filesystem::path& executable,
                    const BuildSettings& settings = {});
+
+    /// Starts the game in `world` from the content folder `contentDir`: registers the
+    /// engine's and the game's types, reads the layer table, the build list and the
+    /// application-wide template, adds the screenshot key and loads the scene of build index
+    /// 0. Throws what the content throws (a ContentError naming the file, say).
+    static GameContent Start(engine::World& world, const std::filesystem::path& contentDir,
+                             const BuildSettings& settings = {});
 };
 
 }  // namespace app
