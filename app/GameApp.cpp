@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -37,7 +38,10 @@
 #include "engine/platform/OutboxRemoteStore.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/Social.h"
-#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/DataDirectory.h"
@@ -48,14 +52,22 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
-#include "game/util/CameraCapture.h"
 #include "game/util/Screenshot.h"
+
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+// The sanitized build keeps the GL driver loaded to the end, so that the leak check can tell
+// the driver's one-time allocations from ours.
+#include "tests/support/GlDriverPin.h"
+#endif
 
 namespace app {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The font the interface's text is drawn with, under the content folder.
+constexpr const char* FontFile = "fonts/DejaVuSans.ttf";
 
 std::atomic<bool> g_interrupted{false};
 
@@ -118,21 +130,28 @@ bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
     return patch == nullptr || !patch->IsActiveAndEnabled() || patch->DrawColor().a <= 0.004f;
 }
 
-/// Has the world's cameras and canvases drawn through OpenGL into `gl`'s window.
-void InstallRenderer(engine::World& world, engine::GlContext& gl) {
-    (void)world;
-    (void)gl;
+/// The OpenGL renderer of the world's cameras and canvases, with the content's font.
+std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir) {
+    engine::GlRendererOptions options;
+    const fs::path font = contentDir / FontFile;
+    std::error_code error;
+    if (fs::is_regular_file(font, error)) {
+        options.fontPath = font;
+    } else {
+        engine::Log::Warning("display: no font at " + font.string() + "; text is not drawn");
+    }
+    auto renderer = std::make_shared<engine::GlRenderer>(world, options);
+    world.GetModule<engine::RenderModule>().SetRenderer(renderer);
+    return renderer;
 }
 
-int WriteCapture(const fs::path& file) {
-    engine::Camera* camera = engine::Camera::Main();
-    if (camera == nullptr) {
-        PrintError("cannot capture " + file.string() + ": the level has no main camera");
-        return GameApp::FailureStatus;
-    }
+/// Writes what the player sees (the cameras, the scope and the interface) at the screen's
+/// size to `file` as PNG.
+int WriteCapture(engine::World& world, const fs::path& file) {
     try {
-        const std::vector<std::uint8_t> png =
-            game::CameraCapture::RenderPng(*camera, engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) throw std::runtime_error("nothing draws");
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
         engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     } catch (const std::exception& error) {
         PrintError("cannot capture " + file.string() + ": " + error.what());
@@ -215,6 +234,9 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         }
     }
     engine::Screen::SetSize(options.windowWidth, options.windowHeight);
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+    if (gl) testsupport::PinGlDrivers();
+#endif
     if (gl) {
         const engine::Vector2Int drawable = gl->DrawableSize();
         engine::Screen::SetSize(drawable.x, drawable.y);
@@ -225,7 +247,15 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     {
         engine::World world;
         world.GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(windowed));
-        if (gl) InstallRenderer(world, *gl);
+        std::shared_ptr<engine::GlRenderer> renderer;
+        if (gl) {
+            try {
+                renderer = InstallRenderer(world, contentDir);
+            } catch (const std::exception& error) {
+                PrintError(std::string("cannot draw: ") + error.what());
+                return FailureStatus;
+            }
+        }
 
         // --- Content and the first scene ----------------------------------------------------
         std::shared_ptr<engine::ContentLibrary> content;
@@ -322,7 +352,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {
-                    status = WriteCapture(*options.screenshot);
+                    status = WriteCapture(world, *options.screenshot);
                     break;
                 }
                 if (gameSeconds > ScreenshotTimeoutSeconds) {

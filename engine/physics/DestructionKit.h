@@ -8,12 +8,12 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/DestructionEventBinding.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/IExplosionListener.h"
 
 namespace engine {
 
 class Collider;
-class FracturePiece;
 class PhysicsWorld;
 class Rigidbody;
 

@@ -66,7 +66,7 @@ public:
     /// Draws the whole picture the player sees (every enabled camera that draws to the
     /// screen, the scope overlay and the interface) into `target` instead of the screen,
     /// laid out for the target's size, and reads it back into the target's pixels.
-    void CaptureScreen(RenderTarget& target);
+    void CaptureScreen(RenderTarget& target) override;
 
     // --- Settings and figures ---------------------------------------------------------------
     /// Turns static batching on or off (off: every renderer is its own draw).
