@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Longshot needs.
 # Safe to run again: packages already present are left alone.
-# Works as root or through sudo.
+# Works as root or through sudo. With --fuzz, also what scripts/fuzz.sh needs (Clang and
+# libFuzzer); the normal build does not use them.
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
-  libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev
+  g++ clang cmake ninja-build pkg-config
+  libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev libsdl2-mixer-dev
   libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

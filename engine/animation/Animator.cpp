@@ -8,6 +8,7 @@
 #include "engine/animation/AnimationEventReceiver.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -239,17 +240,112 @@ void Animator::Advance(float deltaSeconds) {
     if (!(step > 0.0)) return;  // time scale or speed 0: the animator stands still
     // An event may swap the controller; keep this one alive until the frame's events are done.
     const std::shared_ptr<const AnimatorController> keep = _controller;
+    AdvanceTimeline(step);
+    // An event that swapped the controller or switched the animator off leaves the pose be.
+    if (_controller == keep && IsActiveAndEnabled()) ApplyPose();
+}
 
+bool Animator::AdvanceTimeline(double step) {
     if (_runtime.next.state < 0) TryStartTransition();
-    if (!AdvancePlayback(_runtime.current, step)) return;
-    if (_runtime.next.state < 0) return;
-    if (!AdvancePlayback(_runtime.next, step)) return;
+    if (!AdvancePlayback(_runtime.current, step)) return false;
+    if (_runtime.next.state < 0) return true;
+    if (!AdvancePlayback(_runtime.next, step)) return false;
     _runtime.fadeElapsed += step;
     if (_runtime.fadeElapsed >= _runtime.fadeDuration) {
         _runtime.current = _runtime.next;
         _runtime.next = Playback{};
         _runtime.fadeElapsed = 0.0;
         _runtime.fadeDuration = 0.0;
+    }
+    return true;
+}
+
+// --- Poses --------------------------------------------------------------------------------
+
+int Animator::BoundBoneCount() const {
+    int count = 0;
+    for (const Ref<Transform>& bone : _runtime.bones) count += bone ? 1 : 0;
+    return count;
+}
+
+void Animator::BindBones() {
+    const std::vector<std::string>& paths = _runtime.bound->_bonePaths;
+    _runtime.bonesBound = true;
+    _runtime.bones.assign(paths.size(), Ref<Transform>());
+    _runtime.restRotations.assign(paths.size(), IdentityRotation());
+    _runtime.restPositions.assign(paths.size(), Vector3(0.0f));
+    const Transform& root = GetTransform();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Transform* bone = root.Find(paths[i]);
+        if (bone == nullptr) continue;
+        _runtime.bones[i].Reset(bone);
+        _runtime.restRotations[i] = bone->LocalRotation();
+        _runtime.restPositions[i] = bone->LocalPosition();
+    }
+}
+
+void Animator::SampleBone(const Playback& playback, std::size_t bone, Quaternion& rotation, Vector3& position) const {
+    const AnimatorController& c = *_runtime.bound;
+    const int curveIndex = c._compiledStates[static_cast<std::size_t>(playback.state)].boneCurves[bone];
+    if (curveIndex < 0) return;
+    const AnimationClip& clip = c._states[static_cast<std::size_t>(playback.state)].clip;
+    const BoneCurve& curve = clip.bones[static_cast<std::size_t>(curveIndex)];
+    double t = playback.time;
+    t = clip.loop ? t - std::floor(t / clip.length) * clip.length : std::clamp(t, 0.0, static_cast<double>(clip.length));
+    const float time = static_cast<float>(t);
+    // The key after `time`, then a blend with the one before it; the ends hold.
+    if (!curve.rotations.empty()) {
+        const auto& keys = curve.rotations;
+        const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                            [](float value, const RotationKey& key) { return value < key.time; });
+        if (after == keys.begin()) {
+            rotation = keys.front().value;
+        } else if (after == keys.end()) {
+            rotation = keys.back().value;
+        } else {
+            const RotationKey& before = *(after - 1);
+            const float span = after->time - before.time;
+            const float f = span > 0.0f ? (time - before.time) / span : 1.0f;
+            rotation = glm::slerp(before.value, after->value, f);
+        }
+    }
+    if (!curve.positions.empty()) {
+        const auto& keys = curve.positions;
+        const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                            [](float value, const PositionKey& key) { return value < key.time; });
+        if (after == keys.begin()) {
+            position = keys.front().value;
+        } else if (after == keys.end()) {
+            position = keys.back().value;
+        } else {
+            const PositionKey& before = *(after - 1);
+            const float span = after->time - before.time;
+            const float f = span > 0.0f ? (time - before.time) / span : 1.0f;
+            position = glm::mix(before.value, after->value, f);
+        }
+    }
+}
+
+void Animator::ApplyPose() {
+    if (_runtime.bound->_bonePaths.empty()) return;
+    if (!_runtime.bonesBound) BindBones();
+    const bool fading = _runtime.next.state >= 0 && _runtime.fadeDuration > 0.0;
+    const float weight = fading ? static_cast<float>(std::min(1.0, _runtime.fadeElapsed / _runtime.fadeDuration)) : 0.0f;
+    for (std::size_t i = 0; i < _runtime.bones.size(); ++i) {
+        Transform* bone = _runtime.bones[i].Get();
+        if (bone == nullptr) continue;
+        Quaternion rotation = _runtime.restRotations[i];
+        Vector3 position = _runtime.restPositions[i];
+        SampleBone(_runtime.current, i, rotation, position);
+        if (fading) {
+            Quaternion incomingRotation = _runtime.restRotations[i];
+            Vector3 incomingPosition = _runtime.restPositions[i];
+            SampleBone(_runtime.next, i, incomingRotation, incomingPosition);
+            rotation = glm::slerp(rotation, incomingRotation, weight);
+            position = glm::mix(position, incomingPosition, weight);
+        }
+        bone->SetLocalRotation(rotation);
+        bone->SetLocalPosition(position);
     }
 }
 

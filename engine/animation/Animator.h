@@ -14,6 +14,8 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector.h"
 
 namespace engine {
 
@@ -37,6 +39,15 @@ struct AnimationEvent;
 /// the cross-fade's progress as it was at the start of the frame. An operation that throws
 /// is logged as an error and the animator goes on; one that jumps (Play), swaps the
 /// controller or disables the animator ends that frame's remaining events.
+///
+/// Poses: after the timeline has advanced, every bone the controller's clips key (a
+/// descendant of the animator's object, by its path of names) takes the pose of the playing
+/// state at its clip time; during a cross-fade the two states' poses are blended by the
+/// fade's progress (rotations the shortest way, positions in a straight line). A bone that a
+/// state does not key counts as its rest pose there: the local placement it had when the
+/// animator first posed it. A bone path that names no object is skipped silently (a figure
+/// may leave out a bone). Nothing is posed while the animator stands still (time scale or
+/// speed 0), and posing allocates nothing once the bones are found.
 ///
 /// Unknown parameter or state names are logged as a warning once per name and per animator,
 /// and otherwise ignored.
@@ -96,6 +107,11 @@ public:
     /// Sets the playback multiplier; negative values count as 0.
     void SetSpeed(float speed) { _speed = speed > 0.0f ? speed : 0.0f; }
 
+    // --- Bones ------------------------------------------------------------------------------
+    /// Number of the controller's bone paths that name an object under this animator (found
+    /// when it first poses; 0 before that).
+    int BoundBoneCount() const;
+
 protected:
     void OnCreate() override;
     void OnEnable() override;
@@ -119,6 +135,10 @@ private:
         Playback next;  // state -1 when no cross-fade runs
         double fadeElapsed = 0.0;
         double fadeDuration = 0.0;
+        bool bonesBound = false;
+        std::vector<Ref<Transform>> bones;  // per controller bone path; empty Ref when absent
+        std::vector<Quaternion> restRotations;
+        std::vector<Vector3> restPositions;
     };
 
     /// Advances by `deltaSeconds` of scaled time. Called by AnimationSystem.
@@ -134,6 +154,10 @@ private:
     bool AdvancePlayback(Playback& playback, double seconds);
     bool FireEvents(int state, double from, double to, bool includeFrom);
     bool Dispatch(const AnimationEvent& event);
+    bool AdvanceTimeline(double step);
+    void BindBones();
+    void ApplyPose();
+    void SampleBone(const Playback& playback, std::size_t bone, Quaternion& rotation, Vector3& position) const;
 
     std::shared_ptr<const AnimatorController> _controller;
     float _speed = 1.0f;

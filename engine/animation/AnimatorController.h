@@ -31,6 +31,8 @@ public:
     const std::vector<AnimatorTransition>& Transitions() const { return _transitions; }
     /// Index of the state an animator starts in.
     int DefaultState() const { return _defaultState; }
+    /// Path of every bone some state's clip poses, each once, in order of first appearance.
+    const std::vector<std::string>& BonePaths() const { return _bonePaths; }
 
     // --- Lookups ----------------------------------------------------------------------------
     /// Index of the parameter named `name`, or -1.
@@ -47,6 +49,7 @@ private:
         int speedParameter = -1;
         int cycleOffsetParameter = -1;
         std::vector<int> transitions;  // indices into _transitions leaving this state
+        std::vector<int> boneCurves;   // per entry of _bonePaths: index into clip.bones, or -1
     };
     struct CompiledTransition {
         int to = -1;
@@ -62,6 +65,7 @@ private:
     std::vector<CompiledState> _compiledStates;
     std::vector<CompiledTransition> _compiledTransitions;
     std::vector<int> _anyStateTransitions;
+    std::vector<std::string> _bonePaths;
     int _defaultState = 0;
 };
 

@@ -98,6 +98,38 @@ std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() con
             }
             if (event.operation.empty()) fail(where + ": an event names no operation");
         }
+        for (std::size_t b = 0; b < state.clip.bones.size(); ++b) {
+            BoneCurve& bone = state.clip.bones[b];
+            const std::string boneWhere = where + ": bone '" + bone.path + "'";
+            if (bone.path.empty()) fail(where + ": a bone has no path");
+            if (bone.path.front() == '/' || bone.path.back() == '/') fail(boneWhere + ": paths run from the animator's object, without a leading or trailing '/'");
+            for (std::size_t other = 0; other < b; ++other) {
+                if (state.clip.bones[other].path == bone.path) fail(boneWhere + " is keyed twice");
+            }
+            if (bone.rotations.empty() && bone.positions.empty()) fail(boneWhere + ": it has no keys");
+            auto inClip = [&](float time) { return time >= 0.0f && time <= state.clip.length; };
+            for (const RotationKey& key : bone.rotations) {
+                if (!inClip(key.time)) fail(boneWhere + ": a rotation key lies outside the clip");
+                if (!std::isfinite(key.value.w) || !std::isfinite(key.value.x) || !std::isfinite(key.value.y) ||
+                    !std::isfinite(key.value.z)) {
+                    fail(boneWhere + ": a rotation key is not a finite rotation");
+                }
+            }
+            for (const PositionKey& key : bone.positions) {
+                if (!inClip(key.time)) fail(boneWhere + ": a position key lies outside the clip");
+                if (!std::isfinite(key.value.x) || !std::isfinite(key.value.y) || !std::isfinite(key.value.z)) {
+                    fail(boneWhere + ": a position key is not a finite position");
+                }
+            }
+            std::stable_sort(bone.rotations.begin(), bone.rotations.end(),
+                             [](const RotationKey& a, const RotationKey& k) { return a.time < k.time; });
+            std::stable_sort(bone.positions.begin(), bone.positions.end(),
+                             [](const PositionKey& a, const PositionKey& k) { return a.time < k.time; });
+            for (RotationKey& key : bone.rotations) key.value = glm::normalize(key.value);
+            if (std::find(c._bonePaths.begin(), c._bonePaths.end(), bone.path) == c._bonePaths.end()) {
+                c._bonePaths.push_back(bone.path);
+            }
+        }
         // Stable: events authored at the same moment fire in authored order.
         std::stable_sort(state.clip.events.begin(), state.clip.events.end(),
                          [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
@@ -108,6 +140,17 @@ std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() con
         if (!state.cycleOffsetParameter.empty()) {
             compiled.cycleOffsetParameter =
                 parameterOfType(state.cycleOffsetParameter, AnimatorParameterType::Float, where);
+        }
+    }
+
+    // Each state's curve for each posed bone, so sampling never compares paths.
+    for (std::size_t i = 0; i < c._states.size(); ++i) {
+        std::vector<int>& curves = c._compiledStates[i].boneCurves;
+        curves.assign(c._bonePaths.size(), -1);
+        const std::vector<BoneCurve>& bones = c._states[i].clip.bones;
+        for (std::size_t b = 0; b < bones.size(); ++b) {
+            const auto at = std::find(c._bonePaths.begin(), c._bonePaths.end(), bones[b].path);
+            curves[static_cast<std::size_t>(at - c._bonePaths.begin())] = static_cast<int>(b);
         }
     }
 

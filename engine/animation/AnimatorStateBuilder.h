@@ -35,6 +35,12 @@ public:
         return *this;
     }
 
+    /// Adds the keyframes of one bone to the state's clip.
+    AnimatorStateBuilder& Bone(BoneCurve curve) {
+        _state.clip.bones.push_back(std::move(curve));
+        return *this;
+    }
+
 private:
     AnimatorState& _state;
 };

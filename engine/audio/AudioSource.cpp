@@ -38,6 +38,7 @@ void AudioSource::Play() {
     _playingLoops = _loop;
     _playingLength = _clip->Length();
     _startedAt = Now();
+    if (AudioSystem::IsMuted(GetWorld())) return;
     if (IAudioMixer* mixer = Mixer()) mixer->Play(_id, _clip, ClampVolume(_volume), _loop);
 }
 
@@ -56,6 +57,7 @@ bool AudioSource::IsPlaying() const {
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!clip || !IsActiveAndEnabled()) return;
     const float scale = volumeScale > 0.0f ? volumeScale : 0.0f;  // also turns NaN into 0
+    if (AudioSystem::IsMuted(GetWorld())) return;
     if (IAudioMixer* mixer = Mixer()) mixer->PlayOneShot(_id, std::move(clip), ClampVolume(_volume * scale));
 }
 

@@ -10,4 +10,9 @@ IAudioMixer* AudioSystem::MixerOf(const World& world) {
     return system != nullptr ? system->Mixer() : nullptr;
 }
 
+bool AudioSystem::IsMuted(const World& world) {
+    const AudioSystem* system = world.FindModule<AudioSystem>();
+    return system != nullptr && system->Muted();
+}
+
 }  // namespace engine

@@ -27,8 +27,18 @@ public:
     /// The mixer installed on `world`, or nullptr (without making the module).
     static IAudioMixer* MixerOf(const World& world);
 
+    // --- Muting (the player's sound setting) -------------------------------------------
+    /// While muted, sources send no new sounds to the mixer (their own playing state goes
+    /// on as usual); sounds already sent play out.
+    void SetMuted(bool muted) { _muted = muted; }
+    /// True while muted.
+    bool Muted() const { return _muted; }
+    /// True when `world` has an audio system that is muted (without making the module).
+    static bool IsMuted(const World& world);
+
 private:
     std::shared_ptr<IAudioMixer> _mixer;
+    bool _muted = false;
 };
 
 }  // namespace engine

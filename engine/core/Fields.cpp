@@ -1,6 +1,7 @@
 #include "engine/core/Fields.h"
 
 #include <cctype>
+#include <limits>
 
 namespace engine {
 
@@ -28,7 +29,12 @@ void detail::ReadFloats(const nlohmann::json& value, float* out, int count, Fiel
     for (int i = 0; i < count; ++i) {
         const auto& element = value[static_cast<std::size_t>(i)];
         if (!element.is_number()) reader.Fail("element " + std::to_string(i) + " is " + JsonKind(element) + ", not a number");
-        out[i] = element.get<float>();
+        const double number = element.get<double>();
+        if (!(number >= -static_cast<double>(std::numeric_limits<float>::max()) &&
+              number <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            reader.Fail("element " + std::to_string(i) + " is out of range");
+        }
+        out[i] = static_cast<float>(number);
     }
 }
 

@@ -105,7 +105,13 @@ struct FieldTraits<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static void Remap(V&, const CloneMap&) {}
     static void Read(const nlohmann::json& j, V& v, FieldReader& r) {
         if (!j.is_number()) r.Fail("expected a number, found " + JsonKind(j));
-        v = j.get<V>();
+        const double value = j.get<double>();
+        // Checked before the conversion: a double beyond the field's range has no value in it.
+        if (!(value >= -static_cast<double>(std::numeric_limits<V>::max()) &&
+              value <= static_cast<double>(std::numeric_limits<V>::max()))) {
+            r.Fail("the number is out of range");
+        }
+        v = static_cast<V>(value);
     }
 };
 

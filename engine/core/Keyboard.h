@@ -3,10 +3,18 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/EnumNames.h"
+
 namespace engine {
 
 /// Keys the game and its developer tools read.
-enum class Key : std::uint8_t { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Escape, Space, Enter, Count };
+enum class Key : std::uint8_t {
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Escape, Space, Enter,
+    Up, Down, Left, Right,
+    F11, F12,
+    Count
+};
 
 /// The keyboard as the game sees it during a frame. The app (or a test) reports presses and
 /// releases; "down this frame" holds for the frame that follows the press.
@@ -48,3 +56,14 @@ private:
 };
 
 }  // namespace engine
+
+LONGSHOT_ENUM_NAMES(engine::Key, {engine::Key::A, "A"}, {engine::Key::B, "B"}, {engine::Key::C, "C"},
+                    {engine::Key::D, "D"}, {engine::Key::E, "E"}, {engine::Key::F, "F"}, {engine::Key::G, "G"},
+                    {engine::Key::H, "H"}, {engine::Key::I, "I"}, {engine::Key::J, "J"}, {engine::Key::K, "K"},
+                    {engine::Key::L, "L"}, {engine::Key::M, "M"}, {engine::Key::N, "N"}, {engine::Key::O, "O"},
+                    {engine::Key::P, "P"}, {engine::Key::Q, "Q"}, {engine::Key::R, "R"}, {engine::Key::S, "S"},
+                    {engine::Key::T, "T"}, {engine::Key::U, "U"}, {engine::Key::V, "V"}, {engine::Key::W, "W"},
+                    {engine::Key::X, "X"}, {engine::Key::Y, "Y"}, {engine::Key::Z, "Z"},
+                    {engine::Key::Escape, "Escape"}, {engine::Key::Space, "Space"}, {engine::Key::Enter, "Enter"},
+                    {engine::Key::Up, "Up"}, {engine::Key::Down, "Down"}, {engine::Key::Left, "Left"},
+                    {engine::Key::Right, "Right"}, {engine::Key::F11, "F11"}, {engine::Key::F12, "F12"});

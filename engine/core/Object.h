@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -26,8 +27,15 @@ public:
     /// The anchor that references to this object hold.
     const std::shared_ptr<detail::ObjectAnchor>& Anchor() const { return _anchor; }
 
+    /// This object's number: objects are numbered 1, 2, 3... in the order they are made,
+    /// counted across the process. Wherever the engine orders events between objects (contact
+    /// callbacks) it orders by this number, never by memory address, so the same input gives
+    /// the same events in every run.
+    std::uint64_t Serial() const { return _serial; }
+
 private:
     std::shared_ptr<detail::ObjectAnchor> _anchor;
+    std::uint64_t _serial;
 };
 
 }  // namespace engine

@@ -21,6 +21,16 @@ inline constexpr Vector3 Up{0.0f, 1.0f, 0.0f};
 inline constexpr Vector3 Forward{0.0f, 0.0f, 1.0f};
 }  // namespace Axis
 
+/// How close two vectors must be to count as equal, world units (the engine's usual tolerance
+/// for vector equality: float noise from a computation is not a real difference).
+inline constexpr float VectorEqualityTolerance = 1e-5f;
+
+/// True when `a` and `b` are closer than VectorEqualityTolerance.
+inline bool NearlyEqual(const Vector3& a, const Vector3& b) {
+    const Vector3 d = a - b;
+    return glm::dot(d, d) < VectorEqualityTolerance * VectorEqualityTolerance;
+}
+
 /// The rotation that turns nothing.
 inline Quaternion IdentityRotation() { return Quaternion(1.0f, 0.0f, 0.0f, 0.0f); }
 

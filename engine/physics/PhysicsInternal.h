@@ -14,6 +14,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class PhysicsWorld;
 class Rigidbody;
 class SceneObject;
@@ -89,6 +90,25 @@ struct ContactEvent {
     Vector3 relativeVelocity{0.0f};  ///< b's velocity minus a's
 };
 
+/// A joint's part of the simulation: its Bullet constraint while connected, and the actors
+/// it holds (so that a body leaving the world lets go of its joints first).
+struct JointState {
+    std::unique_ptr<btTypedConstraint> constraint;  ///< set while connected
+    PhysicsActor* actorA = nullptr;                 ///< the joint's own body
+    PhysicsActor* actorB = nullptr;                 ///< the connected body, nullptr for the world
+    int registryIndex = -1;                         ///< index in PhysicsEngine::joints, -1 when out
+};
+
+/// What a joint builds its constraint from: the two Bullet bodies and the joint's frame in
+/// each of them, the frame's x axis along the joint's axis.
+struct JointFrames {
+    btRigidBody* a = nullptr;              ///< the joint's own body
+    btRigidBody* b = nullptr;              ///< the connected body, nullptr to hold to the world
+    btTransform frameA;                    ///< the joint's frame in a's space
+    btTransform frameB;                    ///< the same frame in b's space (world space without b)
+    std::unique_ptr<btTypedConstraint> made;  ///< the constraint the joint made
+};
+
 /// The Bullet world behind a PhysicsWorld, with the scratch space that keeps stepping and
 /// queries free of allocations once warm.
 struct PhysicsEngine {
@@ -104,6 +124,7 @@ struct PhysicsEngine {
     btDiscreteDynamicsWorld world;
 
     std::vector<PhysicsActor*> actors;  ///< every actor in the world
+    std::vector<Joint*> joints;         ///< every enabled joint, connected or waiting
     int colliderCount = 0;
     int bodyCount = 0;
 

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/IExplosionListener.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -43,6 +45,9 @@ PhysicsEngine::PhysicsEngine()
 }
 
 PhysicsEngine::~PhysicsEngine() {
+    for (Joint* joint : joints) {
+        if (joint->State().constraint) world.removeConstraint(joint->State().constraint.get());
+    }
     // Components normally leave before the world goes; whatever is left must not be
     // touched by Bullet's destructor.
     for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
@@ -189,6 +194,63 @@ bool SphereTouches(const ColliderState& s, const btTransform& pose, const btVect
     return false;
 }
 
+// A sweep that skips the moving body itself, what it cannot touch (triggers, bodies a joint
+// keeps it from colliding with) and surfaces it moves along or away from (a box sliding on
+// the floor), as Bullet's own sweep does.
+struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepNotMe(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(self), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse() || !me->checkCollideWith(other)) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if (normal.dot(motion) >= 0.0f) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* me;
+    btVector3 motion;
+};
+
+// Bullet's own continuous collision only sweeps bodies of a single convex shape, and every
+// body here is a compound: a fast small body (a bullet) would pass a thin collider between two
+// steps. So each dynamic body of one convex collider that moved further than its threshold in
+// the step (and is held by no joint) is swept from where it was to where it went, and stopped where it first touches
+// something; the next step then meets the contact (and tells the handlers).
+void SweepFastBodies(detail::PhysicsEngine& e) {
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || !actor->body->isActive()) continue;
+        btRigidBody& body = *actor->body;
+        const btScalar threshold = body.getCcdMotionThreshold();
+        if (!(threshold > 0.0f) || actor->compound->getNumChildShapes() != 1) continue;
+        // A jointed body is held by its joints; stopping it alone would tear them.
+        if (body.getNumConstraintRefs() > 0) continue;
+        const btCollisionShape* child = actor->compound->getChildShape(0);
+        if (!child->isConvex()) continue;
+        const btTransform from(ToBullet(actor->syncedRotation), ToBullet(actor->syncedPosition));
+        const btTransform to = body.getWorldTransform();
+        if ((to.getOrigin() - from.getOrigin()).length2() <= threshold * threshold) continue;
+        const btTransform& local = actor->compound->getChildTransform(0);
+        SweepNotMe sweep(&body, from.getOrigin(), to.getOrigin());
+        sweep.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        e.world.convexSweepTest(static_cast<const btConvexShape*>(child), from * local, to * local, sweep);
+        if (!sweep.hasHit()) continue;
+        // Just past the first touch, so the contact is met (exactly touching shapes can be
+        // read as apart), yet nowhere near through.
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btScalar into = std::min<btScalar>(0.02f, body.getCcdSweptSphereRadius()) / motion.length();
+        btTransform at = to;
+        at.setOrigin(from.getOrigin() + motion * std::min<btScalar>(1.0f, sweep.m_closestHitFraction + into));
+        body.setWorldTransform(at);
+        body.setInterpolationWorldTransform(at);
+    }
+}
+
 // Broadphase ray walk: every proxy the ray's box meets is tested child by child.
 struct RayWalk final : btBroadphaseRayCallback {
     btTransform from;
@@ -265,6 +327,12 @@ int PhysicsWorld::ColliderCount() const { return _engine->colliderCount; }
 int PhysicsWorld::BodyCount() const { return _engine->bodyCount; }
 
 int PhysicsWorld::SettledBodyCount() const { return _engine->settledCount; }
+
+int PhysicsWorld::ConnectedJointCount() const {
+    int count = 0;
+    for (const Joint* joint : _engine->joints) count += joint->State().constraint ? 1 : 0;
+    return count;
+}
 
 namespace {
 
@@ -438,6 +506,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         actor.settled = false;
         --_engine->settledCount;
     }
+    // Joints let go of a body before it leaves; they connect again once it is back.
+    for (Joint* joint : _engine->joints) {
+        const detail::JointState& js = joint->State();
+        if (js.actorA == &actor || js.actorB == &actor) DisconnectJoint(*joint);
+    }
     body._velocity = FromBullet(actor.body->getLinearVelocity());
     body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
     std::vector<Collider*> colliders;
@@ -476,6 +549,67 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
     actor->body->activate(true);
 }
 
+// --- Joints ---------------------------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex >= 0) return;
+    js.registryIndex = static_cast<int>(_engine->joints.size());
+    _engine->joints.push_back(&joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (js.registryIndex < 0) return;
+    DisconnectJoint(joint);
+    const auto index = static_cast<std::size_t>(js.registryIndex);
+    _engine->joints[index] = _engine->joints.back();
+    _engine->joints[index]->State().registryIndex = js.registryIndex;
+    _engine->joints.pop_back();
+    js.registryIndex = -1;
+}
+
+void PhysicsWorld::DisconnectJoint(Joint& joint) {
+    detail::JointState& js = joint.State();
+    if (!js.constraint) return;
+    _engine->world.removeConstraint(js.constraint.get());
+    js.constraint.reset();
+    js.actorA = js.actorB = nullptr;
+}
+
+void PhysicsWorld::ConnectPendingJoints() {
+    for (Joint* joint : _engine->joints) {
+        detail::JointState& js = joint->State();
+        if (js.constraint) continue;
+        Rigidbody* own = joint->OwnBody();
+        Rigidbody* other = joint->ConnectedBody().Get();
+        if (own == nullptr || own->Actor() == nullptr || own == other) continue;
+        if (other != nullptr && other->Actor() == nullptr) continue;
+        PhysicsActor* a = own->Actor();
+        PhysicsActor* b = other != nullptr ? other->Actor() : nullptr;
+
+        detail::JointFrames frames;
+        frames.a = a->body.get();
+        frames.b = b != nullptr ? b->body.get() : nullptr;
+        // The frame's x axis runs along the joint's axis.
+        Vector3 axis = joint->Axis();
+        axis = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vector3(1.0f, 0.0f, 0.0f);
+        const Quaternion toAxis = glm::rotation(Vector3(1.0f, 0.0f, 0.0f), axis);
+        const Vector3 anchor = joint->Anchor() * glm::abs(joint->GetTransform().LossyScale());
+        frames.frameA = btTransform(ToBullet(toAxis), ToBullet(anchor));
+        const btTransform world = a->body->getWorldTransform() * frames.frameA;
+        frames.frameB = b != nullptr ? b->body->getWorldTransform().inverse() * world : world;
+        joint->BuildConstraint(frames);
+        if (!frames.made) continue;
+        js.constraint = std::move(frames.made);
+        js.actorA = a;
+        js.actorB = b;
+        _engine->world.addConstraint(js.constraint.get(), true);
+        a->body->activate(true);
+        if (b != nullptr) b->body->activate(true);
+    }
+}
+
 // --- Stepping -------------------------------------------------------------------------------
 
 void PhysicsWorld::OnPhase(FramePhase phase, float deltaSeconds) {
@@ -511,7 +645,9 @@ void PhysicsWorld::Step(float deltaSeconds) {
     }
     ProcessSettling();
 
+    ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
+    SweepFastBodies(e);
     ++_stepCount;
 
     // Dynamic bodies' poses to their transforms.
@@ -576,7 +712,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
             pair.point = point.getPositionWorldOnB();
             pair.normal = point.m_normalWorldOnB;
             pair.relativeVelocity = actorB->velocityBeforeStep - actorA->velocityBeforeStep;
-            if (std::less<Collider*>()(pair.b, pair.a)) {
+            if (pair.b->Serial() < pair.a->Serial()) {
                 std::swap(pair.a, pair.b);
                 pair.normal = -pair.normal;
                 pair.relativeVelocity = -pair.relativeVelocity;
@@ -584,10 +720,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
+    // Ordered by the colliders' serial numbers, not their addresses: the same input gives the
+    // same callbacks in the same order in every run.
     const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
-        std::less<Collider*> less;
-        if (x.a != y.a) return less(x.a, y.a);
-        return less(x.b, y.b);
+        if (x.a != y.a) return x.a->Serial() < y.a->Serial();
+        return x.b->Serial() < y.b->Serial();
     };
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);

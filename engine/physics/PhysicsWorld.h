@@ -15,6 +15,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class IExplosionListener;
 class Rigidbody;
 
@@ -89,6 +90,8 @@ public:
     int SettledBodyCount() const;
     /// Seconds a body must be still before it settles.
     static constexpr float SettleSeconds = 1.0f;
+    /// Joints now holding their bodies.
+    int ConnectedJointCount() const;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
     /// Goes up whenever a collider or body enters or leaves the simulation, a body's
@@ -105,6 +108,7 @@ public:
 
 private:
     friend class Collider;
+    friend class Joint;
     friend class Rigidbody;
 
     void Step(float deltaSeconds);
@@ -115,6 +119,10 @@ private:
     void BodySettingsChanged(Rigidbody& body);
     void Wake(Rigidbody& body);
     void ProcessSettling();
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void DisconnectJoint(Joint& joint);
+    void ConnectPendingJoints();
     bool HitsTriggers(QueryTriggers triggers) const {
         return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
     }

@@ -7,7 +7,8 @@
 namespace engine {
 
 /// The process-wide analytics client the game reports to. Unless one is installed, the
-/// first use makes a JsonLinesAnalyticsClient in the data directory as it is then.
+/// first use makes a JsonLinesAnalyticsClient in the data directory as it is then; that
+/// default client is let go when the data directory changes, and the next use makes one there.
 /// Used on the main thread.
 class Analytics {
 public:

@@ -2,19 +2,19 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
-#include "engine/core/Log.h"
 #include "engine/platform/AnalyticsJson.h"
 #include "engine/storage/DataDirectory.h"
 
 namespace engine {
 
 DesktopSocialSdk::DesktopSocialSdk() {
-    try {
-        _file = std::make_unique<JsonLinesFile>(DataDirectory::Path() / DefaultFileName, "social events");
-    } catch (const std::exception& e) {
-        Log::Warning(std::string("Social events will not be recorded: ") + e.what());
+    // Without a writable data directory events are dropped; the directory's one warning
+    // has said that nothing is saved this run.
+    if (const std::optional<std::filesystem::path> directory = DataDirectory::Writable()) {
+        _file = std::make_unique<JsonLinesFile>(*directory / DefaultFileName, "social events");
     }
 }
 

@@ -22,8 +22,8 @@ public:
     /// Name of the events file in the data directory.
     static constexpr const char* DefaultFileName = "social.jsonl";
 
-    /// Appends to DataDirectory::Path()/social.jsonl (nothing is recorded, after one
-    /// warning, when the data directory cannot be made).
+    /// Appends to social.jsonl in the data directory; records nothing when the directory
+    /// cannot be made or written (DataDirectory::Writable has warned once).
     DesktopSocialSdk();
     /// Appends to `file`, holding at most `capacity` lines not yet written.
     explicit DesktopSocialSdk(std::filesystem::path file, std::size_t capacity = JsonLinesFile::DefaultCapacity);

@@ -106,6 +106,7 @@ std::unique_ptr<GlContext> GlContext::TryCreate(const GlContextOptions& options,
         }
 
         for (const ContextKind& kind : ContextKinds) {
+            if ((options.api == GlApi::DesktopCore && kind.es) || (options.api == GlApi::Es && !kind.es)) continue;
             SetContextAttributes(kind);
             SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                                   options.width, options.height, flags);
@@ -149,7 +150,10 @@ std::unique_ptr<GlContext> GlContext::TryCreate(const GlContextOptions& options,
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    return fail("no OpenGL 3.3 or OpenGL ES 3.0 context could be made: " + tried);
+    const char* wanted = options.api == GlApi::DesktopCore ? "OpenGL 3.3 core"
+                         : options.api == GlApi::Es        ? "OpenGL ES 3.0"
+                                                           : "OpenGL 3.3 or OpenGL ES 3.0";
+    return fail(std::string("no ") + wanted + " context could be made: " + tried);
 }
 
 GlContext::~GlContext() {

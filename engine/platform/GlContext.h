@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Which OpenGL flavour to ask the driver for.
+enum class GlApi {
+    Any,          ///< OpenGL 3.3 core, else OpenGL ES 3.0
+    DesktopCore,  ///< OpenGL 3.3 core only
+    Es,           ///< OpenGL ES 3.0 only (what phones have; tests of the shaders use it)
+};
+
 /// What kind of window GlContext::Create makes.
 struct GlContextOptions {
     /// The window's title.
@@ -33,6 +40,8 @@ struct GlContextOptions {
     /// No visible window: the context draws off-screen only (headless captures, tests).
     /// Without a display SDL's "offscreen" video driver (on EGL) is used.
     bool hidden = false;
+    /// The OpenGL flavour.
+    GlApi api = GlApi::Any;
 };
 
 /// An SDL window with an OpenGL 3.3 core context (or, where only that exists, OpenGL ES

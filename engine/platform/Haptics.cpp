@@ -17,7 +17,16 @@ std::shared_ptr<IHaptics>& InstalledBackend() {
     return backend;
 }
 
+bool& EnabledFlag() {
+    static bool enabled = true;
+    return enabled;
+}
+
 }  // namespace
+
+void Haptics::SetEnabled(bool enabled) { EnabledFlag() = enabled; }
+
+bool Haptics::Enabled() { return EnabledFlag(); }
 
 void Haptics::SetBackend(std::shared_ptr<IHaptics> backend) {
     InstalledBackend() = backend ? std::move(backend) : std::make_shared<SilentHaptics>();

@@ -21,9 +21,17 @@ public:
     /// The installed backend; never null.
     static IHaptics& Backend();
 
+    // --- Switching off (the player's vibration setting) -----------------------------------
+    /// While disabled, pulses do not reach the backend. Enabled at start.
+    static void SetEnabled(bool enabled);
+    /// True unless pulses are switched off.
+    static bool Enabled();
+
     // --- Pulses ----------------------------------------------------------------------------
-    /// One medium impact pulse on the installed backend.
-    static void ImpactMedium() { Backend().ImpactMedium(); }
+    /// One medium impact pulse on the installed backend, unless pulses are switched off.
+    static void ImpactMedium() {
+        if (Enabled()) Backend().ImpactMedium();
+    }
 };
 
 }  // namespace engine

@@ -1,19 +1,19 @@
 #include "engine/platform/JsonLinesAnalyticsClient.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
-#include "engine/core/Log.h"
 #include "engine/platform/AnalyticsJson.h"
 #include "engine/storage/DataDirectory.h"
 
 namespace engine {
 
 JsonLinesAnalyticsClient::JsonLinesAnalyticsClient() {
-    try {
-        _file = std::make_unique<JsonLinesFile>(DataDirectory::Path() / DefaultFileName, "analytics events");
-    } catch (const std::exception& e) {
-        Log::Warning(std::string("Analytics events will not be recorded: ") + e.what());
+    // Without a writable data directory events are dropped; the directory's one warning
+    // has said that nothing is saved this run.
+    if (const std::optional<std::filesystem::path> directory = DataDirectory::Writable()) {
+        _file = std::make_unique<JsonLinesFile>(*directory / DefaultFileName, "analytics events");
     }
 }
 

@@ -22,8 +22,8 @@ public:
     /// Name of the events file in the data directory.
     static constexpr const char* DefaultFileName = "analytics.jsonl";
 
-    /// Appends to DataDirectory::Path()/analytics.jsonl. When the data directory cannot be
-    /// made, one warning is logged and every event is dropped.
+    /// Appends to analytics.jsonl in the data directory. When the directory cannot be made
+    /// or written, every event is dropped (DataDirectory::Writable has warned once).
     JsonLinesAnalyticsClient();
     /// Appends to `file`, holding at most `capacity` lines not yet written.
     explicit JsonLinesAnalyticsClient(std::filesystem::path file,
@@ -43,7 +43,7 @@ public:
     static std::string FormatLine(const std::string& name, const AnalyticsParams& params);
 
 private:
-    std::unique_ptr<JsonLinesFile> _file;  // null when the data directory could not be made
+    std::unique_ptr<JsonLinesFile> _file;  // null when the data directory cannot be written
 };
 
 }  // namespace engine

@@ -31,6 +31,8 @@ std::filesystem::path OutboxRemoteStore::FileFor(const std::string& key) const {
 }
 
 void OutboxRemoteStore::Push(const std::string& key, std::string_view json) {
+    if (!IsSafeKey(key)) throw std::invalid_argument("remote store key '" + key + "' is not a safe file name");
+    if (!_folder && !DataDirectory::Writable()) return;
     const std::filesystem::path file = FileFor(key);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);

@@ -19,8 +19,10 @@ public:
     /// Name of the outbox folder inside the data directory.
     static constexpr const char* DefaultFolderName = "outbox";
 
-    /// An outbox in DataDirectory::Path()/outbox, resolved again on every call so that a
-    /// changed data directory (a test's ScopedDataDirectory) takes effect at once.
+    /// An outbox in the data directory's "outbox" folder, resolved again on every call so
+    /// that a changed data directory (a test's ScopedDataDirectory) takes effect at once.
+    /// When the data directory cannot be written, pushes are dropped without an error
+    /// (DataDirectory::Writable has warned once).
     OutboxRemoteStore() = default;
     /// An outbox in `folder`, created on the first push.
     explicit OutboxRemoteStore(std::filesystem::path folder);

@@ -7,7 +7,8 @@
 namespace engine {
 
 /// The process-wide social network SDK. Unless one is installed, the first use makes a
-/// DesktopSocialSdk in the data directory as it is then. Used on the main thread.
+/// DesktopSocialSdk in the data directory as it is then, let go again when the data directory
+/// changes. Used on the main thread.
 class Social {
 public:
     /// The SDK in use, made on first use when none is installed.

@@ -12,9 +12,14 @@ class IRenderer {
 public:
     virtual ~IRenderer() = default;
 
+    /// Starts a frame's drawing to the screen, before the frame's cameras draw.
+    virtual void BeginFrame() {}
     /// Draws what `camera` sees into `target`, or into the screen when `target` is nullptr.
     /// Uses the camera's view and projection matrices and its background colour.
     virtual void Render(Camera& camera, RenderTarget* target) = 0;
+    /// Ends the frame's drawing to the screen, after its cameras: what lies over every
+    /// camera's view (overlays, the interface) is drawn here.
+    virtual void EndFrame() {}
 };
 
 }  // namespace engine

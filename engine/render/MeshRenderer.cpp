@@ -19,7 +19,22 @@ const std::shared_ptr<const Mesh>& MeshRenderer::SharedMesh() const {
     return _mesh ? _mesh : PrimitiveMesh::Get(_primitive);
 }
 
+void MeshRenderer::SetPrimitive(PrimitiveType primitive) {
+    _primitive = primitive;
+    NoteStaticChange();
+}
+
+void MeshRenderer::SetMesh(std::shared_ptr<const Mesh> mesh) {
+    _mesh = std::move(mesh);
+    NoteStaticChange();
+}
+
 // --- Material -----------------------------------------------------------------------------
+
+void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) {
+    _material = std::move(material);
+    NoteStaticChange();
+}
 
 const Material& MeshRenderer::DrawMaterial() const { return _material ? *_material : *Material::Default(); }
 
@@ -45,6 +60,18 @@ Bounds MeshRenderer::WorldBounds() const {
     return {worldCentre - worldExtents, worldCentre + worldExtents};
 }
 
+// --- Batching -----------------------------------------------------------------------------
+
+void MeshRenderer::SetStatic(bool isStatic) {
+    if (_static == isStatic) return;
+    _static = isStatic;
+    if (_registeredWith != nullptr) _registeredWith->NoteStaticChange();
+}
+
+void MeshRenderer::NoteStaticChange() {
+    if (_static && _registeredWith != nullptr) _registeredWith->NoteStaticChange();
+}
+
 // --- Registration -------------------------------------------------------------------------
 
 void MeshRenderer::OnEnable() {
@@ -63,7 +90,8 @@ void MeshRenderer::OnDisable() {
 void MeshRenderer::DescribeFields(FieldSet<MeshRenderer>& f) {
     f.Optional("primitive", &MeshRenderer::_primitive)
         .Optional("material", &MeshRenderer::_material)
-        .Optional("mesh", &MeshRenderer::_mesh);
+        .Optional("mesh", &MeshRenderer::_mesh)
+        .Optional("static", &MeshRenderer::_static);
 }
 
 }  // namespace engine

@@ -26,9 +26,9 @@ public:
     // --- Mesh -------------------------------------------------------------------------------
     /// The built-in shape shown when no mesh was set from code.
     PrimitiveType Primitive() const { return _primitive; }
-    void SetPrimitive(PrimitiveType primitive) { _primitive = primitive; }
+    void SetPrimitive(PrimitiveType primitive);
     /// Shows `mesh` instead of the primitive; nullptr goes back to the primitive.
-    void SetMesh(std::shared_ptr<const Mesh> mesh) { _mesh = std::move(mesh); }
+    void SetMesh(std::shared_ptr<const Mesh> mesh);
     /// The mesh drawn: the one set from code, else the shared primitive; nullptr when
     /// there is neither (primitive None).
     const std::shared_ptr<const Mesh>& SharedMesh() const;
@@ -36,9 +36,16 @@ public:
     // --- Material ---------------------------------------------------------------------------
     /// The material, shared with every renderer holding the same one; nullptr for the default.
     const std::shared_ptr<Material>& SharedMaterial() const { return _material; }
-    void SetMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
+    void SetMaterial(std::shared_ptr<Material> material);
     /// The material to draw with: SharedMaterial(), or Material::Default() when there is none.
     const Material& DrawMaterial() const;
+
+    // --- Batching ---------------------------------------------------------------------------
+    /// True for level geometry that stays where it is: the renderer merges static renderers
+    /// of one material into a few large draws. Moving a static object still shows (the
+    /// renderer notices and rebuilds its batches), but costs a rebuild each time.
+    bool IsStatic() const { return _static; }
+    void SetStatic(bool isStatic);
 
     // --- Extent -----------------------------------------------------------------------------
     /// The world-space box around the drawn mesh under the object's full transform (position,
@@ -48,7 +55,7 @@ public:
     Bounds WorldBounds() const;
 
     // --- Editor fields ----------------------------------------------------------------------
-    /// primitive, material, mesh (all optional). `mesh` is the path of a mesh asset; it is a
+    /// primitive, material, mesh, static (all optional). `mesh` is the path of a mesh asset; it is a
     /// field too so that cloning a template keeps a mesh set from code.
     static void DescribeFields(FieldSet<MeshRenderer>& f);
 
@@ -57,9 +64,13 @@ protected:
     void OnDisable() override;
 
 private:
+    // Tells the registry that what static batches hold has changed.
+    void NoteStaticChange();
+
     PrimitiveType _primitive = PrimitiveType::Box;
     std::shared_ptr<const Mesh> _mesh;
     std::shared_ptr<Material> _material;
+    bool _static = false;
     MeshRendererRegistry* _registeredWith = nullptr;
 };
 

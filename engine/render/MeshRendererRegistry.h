@@ -17,6 +17,11 @@ public:
 
     /// The renderers to draw, in the order they were enabled.
     const std::vector<MeshRenderer*>& Renderers() const { return _renderers; }
+    /// Goes up whenever the set of static renderers, or the mesh, primitive or material of
+    /// one of them, changes: renderers that batch static geometry rebuild when it moves.
+    unsigned StaticVersion() const { return _staticVersion; }
+    /// Counts a change to static geometry that the registry cannot see by itself.
+    void NoteStaticChange() { ++_staticVersion; }
 
 private:
     friend class MeshRenderer;
@@ -24,6 +29,7 @@ private:
     void Unregister(MeshRenderer& renderer);
 
     std::vector<MeshRenderer*> _renderers;
+    unsigned _staticVersion = 0;
 };
 
 }  // namespace engine

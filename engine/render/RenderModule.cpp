@@ -22,6 +22,12 @@ void RenderModule::RenderCamera(Camera& camera) {
 void RenderModule::OnPhase(FramePhase phase, float deltaSeconds) {
     (void)deltaSeconds;
     if (phase != FramePhase::Render || !_renderer) return;
+    try {
+        _renderer->BeginFrame();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("the frame failed to begin rendering: ") + ex.what());
+        return;
+    }
     // A copy, because drawing may enable or disable cameras. Insertion sort: it is stable
     // and allocates nothing, and there are only ever a handful of cameras.
     _drawOrder.assign(_cameras.begin(), _cameras.end());
@@ -43,6 +49,11 @@ void RenderModule::OnPhase(FramePhase phase, float deltaSeconds) {
         }
     }
     _drawOrder.clear();
+    try {
+        _renderer->EndFrame();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("the frame's overlays failed to render: ") + ex.what());
+    }
 }
 
 void RenderModule::Register(Camera& camera) {

@@ -11,9 +11,9 @@ class Camera;
 class IRenderer;
 
 /// The world's drawing step. It knows every enabled camera of the world and, in the frame's
-/// render step, has the installed renderer draw each of them in order of Camera::Depth
-/// (lowest first; equal depths in the order the cameras were enabled), each into its target
-/// texture or the screen. With no renderer installed (the default, and what headless runs
+/// render step, has the installed renderer begin the frame, draw each camera in order of
+/// Camera::Depth (lowest first; equal depths in the order the cameras were enabled), each
+/// into its target texture or the screen, and end the frame (overlays and interface). With no renderer installed (the default, and what headless runs
 /// and tests use) nothing is drawn.
 ///
 /// The renderer is per world, like every module, so a test's fake renderer never outlives

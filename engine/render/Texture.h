@@ -25,6 +25,14 @@ public:
     /// Bytes per pixel in the buffer.
     static constexpr int BytesPerPixel = 4;
 
+    // --- Limits on PNG input (checked before anything is decoded) ---------------------------
+    /// Largest width or height a PNG may declare, in pixels.
+    static constexpr int MaxPngSide = 8192;
+    /// Most pixels a PNG may declare: 4096 × 4096, which decode to 64 MiB of RGBA.
+    static constexpr std::int64_t MaxPngPixels = std::int64_t{4096} * 4096;
+    /// Largest PNG file or buffer read, in bytes (32 MiB).
+    static constexpr std::size_t MaxPngBytes = std::size_t{32} << 20;
+
     /// A texture of `width` × `height` pixels (each at least 1), transparent black.
     /// Throws std::invalid_argument on sizes below 1.
     Texture(int width, int height);
@@ -34,11 +42,13 @@ public:
     /// Throws std::invalid_argument when the size is below 1 or the buffer's length differs.
     static Texture FromPixels(int width, int height, std::span<const std::uint8_t> rgba);
     /// Reads and decodes the PNG file at `path` (any PNG colour type, as 4 channels).
-    /// Throws std::runtime_error naming the file when it is missing, unreadable, not a PNG
-    /// or corrupt.
+    /// Throws std::runtime_error naming the file when it is missing, unreadable, not a PNG,
+    /// corrupt, or beyond the limits above (the file's size before it is read, the declared
+    /// size before it is decoded).
     static Texture LoadPng(const std::filesystem::path& path);
     /// Decodes PNG bytes held in memory; `sourceName` names them in error messages.
-    /// Throws std::runtime_error when they are not a PNG or are corrupt.
+    /// Throws std::runtime_error when they are not a PNG, are corrupt or are beyond the
+    /// limits above.
     static Texture DecodePng(std::span<const std::uint8_t> bytes, std::string_view sourceName = "PNG data");
 
     // --- Shape ------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "engine/scene/ContentLibrary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
@@ -62,7 +64,8 @@ public:
         _progress = std::move(progress);
     }
 
-    std::unique_ptr<SceneObject> BuildObject(const Json& j, const std::string& parentPath) {
+    /// Builds the object described by `j` at `depth` in the hierarchy (1 for a root).
+    std::unique_ptr<SceneObject> BuildObject(const Json& j, const std::string& parentPath, int depth = 1) {
         _objectPath = parentPath;
         _component.clear();
         _field.clear();
@@ -72,16 +75,25 @@ public:
         if (name.empty() || name.find('/') != std::string::npos) Fail("the object name '" + name + "' is empty or has a '/'");
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         _objectPath = path;
+        if (depth > ContentLibrary::MaxObjectDepth) {
+            Fail("objects are nested more than " + std::to_string(ContentLibrary::MaxObjectDepth) + " deep");
+        }
 
         std::unique_ptr<SceneObject> object;
         if (j.contains("instance")) {
-            static const std::set<std::string> allowed{"name", "instance", "active", "layer", "tag", "position", "rotation", "scale"};
+            static const std::set<std::string> allowed{"name",     "instance", "active", "layer",    "tag",
+                                                       "position", "rotation", "scale",  "overrides"};
             CheckKeys(j, allowed, "an instance of a template");
             if (!j["instance"].is_string()) Fail("\"instance\" must be the path of a template file");
             auto tpl = std::static_pointer_cast<Template>(LoadAsset(std::type_index(typeid(Template)), j["instance"].get<std::string>()));
+            if (depth - 1 + Height(tpl->Root()) > ContentLibrary::MaxObjectDepth) {
+                Fail("with the template's own objects, objects are nested more than " +
+                     std::to_string(ContentLibrary::MaxObjectDepth) + " deep");
+            }
             object = tpl->Root().Clone();
             object->SetName(name);
             IndexClone(*object, path);
+            if (j.contains("overrides")) ReadOverrides(j["overrides"], *object);
         } else {
             static const std::set<std::string> allowed{"name", "active", "layer", "tag", "position", "rotation", "scale", "components", "children"};
             CheckKeys(j, allowed, "an object");
@@ -101,7 +113,7 @@ public:
             const Json& children = j["children"];
             if (!children.is_array()) Fail("\"children\" must be a list");
             for (const Json& child : children) {
-                object->AdoptChild(BuildObject(child, path));
+                object->AdoptChild(BuildObject(child, path, depth + 1));
                 _objectPath = path;
             }
         }
@@ -117,7 +129,7 @@ public:
             auto it = _byPath.find(d.path);
             if (it == _byPath.end()) Fail("no object '" + d.path + "' in this file");
             if (it->second == nullptr) Fail("the path '" + d.path + "' names more than one object");
-            d.assign(*it->second);
+            Guard([&] { d.assign(*it->second); });
         }
         _deferred.clear();
     }
@@ -135,7 +147,7 @@ public:
             }
             if (info == nullptr) Fail("unknown field (" + className + " has " + FieldList(declared) + ")");
             if (!info->read) Fail("this field is set at run time and cannot be authored");
-            info->read(target, it.value(), *this);
+            Guard([&] { info->read(target, it.value(), *this); });
             seen.insert(it.key());
         }
         _field.clear();
@@ -149,6 +161,29 @@ public:
     }
 
     void SetObjectPath(std::string path) { _objectPath = std::move(path); }
+
+    /// Runs `step`, turning anything it throws other than a content error (a field's own
+    /// check, the JSON library's type errors) into one that says where it happened.
+    template <class F>
+    void Guard(F&& step) {
+        try {
+            step();
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            Fail(error.what());
+        }
+    }
+
+    /// Levels of objects in the hierarchy below and including `object` (bounded: every
+    /// hierarchy the loader builds has been checked against MaxObjectDepth).
+    static int Height(const SceneObject& object) {
+        int below = 0;
+        for (const auto& child : object.Children()) below = std::max(below, Height(*child));
+        return below + 1;
+    }
 
 private:
     struct Deferred {
@@ -238,6 +273,37 @@ private:
         _field.clear();
     }
 
+    /// Instance overrides: { "<ComponentType>": { "<field>": value, ... }, ... } set fields of
+    /// the first component of that type on the instance's root; other fields keep the
+    /// template's values. References are paths in the file being read.
+    void ReadOverrides(const Json& overrides, SceneObject& object) {
+        if (!overrides.is_object()) Fail("\"overrides\" must be a dictionary of component types");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            _component = it.key();
+            _field.clear();
+            const ComponentType* type = ComponentRegistry::Find(it.key());
+            if (type == nullptr) Fail("unknown component type");
+            Component* target = nullptr;
+            for (const auto& component : object.Components()) {
+                if (&component->Type() == type) {
+                    target = component.get();
+                    break;
+                }
+            }
+            if (target == nullptr) Fail("the template's root has no such component to override");
+            if (!it.value().is_object()) Fail("the overrides of a component must be a dictionary of fields");
+            for (auto field = it.value().begin(); field != it.value().end(); ++field) {
+                _field = field.key();
+                const FieldInfo* info = type->FindField(field.key());
+                if (info == nullptr) Fail("unknown field (" + it.key() + " has " + FieldList(type->Fields()) + ")");
+                if (!info->read) Fail("this field is set at run time and cannot be authored");
+                info->read(type->Self(*target), field.value(), *this);
+            }
+        }
+        _component.clear();
+        _field.clear();
+    }
+
     void ReadComponent(const Json& c, SceneObject& object) {
         _component.clear();
         _field.clear();
@@ -283,6 +349,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : _root(std::move(roo
 
 std::filesystem::path ContentLibrary::Resolve(std::string_view path) const {
     if (path.empty()) throw ContentError("an empty content path");
+    if (path.find('\0') != std::string_view::npos) throw ContentError("a content path with a NUL character in it");
     const std::filesystem::path relative(path);
     if (relative.is_absolute() || path.find('\\') != std::string_view::npos) {
         throw ContentError("'" + std::string(path) + "' is not a path under the content folder");
@@ -298,15 +365,62 @@ int ContentLibrary::LayerIndex(std::string_view name) const {
     return name == "Default" ? 0 : -1;
 }
 
+namespace {
+
+/// Refuses text whose lists and dictionaries nest deeper than the limit, before the JSON
+/// reader (and every recursive walk of what it builds) sees it.
+void CheckNesting(std::string_view text, std::string_view path) {
+    int depth = 0;
+    int line = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > ContentLibrary::MaxJsonDepth) {
+                throw ContentError(std::string(path) + ": line " + std::to_string(line) +
+                                   ": lists and dictionaries are nested more than " +
+                                   std::to_string(ContentLibrary::MaxJsonDepth) + " deep");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
     const std::filesystem::path file = Resolve(path);
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(std::string(path) + ": the file does not exist or cannot be read");
+    if (!in) {
+        const int error = errno;
+        std::error_code status;
+        const bool exists = std::filesystem::exists(file, status);
+        throw ContentError(std::string(path) + (exists || status ? ": the file cannot be read (" : ": the file does not exist (") +
+                           std::generic_category().message(status ? status.value() : error) + ")");
+    }
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad()) throw ContentError(std::string(path) + ": reading the file failed");
+    const std::string text = buffer.str();
+    CheckNesting(text, path);
     try {
-        return nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& error) {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        // Syntax errors, and numbers no double can hold (1e999), among others.
         throw ContentError(std::string(path) + ": not valid JSON (" + error.what() + ")");
     }
 }
@@ -318,10 +432,24 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     if (std::find(_loading.begin(), _loading.end(), key) != _loading.end()) {
         throw ContentError(path + ": the file includes itself");
     }
+    if (_loading.size() >= static_cast<std::size_t>(MaxFileNesting)) {
+        throw ContentError(path + ": files are nested more than " + std::to_string(MaxFileNesting) + " deep (" +
+                           _loading.front().second + " loads a file that loads a file...)");
+    }
     _loading.push_back(key);
     std::shared_ptr<void> asset;
     try {
         asset = LoadUncached(type, path);
+    } catch (const ContentError&) {
+        _loading.pop_back();
+        throw;
+    } catch (const std::bad_alloc&) {
+        _loading.pop_back();
+        throw;
+    } catch (const std::exception& error) {
+        // A loader's own error (the file system, the JSON library, a decoder) names the asset.
+        _loading.pop_back();
+        throw ContentError(path + ": " + error.what());
     } catch (...) {
         _loading.pop_back();
         throw;
@@ -367,11 +495,26 @@ std::shared_ptr<void> ContentLibrary::LoadUncached(std::type_index type, const s
     const AssetRegistry::Loader* loader = AssetRegistry::Find(type);
     if (loader == nullptr) throw ContentError(path + ": no loader is registered for assets of type " + AssetRegistry::NameOf(type));
     const std::filesystem::path file = Resolve(path);
-    if (!std::filesystem::exists(file)) throw ContentError(path + ": the file does not exist");
+    std::error_code status;
+    if (!std::filesystem::exists(file, status)) {
+        throw ContentError(path + (status ? ": the file cannot be read (" + status.message() + ")" : ": the file does not exist"));
+    }
     return (*loader)(AssetRequest{*this, path, file});
 }
 
 PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::function<void(float)>& progress) {
+    try {
+        return LoadSceneFile(path, progress);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ContentError(std::string(path) + ": " + error.what());
+    }
+}
+
+PreparedScene ContentLibrary::LoadSceneFile(std::string_view path, const std::function<void(float)>& progress) {
     const std::string file(path);
     const nlohmann::json j = ReadJson(path);
     FileReader reader(*this, file);

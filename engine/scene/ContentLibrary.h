@@ -24,9 +24,24 @@ namespace engine {
 /// Every path is relative to the content folder, with '/' separators; absolute paths and
 /// paths that climb out of the folder are refused. Loading validates everything and throws
 /// ContentError naming the file, object path, component and field of the first problem;
-/// nothing of a refused file is kept. Safe to use from the background loading thread.
+/// nothing of a refused file is kept. Whatever goes wrong underneath (the JSON reader, the
+/// file system, a nested asset's loader) comes out as a ContentError naming the file, and
+/// a nested asset's error also names the file, object, component and field that wanted it.
+/// Nesting is bounded (see Limits) so that no hostile file can exhaust the stack.
+/// Safe to use from the background loading thread.
 class ContentLibrary {
 public:
+    // --- Limits ---------------------------------------------------------------------------
+    /// Lists and dictionaries nested deeper than this in one JSON file are refused before
+    /// the file is parsed.
+    static constexpr int MaxJsonDepth = 200;
+    /// Objects nested deeper than this in a hierarchy (a file's own children and the
+    /// contents of the templates it instances, counted together) are refused.
+    static constexpr int MaxObjectDepth = 64;
+    /// A file that loads a file that loads a file... more than this many deep is refused
+    /// (templates instancing templates, assets naming assets).
+    static constexpr int MaxFileNesting = 16;
+
     /// A library over the folder `root`.
     explicit ContentLibrary(std::filesystem::path root);
 
@@ -62,6 +77,7 @@ public:
     nlohmann::json ReadJson(std::string_view path) const;
 
 private:
+    PreparedScene LoadSceneFile(std::string_view path, const std::function<void(float)>& progress);
     std::shared_ptr<void> LoadUncached(std::type_index type, const std::string& path);
 
     std::filesystem::path _root;

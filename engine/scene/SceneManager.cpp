@@ -1,7 +1,9 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -135,6 +137,12 @@ void SceneManager::ActivateDue() {
         if (it == _pending.end()) continue;
         _pending.erase(it);
         Activate(*op);
+    }
+}
+
+void SceneManager::WaitUntilPrepared() const {
+    for (const auto& op : _pending) {
+        while (!op->IsPrepared()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 

@@ -54,6 +54,10 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
     /// Loads still waiting (preparing, or prepared but held back).
     std::size_t PendingLoads() const { return _pending.size(); }
+    /// Blocks until every pending load has finished preparing. Runs on a fixed frame time
+    /// (headless, tests) call it before each frame, so that a load takes the same number of
+    /// frames however busy the machine is and a run replays the same.
+    void WaitUntilPrepared() const;
 
     /// Runs the switches that are due; called by the frame loop after destruction.
     void OnPhase(FramePhase phase, float deltaSeconds) override;

@@ -1,9 +1,18 @@
 #include "engine/storage/DataDirectory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -21,11 +30,62 @@ std::optional<std::filesystem::path> Variable(const char* name) {
     return std::filesystem::path(value);
 }
 
+/// What Writable() found for the directory it last checked.
+struct WriteCheck {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> checked;  // the directory the answer is for
+    std::string problem;                           // empty: it takes files
+};
+
+WriteCheck& Check() {
+    static WriteCheck check;
+    return check;
+}
+
+/// Empty when `path` is (or has now been made) a directory that takes new files; else why not.
+std::string ProblemWith(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error || !std::filesystem::is_directory(path)) {
+        const std::string cause = error ? error.message() : "it exists and is not a directory";
+        return "cannot create the data directory '" + path.string() + "': " + cause;
+    }
+    // Permissions alone do not tell (root, read-only mounts, full disks): make a file.
+    std::string probe = (path / ".write-check-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return "cannot write in the data directory '" + path.string() + "': " + std::generic_category().message(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+std::vector<DataDirectory::ChangeListener>& Listeners() {
+    static std::vector<DataDirectory::ChangeListener> listeners;
+    return listeners;
+}
+
+void NotifyChange() {
+    for (DataDirectory::ChangeListener listener : Listeners()) listener();
+}
+
 }  // namespace
 
-void DataDirectory::SetOverride(std::filesystem::path path) { OverrideSlot() = std::move(path); }
+void DataDirectory::SetOverride(std::filesystem::path path) {
+    OverrideSlot() = std::move(path);
+    NotifyChange();
+}
 
-void DataDirectory::ClearOverride() { OverrideSlot().reset(); }
+void DataDirectory::ClearOverride() {
+    OverrideSlot().reset();
+    NotifyChange();
+}
+
+void DataDirectory::AddChangeListener(ChangeListener listener) {
+    auto& listeners = Listeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
 
 std::optional<std::filesystem::path> DataDirectory::Override() { return OverrideSlot(); }
 
@@ -59,6 +119,47 @@ std::filesystem::path DataDirectory::Path() {
         throw std::runtime_error("cannot create the data directory '" + path.string() + "': " + cause);
     }
     return path;
+}
+
+std::optional<std::filesystem::path> DataDirectory::Writable() {
+    std::filesystem::path path;
+    std::string problem;
+    try {
+        path = Resolve();
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    WriteCheck& check = Check();
+    std::lock_guard lock(check.mutex);
+    if (check.checked && *check.checked == path) {
+        if (check.problem.empty()) return path;
+        return std::nullopt;
+    }
+    if (problem.empty()) problem = ProblemWith(path);
+    check.checked = path;
+    check.problem = problem;
+    if (problem.empty()) return path;
+    Log::Warning("Nothing will be saved this run (progress, settings, analytics, captures): " + problem);
+    return std::nullopt;
+}
+
+std::string DataDirectory::Problem() {
+    std::filesystem::path path;
+    try {
+        path = Resolve();
+    } catch (const std::exception&) {
+        path.clear();  // Writable() checks the empty path in that case
+    }
+    WriteCheck& check = Check();
+    std::lock_guard lock(check.mutex);
+    return check.checked && *check.checked == path ? check.problem : std::string();
+}
+
+void DataDirectory::ForgetCheck() {
+    WriteCheck& check = Check();
+    std::lock_guard lock(check.mutex);
+    check.checked.reset();
+    check.problem.clear();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +29,15 @@ public:
     /// The override in force, if any.
     static std::optional<std::filesystem::path> Override();
 
+    // --- Changes -----------------------------------------------------------------------
+    /// A function told of every change of the override.
+    using ChangeListener = void (*)();
+    /// Calls `listener` after every SetOverride and ClearOverride from now on (once however
+    /// often it is added), so a process-wide object that made its home in the data directory
+    /// (the default analytics client, the default social SDK) can let go of it while the old
+    /// directory still exists. Main thread only.
+    static void AddChangeListener(ChangeListener listener);
+
     // --- Resolution --------------------------------------------------------------------
     /// The data directory as an absolute path, created with its parents if missing.
     /// Throws std::runtime_error naming the path when it cannot be created, or when
@@ -37,6 +47,21 @@ public:
     /// The data directory as Path() would choose it, as an absolute path, without creating
     /// anything. Throws std::runtime_error when nothing names a directory.
     static std::filesystem::path Resolve();
+
+    // --- Writing -----------------------------------------------------------------------
+    /// The data directory, created if missing and checked to take new files, or nothing
+    /// when it cannot be made or written. Every service that writes there (saved progress,
+    /// the key-value store, analytics, captures) asks this first and, given nothing, goes
+    /// on without writing and without logging: the first failure for a directory logs one
+    /// warning that nothing will be saved and why, and the answer is kept for the run
+    /// (see Problem). A directory that works is checked once too.
+    static std::optional<std::filesystem::path> Writable();
+    /// Why the data directory cannot be written, as the warning said it; empty when it
+    /// can or has not been checked. For the main menu to tell the player.
+    static std::string Problem();
+    /// Forgets what Writable() found, so the next call checks again (a new directory in
+    /// tests; ScopedDataDirectory does it).
+    static void ForgetCheck();
 };
 
 }  // namespace engine

@@ -47,21 +47,50 @@ std::optional<std::variant<int, float, std::string>> FromJson(const nlohmann::js
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : _file(std::move(file)) { Load(); }
+KeyValueStore::KeyValueStore(std::filesystem::path file, Access access) : _file(std::move(file)) {
+    if (access == Access::ReadOnly) {
+        _writable = false;
+        _problem = "the store is read-only";
+    }
+    Load();
+}
 
 KeyValueStore& KeyValueStore::Default() {
     std::unique_ptr<KeyValueStore>& store = DefaultSlot();
-    if (!store) store = std::make_unique<KeyValueStore>(DataDirectory::Path() / DefaultFileName);
+    if (store) return *store;
+    if (const std::optional<std::filesystem::path> directory = DataDirectory::Writable()) {
+        store = std::make_unique<KeyValueStore>(*directory / DefaultFileName);
+        return *store;
+    }
+    // The directory's warning has been logged; what is there can still be read.
+    std::filesystem::path file;
+    try {
+        file = DataDirectory::Resolve() / DefaultFileName;
+    } catch (const std::exception&) {
+        file.clear();  // nothing names a directory: an empty store in memory
+    }
+    store = std::make_unique<KeyValueStore>(file, Access::ReadOnly);
+    store->_problem = DataDirectory::Problem();
     return *store;
 }
 
 void KeyValueStore::ResetDefault() { DefaultSlot().reset(); }
 
 void KeyValueStore::Load() {
+    if (_file.empty()) return;
+    std::optional<std::string> bytes;
+    try {
+        bytes = SafeFile::Read(_file);
+    } catch (const std::exception& error) {
+        // Not ours to judge what we cannot read: it stays, and nothing is written over it.
+        _writable = false;
+        _problem = std::string(error.what()) + "; the file is left as it is";
+        Log::Warning("Settings will not be saved this run: " + _problem);
+        return;
+    }
+    if (!bytes) return;
     std::string problem;
     try {
-        const std::optional<std::string> bytes = SafeFile::Read(_file);
-        if (!bytes) return;
         const nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
         if (json.is_discarded()) {
             problem = "it is not valid JSON";
@@ -83,14 +112,16 @@ void KeyValueStore::Load() {
     if (problem.empty()) return;
 
     _values.clear();
+    if (!_writable) return;  // read-only: nothing is written, so nothing needs moving
     try {
         const std::filesystem::path aside = SafeFile::SetAside(_file, "unreadable");
         Log::Warning("key-value store '" + _file.string() + "' could not be read (" + problem +
                      "); moved it to '" + aside.string() + "' and started empty");
     } catch (const std::exception& error) {
         _writable = false;
-        Log::Error("key-value store '" + _file.string() + "' could not be read (" + problem +
-                   ") nor moved aside (" + error.what() + "); it is left as it is and nothing will be saved");
+        _problem = "'" + _file.string() + "' could not be read (" + problem + ") nor moved aside (" + error.what() +
+                   "); the file is left as it is";
+        Log::Warning("Settings will not be saved this run: " + _problem);
     }
 }
 
@@ -107,8 +138,8 @@ void KeyValueStore::Put(const std::string& key, Value value) {
 
 void KeyValueStore::Save() {
     if (!_writable) {
+        // Said once, when the store found out; the change lives on in memory.
         _unsavedChanges = true;
-        Log::Error("key-value store '" + _file.string() + "' is not saved: its unreadable file could not be moved aside");
         return;
     }
     nlohmann::json json = nlohmann::json::object();

@@ -19,9 +19,12 @@ namespace engine {
 ///
 /// The file is a JSON object of key to value (integers as JSON integers, floats with a
 /// decimal point or exponent, strings as strings). A missing file is an empty store. A file
-/// that cannot be read or is not in that shape is never lost: it is moved aside (see
-/// SafeFile::SetAside), a warning names both paths, and the store starts empty. If it cannot
-/// even be moved aside, the store stays empty and writes nothing, so the file survives.
+/// that is not in that shape is never lost: it is moved aside (see SafeFile::SetAside), a
+/// warning names both paths, and the store starts empty. A file that exists but cannot be
+/// read at all (no permission, a directory in its place, an I/O error), or a damaged one
+/// that cannot be moved aside, is left exactly as it is: the store starts empty, keeps its
+/// changes in memory only and writes nothing for as long as it lives; one warning says so
+/// and why (CanSave, SaveProblem).
 ///
 /// A write that fails is logged as an error; the change is kept in memory and goes to the
 /// disk with the next change that succeeds. Used on the main thread.
@@ -30,14 +33,22 @@ public:
     /// Name of the file of the default store in the data directory.
     static constexpr const char* DefaultFileName = "prefs.json";
 
+    /// Whether a store may write its file.
+    enum class Access {
+        ReadWrite,  ///< every change is written at once
+        ReadOnly,   ///< the file is read, changes stay in memory (no writable data directory)
+    };
+
     /// Opens the store kept in `file` (loading it now; see the class comment).
-    explicit KeyValueStore(std::filesystem::path file);
+    explicit KeyValueStore(std::filesystem::path file, Access access = Access::ReadWrite);
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     // --- The process-wide store --------------------------------------------------------
-    /// The store the game uses, in DataDirectory::Path()/prefs.json, opened on first use.
-    /// Throws std::runtime_error when the data directory cannot be made.
+    /// The store the game uses, in the data directory's prefs.json, opened on first use.
+    /// When the data directory cannot be made or written (DataDirectory::Writable) it is
+    /// opened read-only: the game goes on with the values in memory, and the directory's one
+    /// warning has said why. Never throws.
     static KeyValueStore& Default();
     /// Closes the default store, so the next Default() reopens it from the data directory as
     /// it is then. References to the old one dangle. For tests and a changed data directory.
@@ -76,6 +87,13 @@ public:
     /// The file this store is kept in.
     const std::filesystem::path& FilePath() const { return _file; }
 
+    // --- Saving --------------------------------------------------------------------------
+    /// False when changes stay in memory only: the file could not be read, or the data
+    /// directory cannot be written (see the class comment).
+    bool CanSave() const { return _writable; }
+    /// Why changes are not saved (the warning's reason); empty when they are.
+    const std::string& SaveProblem() const { return _problem; }
+
 private:
     using Value = std::variant<int, float, std::string>;
 
@@ -85,8 +103,9 @@ private:
 
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
-    bool _writable = true;        // false once an unreadable file could not be moved aside
+    bool _writable = true;         // false: the file is left alone, changes stay in memory
     bool _unsavedChanges = false;  // a write failed; retry with the next change
+    std::string _problem;          // why nothing is written, when _writable is false
 };
 
 }  // namespace engine

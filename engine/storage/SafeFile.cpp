@@ -113,6 +113,23 @@ bool MoveIfFree(const std::filesystem::path& from, const std::filesystem::path& 
     return true;
 }
 
+/// Removes the temporary files of `name` that writes stopped part-way (a killed process, a
+/// power cut) left in `directory`: "<name>.tmp-" and six characters, as WriteAtomically
+/// names them. Best effort; a file that cannot be removed is simply left.
+void RemoveLeftTemporaries(const std::filesystem::path& directory, const std::string& name) {
+    const std::string prefix = name + ".tmp-";
+    std::error_code error;
+    std::filesystem::directory_iterator it(directory, error);
+    if (error) return;
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error) return;
+        const std::string entry = it->path().filename().string();
+        if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 }  // namespace
 
 void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
@@ -133,6 +150,7 @@ void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_vi
         throw;
     }
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+    RemoveLeftTemporaries(directory, path.filename().string());
     if (const int error = SyncDirectory(directory); error != 0) {
         // The new content is in place; only its surviving a power cut is in doubt.
         Fail("wrote but cannot flush the directory of", path, error);

@@ -15,6 +15,8 @@ public:
     /// flushed too. A crash at any point leaves either the old content or the new one.
     /// Throws std::runtime_error naming the path and the system's reason on failure; the old
     /// file is then untouched and the temporary file removed. The parent directory must exist.
+    /// A successful write also removes the temporary files of earlier writes to the same path
+    /// that were stopped part-way (a killed process leaves one behind).
     static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
     /// The whole content of the file at `path`, or nothing when there is no such file

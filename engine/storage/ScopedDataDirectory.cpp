@@ -20,6 +20,7 @@ ScopedDataDirectory::ScopedDataDirectory() : _previousOverride(DataDirectory::Ov
     }
     _path = std::filesystem::absolute(pattern);
     DataDirectory::SetOverride(_path);
+    DataDirectory::ForgetCheck();
     KeyValueStore::ResetDefault();
 }
 
@@ -30,6 +31,7 @@ ScopedDataDirectory::~ScopedDataDirectory() {
     } else {
         DataDirectory::ClearOverride();
     }
+    DataDirectory::ForgetCheck();
     std::error_code error;
     std::filesystem::remove_all(_path, error);
     if (error) Log::Warning("could not remove temporary data directory '" + _path.string() + "': " + error.message());

@@ -27,4 +27,5 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiClip.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/UiRect.h"

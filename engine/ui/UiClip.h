@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Fields.h"
+
 namespace engine {
 
 /// One authored clip that a ClipPlayer can play: its name, its length and whether it
@@ -11,6 +13,11 @@ struct UiClip {
     std::string name;            ///< the name Play is called with ("On", "Off", ...)
     float lengthSeconds = 0.0f;  ///< how long one run of the clip lasts, seconds
     bool loop = false;           ///< starts over at the end instead of stopping
+
+    /// Declares the fields, so clips can be authored as records in a ClipPlayer's list.
+    static void DescribeFields(FieldSet<UiClip>& f) {
+        f.Field("name", &UiClip::name).Optional("lengthSeconds", &UiClip::lengthSeconds).Optional("loop", &UiClip::loop);
+    }
 };
 
 }  // namespace engine

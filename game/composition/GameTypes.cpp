@@ -1,6 +1,7 @@
 #include "game/composition/GameTypes.h"
 
 #include "engine/content/EngineContent.h"
+#include "game/agents/AgentsTypes.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/audio/AudioTypes.h"
 #include "game/composition/CompositionTypes.h"
@@ -8,8 +9,10 @@
 #include "game/environment/EnvironmentTypes.h"
 #include "game/gun/GunTypes.h"
 #include "game/progression/ProgressionTypes.h"
+#include "game/player/PlayerTypes.h"
 #include "game/scenes/ScenesTypes.h"
 #include "game/ui/UiTypes.h"
+#include "game/util/UtilTypes.h"
 
 namespace game {
 
@@ -23,7 +26,10 @@ void RegisterGameTypes() {
     RegisterScenesTypes();
     RegisterGunTypes();
     RegisterEnvironmentTypes();
+    RegisterAgentsTypes();
+    RegisterPlayerTypes();
     RegisterCompositionTypes();
+    RegisterUtilTypes();
 }
 
 }  // namespace game

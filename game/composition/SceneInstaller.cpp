@@ -1,22 +1,33 @@
 #include "game/composition/SceneInstaller.h"
 
 #include "engine/di/DiContainer.h"
+#include "engine/di/IDisposable.h"
 #include "engine/di/IInitializable.h"
 #include "engine/render/Camera.h"
+#include "game/agents/BulletView.h"
+#include "game/agents/BulletsManager.h"
 #include "game/audio/SoundPlayer.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerView.h"
+#include "game/ui/DefeatScreenView.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/ui/UINavigation.h"
 
 namespace game {
 
 void SceneInstaller::InstallBindings(engine::DiContainer& container) {
     InstallGun(container);
     container.Bind<LevelsManager>().FromComponentInHierarchy();
-    // The player's body, the player controller, the bullets manager and the bullet factory
-    // join here, in that order, as those classes arrive.
+    container.Bind<PlayerView>().FromMethod(
+        [](engine::DiContainer& c) -> PlayerView* { return c.Resolve<LevelsManager>().GetPlayerView(); });
+    container.Bind<PlayerController, engine::IInitializable, engine::IDisposable>().To<PlayerController>();
+    container.Bind<BulletsManager>().FromComponentInHierarchy();
+    container.BindFactory<BulletView, BulletView::Factory>().FromTemplate(_bulletTemplate.get());
     container.Bind<UIGamePlay>().FromComponentInHierarchy();
-    // The result windows (UINavigation) join here.
+    container.Bind<UINavigation>().FromComponentInHierarchy();
+    container.Bind<DefeatScreenView>().FromComponentInHierarchy();
     container.Bind<SoundPlayer>().FromFirstComponentInHierarchy();
 }
 

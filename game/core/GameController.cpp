@@ -8,6 +8,7 @@
 #include "game/core/RootConfig.h"
 #include "game/progression/SaveManager.h"
 #include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/UINavigation.h"
 
 namespace game {
 
@@ -30,7 +31,9 @@ void GameController::Initialize() {
 void GameController::OnVictoryDelayElapsed() {
     // A defeat within the delay cancels the victory.
     if (_isCivilKilled || _isPlayerKilled) return;
-    // The victory window (level _levelIndex, "Level " + (_levelIndex + 1)) joins with the result windows.
+    if (UINavigation* navigation = UINavigation::Current()) {
+        navigation->ShowVictoryWindow(_levelIndex, "Level " + std::to_string(_levelIndex + 1));
+    }
     if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) analytics->SendLevelFinishEventTracker("win", 100);
     ++_levelIndex;
     if (SaveManager* save = SaveManager::Current()) save->SetCurrentLevel(_levelIndex);

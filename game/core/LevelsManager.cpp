@@ -5,6 +5,7 @@
 #include "engine/di/Injector.h"
 #include "engine/render/Camera.h"
 #include "game/core/IGameController.h"
+#include "game/player/PlayerView.h"
 
 namespace game {
 
@@ -32,6 +33,11 @@ engine::SceneObject* LevelsManager::PlayerPosition() const {
 engine::Camera* LevelsManager::GetCamera() const {
     engine::SceneObject* position = PlayerPosition();
     return position != nullptr ? position->GetComponentInChildren<engine::Camera>(false) : nullptr;
+}
+
+PlayerView* LevelsManager::GetPlayerView() const {
+    engine::SceneObject* position = PlayerPosition();
+    return position != nullptr ? position->GetComponentInChildren<PlayerView>(true) : nullptr;
 }
 
 void LevelsManager::OnStart() {

@@ -13,6 +13,7 @@ class Camera;
 namespace game {
 
 class IGameController;
+class PlayerView;
 
 /// Chooses one of the levels authored in the level scene from the run's level index
 /// (wrapped onto the authored levels, so the game loops), activates it with its firing
@@ -25,7 +26,9 @@ public:
     /// The first camera under the chosen firing position, active objects only; nullptr when
     /// that position (or its camera) is inactive, or the level lists are misauthored.
     engine::Camera* GetCamera() const;
-    // The player's body of the chosen level joins here with the player classes.
+    /// The first player's body under the chosen firing position, inactive objects included;
+    /// nullptr when there is none or the level lists are misauthored.
+    PlayerView* GetPlayerView() const;
 
     // --- Wiring ----------------------------------------------------------------------------
     /// Takes the level-run controller from the container.

@@ -2,6 +2,7 @@
 
 #include "engine/di/Injector.h"
 #include "game/gun/GunController.h"
+#include "game/ui/UIMainMenu.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ void CameraZoom::OnPointerDown(const engine::PointerEvent& event) {
     if (_isZoomButton || state == EGunState::Zoomed || state == EGunState::ZoomingOut) {
         _gunController->OnPointerDown();
     }
-    // Dismissing the pre-level main menu on any press joins here once the main menu exists.
+    if (UIMainMenu* menu = UIMainMenu::Current()) menu->HideOnStartPlay();
 }
 
 void CameraZoom::OnPointerUp(const engine::PointerEvent& event) {

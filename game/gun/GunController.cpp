@@ -9,6 +9,7 @@
 #include "engine/di/Injector.h"
 #include "engine/math/Angles.h"
 #include "engine/math/Color.h"
+#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "game/audio/SoundPlayer.h"
 #include "game/core/ExtensionMethods.h"
+#include "game/core/IAgentView.h"
 #include "game/core/IGameController.h"
 #include "game/core/RootConfig.h"
 #include "game/environment/IDamagable.h"
@@ -41,6 +43,8 @@ constexpr float kBulletSpeed = 360.0f;
 const engine::Vector3 kBulletOffset{1.0f, -1.0f, 0.0f};
 constexpr float kInstantReloadSeconds = 0.01f;
 constexpr float kEmptyMagazineGrey = 0.5f;
+// How long the hit effect on an agent stays, seconds of game time.
+constexpr float kAgentHitEffectSeconds = 2.0f;
 
 }  // namespace
 
@@ -292,7 +296,7 @@ void GunController::SetOverlayActive(bool active) {
 }
 
 void GunController::SetAimButtonColor(float grey) {
-    if (_aimButton) _aimButton->SetColor(engine::Color(grey, grey, grey, 1.0f));
+    if (_aimButton) _aimButton->SetColor(engine::Color{grey, grey, grey, 1.0f});
 }
 
 void GunController::SwitchDamageIndicators(bool zoomed) {
@@ -361,8 +365,12 @@ void GunController::ResolveHit(const std::shared_ptr<ShotRecord>& record) {
 
     IDamagable* damagable = transform->Owner().GetComponentInParent<IDamagable>(false);
     if (damagable != nullptr) {
-        // The agent hit effect (_agentParticles, when the damagable is an agent's view) joins
-        // with the agents.
+        if (_agentParticles && dynamic_cast<IAgentView*>(damagable) != nullptr) {
+            engine::World& world = GetWorld();
+            engine::SceneObject& effect = world.Instantiate(_agentParticles->Root(), record->hit.point,
+                                                            engine::Random::Shared().Rotation());
+            world.Destroy(effect, kAgentHitEffectSeconds);
+        }
         damagable->GetDamaged(_weaponsManager->SelectedWeaponConfig().Damage, collider);
     } else {
         OnMiss.Raise(std::make_pair(record->hit, record->ray));
@@ -370,18 +378,26 @@ void GunController::ResolveHit(const std::shared_ptr<ShotRecord>& record) {
 }
 
 void GunController::RecoilTween() {
-    if (!_isTweensAllowed || !_camera) return;
-    engine::Transform& cameraTransform = _camera->GetTransform();
-    const float angle = _rootConfig->RecoilTweenAngleAddon;
+    if (!_isTweensAllowed) return;
     _recoilFX = engine::Tween::Sequence();
-    _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform, engine::Angles::AngleAxis(-angle, engine::Axis::Right),
-                                                _rootConfig->RecoilTweenDuration)
-                         .SetRelative()
-                         .SetEase(_rootConfig->RecoilTweenEase));
-    _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform, engine::Angles::AngleAxis(angle, engine::Axis::Right),
-                                                _rootConfig->RecoilTweenBackDuration)
-                         .SetRelative()
-                         .SetEase(engine::Ease::InOutSine));
+    if (engine::Camera* camera = _camera.Get()) {
+        engine::Transform& cameraTransform = camera->GetTransform();
+        const float angle = _rootConfig->RecoilTweenAngleAddon;
+        _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform,
+                                                    engine::Angles::AngleAxis(-angle, engine::Axis::Right),
+                                                    _rootConfig->RecoilTweenDuration)
+                             .SetRelative()
+                             .SetEase(_rootConfig->RecoilTweenEase));
+        _recoilFX.Append(engine::Tween::RotateLocal(cameraTransform,
+                                                    engine::Angles::AngleAxis(angle, engine::Axis::Right),
+                                                    _rootConfig->RecoilTweenBackDuration)
+                             .SetRelative()
+                             .SetEase(engine::Ease::InOutSine));
+    } else {
+        // No camera to kick, but the recoil still takes its time and ends as usual: the last
+        // bullet's recoil is what brings the scope down and starts the reload.
+        _recoilFX.AppendInterval(_rootConfig->RecoilTweenDuration + _rootConfig->RecoilTweenBackDuration);
+    }
     _recoilFX.AppendCallback([this] {
         _recoilFX = {};
         if (_ammo == 0) ZoomOut(1.0f);

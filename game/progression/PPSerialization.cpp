@@ -1,5 +1,6 @@
 #include "game/progression/PPSerialization.h"
 
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -33,45 +34,78 @@ bool PPSerialization::IsSafeKey(std::string_view saveTag) {
 }
 
 std::filesystem::path PPSerialization::RecordPath(const std::string& saveTag) {
+    RequireSafeKey(saveTag);
+    return engine::DataDirectory::Path() / FolderName / (saveTag + ".json");
+}
+
+void PPSerialization::RequireSafeKey(const std::string& saveTag) {
     if (!IsSafeKey(saveTag)) {
         throw std::invalid_argument("save key '" + saveTag +
                                     "' is refused: use 1 to 64 letters, digits, '_' or '-'");
     }
-    return engine::DataDirectory::Path() / FolderName / (saveTag + ".json");
 }
 
-std::optional<std::filesystem::path> PPSerialization::FileOf(const std::string& saveTag) {
-    try {
-        return RecordPath(saveTag);
-    } catch (const std::runtime_error& e) {
-        engine::Log::Error("saved record '" + saveTag + "' has no place to live: " + e.what());
-        return std::nullopt;
-    }
+namespace {
+
+/// Record files that could not be read (or moved aside) this run, with the reason: nothing
+/// is written over them until a later Load reads them.
+std::map<std::filesystem::path, std::string>& Blocked() {
+    static std::map<std::filesystem::path, std::string> blocked;
+    return blocked;
 }
 
-std::optional<std::string> PPSerialization::ReadRecord(const std::filesystem::path& file) {
+bool IsBlocked(const std::filesystem::path& file) { return Blocked().count(file) != 0; }
+
+void Block(const std::filesystem::path& file, const std::string& saveTag, const std::string& reason) {
+    if (!Blocked().emplace(file, reason).second) return;  // said once
+    engine::Log::Warning("'" + saveTag + "' will not be saved this run: " + reason +
+                         "; the file is left as it is and nothing is written over it");
+}
+
+/// A stored record's text, nothing when there is none, or the reason it cannot be read.
+struct StoredText {
+    std::optional<std::string> text;
+    std::string error;  // not empty: the file exists but cannot be read
+};
+
+StoredText ReadStored(const std::filesystem::path& file) {
     try {
-        return engine::SafeFile::Read(file);
+        return StoredText{engine::SafeFile::Read(file), {}};
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("saved record could not be read: ") + e.what());
+        return StoredText{std::nullopt, e.what()};
+    }
+}
+
+std::filesystem::path FileIn(const std::filesystem::path& directory, const std::string& saveTag) {
+    return directory / PPSerialization::FolderName / (saveTag + ".json");
+}
+
+/// The record's file in the data directory as it is named now (nothing is created), or
+/// nothing when nothing names a data directory.
+std::optional<std::filesystem::path> NamedFile(const std::string& saveTag) {
+    try {
+        return FileIn(engine::DataDirectory::Resolve(), saveTag);
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-bool PPSerialization::SetAsideUnreadable(const std::filesystem::path& file) {
+/// Moves a record that does not decode out of the way, with a warning; false (the file is
+/// then blocked, with one warning) when it cannot be moved.
+bool SetAsideUndecodable(const std::filesystem::path& file, const std::string& saveTag) {
     try {
         const std::filesystem::path aside = engine::SafeFile::SetAside(file, "unreadable");
         engine::Log::Warning("saved record '" + file.string() + "' could not be read back; kept as '" + aside.string() +
                              "' and starting afresh");
         return true;
     } catch (const std::exception& e) {
-        engine::Log::Error("saved record '" + file.string() +
-                           "' could not be read back nor moved aside, so it is left untouched: " + e.what());
+        Block(file, saveTag, "'" + file.string() + "' does not hold a readable record and cannot be moved aside (" +
+                                 e.what() + ")");
         return false;
     }
 }
 
-void PPSerialization::WriteRecord(const std::filesystem::path& file, std::string_view text) {
+void WriteRecord(const std::filesystem::path& file, std::string_view text) {
     try {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
@@ -80,6 +114,55 @@ void PPSerialization::WriteRecord(const std::filesystem::path& file, std::string
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("saved record was not written: ") + e.what());
     }
+}
+
+}  // namespace
+
+void PPSerialization::LoadText(const std::string& saveTag, const Decoder& decode) {
+    RequireSafeKey(saveTag);
+    // Asked first so that an unusable data directory warns once, whatever reads or writes.
+    const std::optional<std::filesystem::path> writable = engine::DataDirectory::Writable();
+    const std::optional<std::filesystem::path> file = writable ? FileIn(*writable, saveTag) : NamedFile(saveTag);
+    if (!file) return;
+    const StoredText stored = ReadStored(*file);
+    if (!stored.error.empty()) {
+        Block(*file, saveTag, stored.error);
+        return;
+    }
+    if (!stored.text || decode(*stored.text)) {
+        Blocked().erase(*file);  // what the caller now holds is what is stored
+        return;
+    }
+    if (!writable) return;  // nothing will be written, so nothing needs moving
+    if (SetAsideUndecodable(*file, saveTag)) Blocked().erase(*file);
+}
+
+void PPSerialization::SaveText(const std::string& saveTag, std::string_view text, bool toCloud, const Decoder& decodes) {
+    if (const std::optional<std::filesystem::path> directory = engine::DataDirectory::Writable()) {
+        const std::filesystem::path file = FileIn(*directory, saveTag);
+        if (IsBlocked(file)) return;  // the remote copy is as precious as the local one
+        // Whatever is there must be safe to replace: a record that no longer decodes (damaged,
+        // or written by something else) goes aside first; one that cannot be read stays.
+        const StoredText stored = ReadStored(file);
+        if (!stored.error.empty()) {
+            Block(file, saveTag, stored.error);
+            return;
+        }
+        if (stored.text && !decodes(*stored.text) && !SetAsideUndecodable(file, saveTag)) return;
+        WriteRecord(file, text);
+    } else if (const std::optional<std::filesystem::path> named = NamedFile(saveTag); named && IsBlocked(*named)) {
+        return;
+    }
+    if (toCloud) PushToRemote(saveTag, text);
+}
+
+std::optional<std::string> PPSerialization::WhyNotSaved(const std::string& saveTag) {
+    if (!IsSafeKey(saveTag)) return std::nullopt;
+    if (const std::optional<std::filesystem::path> file = NamedFile(saveTag)) {
+        if (auto it = Blocked().find(*file); it != Blocked().end()) return it->second;
+    }
+    if (std::string problem = engine::DataDirectory::Problem(); !problem.empty()) return problem;
+    return std::nullopt;
 }
 
 void PPSerialization::PushToRemote(const std::string& saveTag, std::string_view text) {

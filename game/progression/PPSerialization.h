@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,19 @@ namespace game {
 /// on to a remote store when asked.
 ///
 /// Guarantees: every write replaces its file atomically; a key is a safe file name (letters,
-/// digits, '_' and '-', 1 to 64 characters) or the call throws std::invalid_argument; a stored
-/// record that cannot be read back as the requested type (bad JSON, wrong shape, wrong types,
-/// values out of range) is never overwritten or lost: it is moved aside under a new name, with a
-/// warning naming both paths, before anything new is written under its key. Other failures
-/// (a file that cannot be read or written, a failing remote store) are logged as errors and do
+/// digits, '_' and '-', 1 to 64 characters) or the call throws std::invalid_argument.
+/// A stored record is never overwritten or lost:
+///   - one that reads but does not decode as the requested type (bad JSON, wrong shape, wrong
+///     types, values out of range) is moved aside under a new name, with a warning naming both
+///     paths, before anything new is written under its key;
+///   - one that exists but cannot be read at all (no permission, a directory in its place, an
+///     I/O error), or cannot be moved aside, is left exactly as it is: Load gives the default,
+///     and nothing is written under that key for the rest of the run, neither locally nor to
+///     the remote store (whose copy is as precious). One warning says so and why; WhyNotSaved
+///     tells it again.
+/// When the data directory cannot be made or written, records are read where they can be and
+/// nothing is written locally, after the directory's one warning (DataDirectory::Writable).
+/// Other failures (a write that fails, a failing remote store) are logged as errors and do
 /// not reach the caller. Main thread only.
 class PPSerialization {
 public:
@@ -41,21 +50,21 @@ public:
     /// A stored record that does not decode is set aside first (see the class comment).
     template <class T>
     static T Load(const std::string& saveTag, T defaultValue) {
-        const std::optional<std::filesystem::path> file = FileOf(saveTag);
-        if (!file) return defaultValue;
-        const std::optional<std::string> text = ReadRecord(*file);
-        if (!text) return defaultValue;
-        if (std::optional<T> value = Decode<T>(*text)) return std::move(*value);
-        SetAsideUnreadable(*file);
-        return defaultValue;
+        std::optional<T> value;
+        LoadText(saveTag, [&value](const std::string& text) {
+            value = Decode<T>(text);
+            return value.has_value();
+        });
+        return value ? std::move(*value) : std::move(defaultValue);
     }
 
     /// Stores `obj` under `saveTag`, replacing what was there; with `toCloud` also hands the
     /// record to the remote store. A record that cannot be encoded, or would not load back,
-    /// is not stored nor handed on (logged as an error).
+    /// is not stored nor handed on (logged as an error); nor is anything under a key whose
+    /// stored record could not be read (see the class comment).
     template <class T>
     static void Save(const std::string& saveTag, const T& obj, bool toCloud) {
-        const std::optional<std::filesystem::path> file = FileOf(saveTag);
+        RequireSafeKey(saveTag);
         std::string text;
         try {
             text = nlohmann::json(obj).dump(2);
@@ -68,17 +77,13 @@ public:
             ReportEncodingFailure(saveTag, "it would not read back as the same type");
             return;
         }
-        // Whatever is there must be safe to replace: a record that no longer decodes (damaged,
-        // or written by something else) goes aside first, and nothing is written if it cannot.
-        if (file) {
-            bool mayWrite = true;
-            if (const std::optional<std::string> existing = ReadRecord(*file); existing && !Decode<T>(*existing)) {
-                mayWrite = SetAsideUnreadable(*file);
-            }
-            if (mayWrite) WriteRecord(*file, text);
-        }
-        if (toCloud) PushToRemote(saveTag, text);
+        SaveText(saveTag, text, toCloud, [](const std::string& existing) { return Decode<T>(existing).has_value(); });
     }
+
+    /// Why records under `saveTag` are not being saved this run (the warning's reason: an
+    /// unreadable stored record, or a data directory that cannot be written), or nothing
+    /// when they are. For the main menu to tell the player.
+    static std::optional<std::string> WhyNotSaved(const std::string& saveTag);
 
     // --- Remote store ------------------------------------------------------------------
     /// Installs the store that `toCloud` saves hand records to; nullptr puts back the default,
@@ -104,6 +109,9 @@ private:
         using Stored = U;
     };
 
+    // True when the text is a record of the requested type (and keeps the decoded value).
+    using Decoder = std::function<bool(const std::string& text)>;
+
     // The decoded record, or nothing when the text is not a record of type T.
     template <class T>
     static std::optional<T> Decode(const std::string& text) {
@@ -116,14 +124,12 @@ private:
         }
     }
 
-    // The record's file; throws std::invalid_argument for an unsafe key, gives nothing
-    // (logged) when the data directory cannot be made.
-    static std::optional<std::filesystem::path> FileOf(const std::string& saveTag);
-    // The file's text, or nothing when it is missing or cannot be read (logged).
-    static std::optional<std::string> ReadRecord(const std::filesystem::path& file);
-    // Moves an unreadable record aside with a warning; false (logged) when it could not be moved.
-    static bool SetAsideUnreadable(const std::filesystem::path& file);
-    static void WriteRecord(const std::filesystem::path& file, std::string_view text);
+    static void RequireSafeKey(const std::string& saveTag);
+    // Reads the record of `saveTag` and hands its text to `decode`; handles every failure.
+    static void LoadText(const std::string& saveTag, const Decoder& decode);
+    // Writes `text` under `saveTag` where that is safe; `decodes` tells whether a stored
+    // text is a record of the type being saved.
+    static void SaveText(const std::string& saveTag, std::string_view text, bool toCloud, const Decoder& decodes);
     static void PushToRemote(const std::string& saveTag, std::string_view text);
     static void ReportEncodingFailure(const std::string& saveTag, std::string_view reason);
 };

@@ -1,6 +1,8 @@
 #include "game/progression/SaveManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -44,6 +46,13 @@ void SaveManager::OnCreate() {
         _saveData = SaveData{};
         _saveData.unlockedWeapons.push_back(_saveData.currentWeapon);
     }
+}
+
+bool SaveManager::CanSaveProgress() const { return !PPSerialization::WhyNotSaved(dataSaveName); }
+
+std::string SaveManager::SaveProblem() const {
+    const std::optional<std::string> why = PPSerialization::WhyNotSaved(dataSaveName);
+    return why ? "Progress cannot be saved: " + *why : std::string();
 }
 
 void SaveManager::OnDestroy() {
@@ -123,11 +132,13 @@ void to_json(nlohmann::json& j, const SaveManager::SaveData& data) {
     if (!std::isfinite(data.nextWeaponProgress)) throw std::invalid_argument("nextWeaponProgress is not a finite number");
     nlohmann::json weapons = nlohmann::json::array();
     for (const EWeapon weapon : data.unlockedWeapons) weapons.push_back(static_cast<std::int32_t>(weapon));
-    j = nlohmann::json{{"currentLevel", data.currentLevel},
-                       {"currentWeapon", static_cast<std::int32_t>(data.currentWeapon)},
-                       {"coins", data.coins},
-                       {"nextWeaponProgress", data.nextWeaponProgress},
-                       {"unlockedWeapons", std::move(weapons)}};
+    j = nlohmann::json::object();
+    for (const auto& [name, text] : data.unknownFields) j[name] = nlohmann::json::parse(text);
+    j["currentLevel"] = data.currentLevel;
+    j["currentWeapon"] = static_cast<std::int32_t>(data.currentWeapon);
+    j["coins"] = data.coins;
+    j["nextWeaponProgress"] = data.nextWeaponProgress;
+    j["unlockedWeapons"] = std::move(weapons);
 }
 
 void from_json(const nlohmann::json& j, SaveManager::SaveData& data) {
@@ -135,9 +146,15 @@ void from_json(const nlohmann::json& j, SaveManager::SaveData& data) {
     for (const char* name : FieldNames) {
         if (!j.contains(name)) Unreadable(std::string("missing ") + name);
     }
-    if (j.size() != std::size(FieldNames)) Unreadable("unknown fields");
 
+    // A record written by a newer build may carry fields this one does not know: the
+    // progress is still good, and the fields travel on untouched.
     SaveManager::SaveData out;
+    for (const auto& [name, value] : j.items()) {
+        if (std::find(std::begin(FieldNames), std::end(FieldNames), name) == std::end(FieldNames)) {
+            out.unknownFields[name] = value.dump();
+        }
+    }
     out.currentLevel = ReadInt(j, "currentLevel");
     out.currentWeapon = ReadRifle(j.at("currentWeapon"), "currentWeapon");
     out.coins = ReadInt(j, "coins");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,6 +30,10 @@ public:
         float nextWeaponProgress = 0.0f;
         /// The rifles owned, in the order they were unlocked (never empty once made by the manager).
         std::vector<EWeapon> unlockedWeapons;
+        /// Fields of the stored record that this build does not know (a save written by a
+        /// newer build), by name, each as its JSON text: kept so that writing the record back
+        /// does not drop them. Empty for a record this build made.
+        std::map<std::string, std::string> unknownFields;
 
         /// Field-for-field equality (the list in order).
         bool operator==(const SaveData&) const = default;
@@ -41,6 +47,12 @@ public:
     static SaveManager* Current();
     /// The live record; read it freely, change it only through the operations below.
     const SaveData& GetSaveData() const { return _saveData; }
+    /// False when changes are kept for this run only: the stored progress exists but cannot
+    /// be read (it is left untouched), or the data directory cannot be written. The log has
+    /// said why once; SaveProblem says it for the main menu.
+    bool CanSaveProgress() const;
+    /// "Progress cannot be saved: <reason>" when CanSaveProgress is false, else empty.
+    std::string SaveProblem() const;
 
     // --- Changes (each writes the record once) ---------------------------------------------
     /// Sets the level to play next (any index is accepted).
@@ -71,10 +83,13 @@ private:
     SaveData _saveData;
 };
 
-/// Encodes a record as a JSON object of its five fields (rifles as their numbers).
+/// Encodes a record as a JSON object of its five fields (rifles as their numbers), plus the
+/// unknown fields it was read with.
 void to_json(nlohmann::json& j, const SaveManager::SaveData& data);
-/// Decodes a record; throws std::invalid_argument when `j` is not exactly such an object with
-/// values of the right types and ranges (unknown rifles and an empty rifle list included).
+/// Decodes a record; throws std::invalid_argument when `j` is not an object holding the five
+/// fields with values of the right types and ranges (unknown rifles and an empty rifle list
+/// included). Fields it does not know are no reason to refuse a record: they are kept in
+/// unknownFields and written back by to_json.
 void from_json(const nlohmann::json& j, SaveManager::SaveData& data);
 
 }  // namespace game

@@ -84,6 +84,7 @@ void UIGetWeaponProgress::ShowWeaponProgress(int _levelPassed) {
     if (rewardWeaponImage) rewardWeaponImage->SetSprite(next->gunIcon);
     if (rewardWeaponIcon) rewardWeaponIcon->SetSprite(next->gunIcon);
 
+    _rewardPending = sum >= 1.0f;
     if (sum >= 1.0f) {
         const EWeapon earned = static_cast<EWeapon>(static_cast<int>(save->GetSaveData().unlockedWeapons.back()) + 1);
         save->UnlockWeapon(earned);
@@ -95,7 +96,11 @@ void UIGetWeaponProgress::OnUpdate() {
     if (leftToAddPercent <= 0.0f) return;
     const float d = addPercentSpeed * engine::Clock::Current().DeltaTime();
     leftToAddPercent -= d;
-    if (leftToAddPercent <= 0.0f && startPercent >= 1.0f) {
+    // The announcement opens in the frame the step runs out. Whether the bar has reached
+    // full by then depends on how the frames fall (a long frame can end the step before
+    // the bar tops out), so the earned rifle is remembered rather than read off the bar.
+    if (leftToAddPercent <= 0.0f && (startPercent >= 1.0f || _rewardPending)) {
+        _rewardPending = false;
         startPercent = 0.0f;
         ShowRewardWeaponWindow();
     }

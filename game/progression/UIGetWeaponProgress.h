@@ -20,8 +20,8 @@ struct WeaponConfig;
 /// The progress bar towards the next rifle, in the victory window. Each win adds a step to
 /// the saved progress (0.34 for the first four levels, 0.25 after) and the bar fills by it
 /// over one second of scaled time; a full bar unlocks the rifle after the last one unlocked,
-/// puts it into the player's hands and opens the window announcing it. With no rifle left
-/// to earn, the bar is hidden.
+/// puts it into the player's hands and opens the window announcing it once the bar has
+/// shown the step. With no rifle left to earn, the bar is hidden.
 class UIGetWeaponProgress : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(UIGetWeaponProgress)
 public:
@@ -83,6 +83,8 @@ private:
 
     static UIGetWeaponProgress* _current;
     IWeaponsManager* _weaponManager = nullptr;
+    /// A rifle was earned by the step being shown: announce it when the step runs out.
+    bool _rewardPending = false;
 };
 
 }  // namespace game

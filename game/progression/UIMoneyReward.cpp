@@ -31,11 +31,16 @@ void UIMoneyReward::OnDestroy() {
 }
 
 void UIMoneyReward::OnStart() {
+    // A panel in a window hidden at load comes to life when the window opens, and its first
+    // frame follows the win's AnimateRewards: the balance it would read then already holds
+    // the reward, and the count must keep the balance from before it.
+    if (_rewarded) return;
     if (SaveManager* save = SaveManager::Current()) currentCoinsValue = save->GetSaveData().coins;
     UpdateMoneyTexts(currentCoinsValue);
 }
 
 void UIMoneyReward::AnimateRewards() {
+    _rewarded = true;
     engine::Random& random = engine::Random::Shared();
     levelReward = 10 * random.Range(20, 50);
     headshotReward = 10 * random.Range(8, 22);

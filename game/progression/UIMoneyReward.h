@@ -64,6 +64,7 @@ protected:
 
 private:
     static UIMoneyReward* _current;
+    bool _rewarded = false;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/WeaponConfig.h"
@@ -32,7 +33,12 @@ void WeaponIcon::DescribeFields(engine::FieldSet<WeaponIcon>& f) {
     f.Optional("gunIcon", &WeaponIcon::gunIcon)
         .Optional("nullGun", &WeaponIcon::nullGun)
         .Optional("defaultForm", &WeaponIcon::defaultForm)
-        .Optional("selectedForm", &WeaponIcon::selectedForm);
+        .Optional("selectedForm", &WeaponIcon::selectedForm)
+        .Optional("_button", &WeaponIcon::_button);
+}
+
+void WeaponIcon::OnCreate() {
+    if (_button) _button->AddListener([this] { SetWeapon(); });
 }
 
 void WeaponIcon::InitializeForm(std::shared_ptr<WeaponConfig> data) {

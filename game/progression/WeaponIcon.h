@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class Button;
 class Image;
 class Text;
 }  // namespace engine
@@ -45,8 +46,13 @@ public:
     engine::Ref<engine::SceneObject> defaultForm;
     /// The slot's frame when chosen.
     engine::Ref<engine::SceneObject> selectedForm;
+    /// The slot's button, bound to SetWeapon when the slot comes to life.
+    engine::Ref<engine::Button> _button;
 
     static void DescribeFields(engine::FieldSet<WeaponIcon>& f);
+
+protected:
+    void OnCreate() override;
 };
 
 }  // namespace game

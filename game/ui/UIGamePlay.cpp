@@ -118,7 +118,7 @@ engine::Routine UIGamePlay::ReloadAnimate(float _timer) {
 
 void UIGamePlay::UpdatePlayerHp(int _value, engine::Vector3 _damagedFrom) {
     if (playerHitpointsText) playerHitpointsText->SetText(std::to_string(_value));
-    if (_damagedFrom == engine::Vector3(0.0f) || !damageIndicatorTransf) return;
+    if (engine::NearlyEqual(_damagedFrom, engine::Vector3(0.0f)) || !damageIndicatorTransf) return;
     engine::Camera* camera = _camera;
     if (camera == nullptr && _levelsManager != nullptr) camera = _levelsManager->GetCamera();
     if (camera == nullptr) return;

@@ -7,6 +7,7 @@
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
 #include "game/ui/UISettingsSwitcher.h"
+#include "game/ui/UISettingsToggle.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<DefeatScreenView>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
+    engine::ComponentRegistry::Register<UISettingsToggle>();
     engine::ComponentRegistry::Register<Touchable>();
 }
 

@@ -24,6 +24,12 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 }  // namespace
 
+namespace {
+const void* volatile g_escaped = nullptr;
+}  // namespace
+
+void testsupport::Escape(const void* p) { g_escaped = p; }
+
 std::uint64_t testsupport::AllocationsSoFar() { return g_allocations.load(std::memory_order_relaxed); }
 
 void testsupport::CountAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }

@@ -14,6 +14,12 @@ std::uint64_t AllocationsSoFar();
 /// Records one allocation made outside operator new (a library's own allocator hook).
 void CountAllocation();
 
+/// Marks the memory at `p` as used by code the optimiser cannot see into, so that an
+/// allocation a test makes only to check the counter is not removed: at -O2 a matched
+/// new/delete pair that nothing observes may be elided, and the counter would see nothing.
+/// Defined out of line for that reason.
+void Escape(const void* p);
+
 /// The allocations made while it lives.
 class AllocationCounter {
 public:

@@ -12,6 +12,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorControllerBuilder.h"
 #include "engine/core/World.h"
+#include "engine/math/Angles.h"
 
 using testsupport::AllocationCounter;
 
@@ -70,5 +71,53 @@ TEST(AnimationAllocation, SteadyFramesWithEventsAndFadesAllocateNothing) {
     int after = 0;
     for (ShotCounter* c : counters) after += c->shots;
     EXPECT_GT(after - before, 100) << "events were raised during the measured frames";
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST(AnimationAllocation, PosingBonesAcrossFadesAllocatesNothing) {
+    engine::AnimatorControllerBuilder b("Figure");
+    b.AddTrigger("Run").AddTrigger("Stop");
+    auto curve = [](const char* path, float yaw) {
+        engine::BoneCurve c;
+        c.path = path;
+        c.rotations = {{0.0f, engine::IdentityRotation()}, {0.5f, engine::Angles::FromEuler({0.0f, yaw, 0.0f})}};
+        c.positions = {{0.0f, engine::Vector3(0.0f)}, {0.5f, engine::Vector3(0.0f, 0.1f, 0.0f)}};
+        return c;
+    };
+    b.AddState("Idle", 1.0f, true).Bone(curve("Hips", 10.0f)).Bone(curve("Hips/Head", 5.0f));
+    b.AddState("Run", 0.6f, true).Bone(curve("Hips", 40.0f)).Bone(curve("Hips/LegL", 60.0f));
+    b.AddTransition("Idle", "Run").Trigger("Run").Duration(0.2f);
+    b.AddTransition("Run", "Idle").Trigger("Stop").Duration(0.2f);
+    auto controller = b.Build();
+
+    engine::World world;
+    engine::Scene& scene = world.CreateScene("A");
+    std::vector<engine::Animator*> animators;
+    std::vector<engine::Transform*> legs;
+    for (int i = 0; i < 10; ++i) {
+        engine::SceneObject& o = scene.CreateObject("Agent");
+        engine::SceneObject& hips = o.CreateChild("Hips");
+        hips.CreateChild("Head");
+        legs.push_back(&hips.CreateChild("LegL").GetTransform());
+        animators.push_back(&o.AddComponent<engine::Animator>());
+        animators.back()->SetController(controller);
+    }
+    world.AwakeScene(scene);
+    world.StepFrames(10, 0.05f);
+
+    std::size_t allocations = 0;
+    {
+        AllocationCounter counter;
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame % 20 == 0) {
+                for (engine::Animator* a : animators) a->SetTrigger(frame % 40 == 0 ? "Run" : "Stop");
+            }
+            world.Step(0.05f);
+        }
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(animators.front()->BoundBoneCount(), 3);
+    EXPECT_GT(engine::Angles::Between(legs.front()->LocalRotation(), engine::IdentityRotation()), 1.0f)
+        << "the legs were posed while running";
     EXPECT_EQ(allocations, 0u);
 }

@@ -87,6 +87,21 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
     EXPECT_EQ(mixer->Requests()[1].clip, shot) << "the mixer gets the clip itself, to keep it alive while it plays";
 }
 
+TEST_F(AudioSourceTest, AMutedWorldSendsNoNewSoundsWhileTheSourcesKeepTheirState) {
+    world.GetModule<AudioSystem>().SetMuted(true);
+    EXPECT_TRUE(AudioSystem::IsMuted(world));
+    source.SetClip(music);
+    source.Play();
+    source.PlayOneShot(shot);
+    EXPECT_TRUE(source.IsPlaying()) << "a muted run behaves the same";
+    EXPECT_TRUE(mixer->Requests().empty());
+
+    world.GetModule<AudioSystem>().SetMuted(false);
+    source.PlayOneShot(shot);
+    ExpectRequests(*mixer, {{Kind::OneShot, source.Id(), "Shot1", 1.0f}});
+    EXPECT_FALSE(AudioSystem::IsMuted(World{})) << "a world without the module is not muted";
+}
+
 TEST_F(AudioSourceTest, OneShotVolumeIsTheSourceVolumeTimesTheScale) {
     struct Case {
         float volume, scale, expected;

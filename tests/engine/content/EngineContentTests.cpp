@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
+#include "engine/math/Angles.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/EngineContent.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -129,6 +131,50 @@ TEST_F(EngineContentTest, BadAssetFilesAreRefusedNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(EngineContentTest, ClipFilesPoseBonesAndAreValidated) {
+    ContentLibrary content(dir.Path());
+    Write("clips/aim.json", R"({"clip": "Aim", "length": 0.8, "loop": true,
+        "events": [{"time": 0.3, "operation": "OnShot"}],
+        "bones": {"Hips/Spine/ArmR": {"rotation": [[0, [0, 0, 0]], [0.4, [-80, 0, 0]]]},
+                  "Hips": {"position": [[0, [0, 1, 0]]]}}})");
+    Write("animators/shooter.json", R"({"animator": "Shooter",
+        "states": [{"name": "Aim", "clip": "clips/aim.json", "events": [{"time": 0.7, "operation": "OnShot"}]}]})");
+    auto controller = content.Load<AnimatorController>("animators/shooter.json");
+    const AnimatorState& aim = controller->States().at(0);
+    EXPECT_FLOAT_EQ(aim.clip.length, 0.8f);
+    EXPECT_TRUE(aim.clip.loop);
+    EXPECT_EQ(aim.clip.events.size(), 2u) << "the clip's event and the state's own";
+    ASSERT_EQ(controller->BonePaths().size(), 2u);
+    const BoneCurve& arm = aim.clip.bones.at(0).path == "Hips" ? aim.clip.bones.at(1) : aim.clip.bones.at(0);
+    ASSERT_EQ(arm.rotations.size(), 2u);
+    EXPECT_NEAR(Angles::Between(arm.rotations[1].value, Angles::FromEuler({-80.0f, 0.0f, 0.0f})), 0.0f, 0.01f);
+
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* mention;
+    } cases[] = {
+        {"clips/late-key.json", R"({"clip": "C", "length": 1, "loop": false, "bones": {"Hips": {"rotation": [[2, [0, 0, 0]]]}}})",
+         "outside the clip"},
+        {"clips/bad-key.json", R"({"clip": "C", "length": 1, "loop": false, "bones": {"Hips": {"rotation": [[0, [0, 0]]]}}})",
+         "[x, y, z]"},
+        {"clips/no-length.json", R"({"clip": "C", "loop": true})", "length"},
+        {"clips/extra.json", R"({"clip": "C", "length": 1, "loop": true, "curves": {}})", "curves"},
+    };
+    for (const Case& c : cases) {
+        Write(c.file, c.text);
+        try {
+            content.Load<AnimationClip>(c.file);
+            ADD_FAILURE() << c.file << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+        }
+    }
+    Write("animators/both.json", R"({"animator": "B", "states": [{"name": "Aim", "clip": "clips/aim.json", "length": 2, "loop": true}]})");
+    EXPECT_THROW(content.Load<AnimatorController>("animators/both.json"), ContentError);
 }
 
 TEST_F(EngineContentTest, LayerTableIsValidated) {

@@ -52,8 +52,12 @@ protected:
 
 TEST_F(Allocations, CounterSeesBothKindsOfAllocation) {
     AllocationCounter counter;
-    delete new int(1);
-    btAlignedFree(btAlignedAlloc(64, 16));
+    int* object = new int(1);
+    testsupport::Escape(object);
+    delete object;
+    void* aligned = btAlignedAlloc(64, 16);
+    testsupport::Escape(aligned);
+    btAlignedFree(aligned);
     EXPECT_EQ(counter.Count(), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -205,6 +206,55 @@ TEST_F(Collisions, TouchingIsToldOncePerContactStartToBothSidesAndTheBody) {
     EXPECT_EQ(ballRecorder->hits.size(), 2u);
 }
 
+// Appends its object's name to a shared log on every contact start.
+class ContactOrderLog : public engine::Component, public engine::ICollisionHandler {
+    LONGSHOT_COMPONENT(ContactOrderLog)
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnCollisionEnter(const engine::Collision&) override { log->push_back(Owner().Name()); }
+};
+
+class ContactOrder : public PhysicsFixture {};
+
+TEST_F(ContactOrder, ContactsStartingInOneStepAreToldInTheOrderTheCollidersWereMade) {
+    // Memory freed just before lets the allocator hand out the colliders below at addresses
+    // in no particular order (the plain allocator reuses it; the sanitizer's holds freed
+    // memory back, so there the order of making alone differs from the addresses); the
+    // callbacks must follow the order the colliders were made in anyway.
+    for (int i = 0; i < 24; ++i) Box("Spacer" + std::to_string(i), {0, 100.0f + 3.0f * static_cast<float>(i), 0});
+    world.Step(0.02f);
+    for (const auto& root : scene.RootObjects()) world.Destroy(*root);
+    world.Step(0.02f);
+
+    std::vector<std::string> log;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        const std::string n = std::to_string(i);
+        // Each ball already overlaps its own floor, so all six contacts start in the first
+        // step. Of each pair the one made first is told first: the ball in even pairs, the
+        // floor in odd ones (allocators tend to keep objects of one size together, so this
+        // order is one addresses cannot give).
+        const auto ball = [&] {
+            Ball("Ball" + n, {x, 0.9f, 0}).Owner().AddComponent<ContactOrderLog>().log = &log;
+            expected.push_back("Ball" + n);
+        };
+        const auto floorBox = [&] {
+            Box("Floor" + n, {x, 0, 0}).Owner().AddComponent<ContactOrderLog>().log = &log;
+            expected.push_back("Floor" + n);
+        };
+        if (i % 2 == 0) {
+            ball();
+            floorBox();
+        } else {
+            floorBox();
+            ball();
+        }
+    }
+    world.Step(0.02f);
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(Collisions, TriggersAndDisabledHandlersAreNotTold) {
     floor->SetIsTrigger(true);
     world.StepFrames(60, 0.02f);
@@ -309,6 +359,22 @@ TEST_F(Collisions, ABodyAsleepForASecondSettlesAndWakesWhenPushedOrHit) {
     EXPECT_FALSE(ball->IsSleeping());
     world.StepFrames(60, 0.02f);
     EXPECT_GT(rock.Position().y, 0.95f) << "the rock lies on the floor or the ball, not in them";
+}
+
+TEST_F(Collisions, AFastSmallBodyMeetsAThinWallInsteadOfPassingIt) {
+    // A bullet: 5 cm across at 150 units per second covers 3 units a step, far more than the
+    // 10 cm wall 6 units ahead is thick.
+    engine::BoxCollider& wall = Box("Wall", {0.0f, 3.0f, 6.0f}, {2.0f, 2.0f, 0.1f});
+    auto& wallRecorder = wall.Owner().AddComponent<CollisionRecorder>();
+    shell->SetRadius(0.05f);
+    ball->SetUseGravity(false);
+    ball->SetMass(0.02f);
+    ball->SetVelocity({0.0f, 0.0f, 150.0f});
+    world.StepFrames(10, engine::Clock::FixedDeltaTime);
+    EXPECT_LT(ball->Position().z, 6.0f) << "it did not pass through";
+    ASSERT_EQ(wallRecorder.hits.size(), 1u) << "the wall was told of the touch";
+    EXPECT_EQ(wallRecorder.hits.front().collider, shell);
+    EXPECT_EQ(shellRecorder->hits.size(), 1u);
 }
 
 }  // namespace

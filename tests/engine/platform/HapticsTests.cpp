@@ -12,7 +12,10 @@ namespace {
 
 class HapticsTest : public ::testing::Test {
 protected:
-    void TearDown() override { engine::Haptics::SetBackend(nullptr); }
+    void TearDown() override {
+        engine::Haptics::SetBackend(nullptr);
+        engine::Haptics::SetEnabled(true);
+    }
 };
 
 TEST_F(HapticsTest, WithoutABackendPulsesGoNowhere) {
@@ -37,6 +40,21 @@ TEST_F(HapticsTest, InstalledBackendReceivesEachPulseUntilReplaced) {
     EXPECT_EQ(second->MediumImpacts(), 1);
     first->Reset();
     EXPECT_EQ(first->TotalPulses(), 0);
+}
+
+TEST_F(HapticsTest, SwitchedOffPulsesNeverReachTheBackendAndSwitchedOnAgainTheyDo) {
+    auto backend = std::make_shared<engine::RecordingHaptics>();
+    engine::Haptics::SetBackend(backend);
+    EXPECT_TRUE(engine::Haptics::Enabled()) << "on at start";
+    engine::Haptics::SetEnabled(false);
+    engine::Haptics::ImpactMedium();
+    EXPECT_EQ(backend->TotalPulses(), 0);
+    engine::Haptics::SetBackend(std::make_shared<engine::RecordingHaptics>());
+    EXPECT_FALSE(engine::Haptics::Enabled()) << "the switch belongs to the player, not to the device";
+    engine::Haptics::SetBackend(backend);
+    engine::Haptics::SetEnabled(true);
+    engine::Haptics::ImpactMedium();
+    EXPECT_EQ(backend->MediumImpacts(), 1);
 }
 
 }  // namespace

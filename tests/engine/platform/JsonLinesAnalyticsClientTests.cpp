@@ -163,6 +163,44 @@ TEST_F(AnalyticsInstallation, DefaultClientWritesToTheDataDirectory) {
     EXPECT_EQ(lines[0]["event"], "level_start");
 }
 
+TEST(AnalyticsDefaultClient, FollowsTheDataDirectoryFromOneTestToTheNext) {
+    // Two tests in one process, each with a data directory of its own: the second one's
+    // events land in its own directory, and nothing is written into the first one's after
+    // it is gone.
+    Analytics::SetClient(nullptr);
+    LogCapture log;
+    std::filesystem::path firstFile;
+    {
+        ScopedDataDirectory first;
+        Analytics::Client().ReportEvent("first", AnalyticsParams{{"n", 1}});
+        firstFile = first.Path() / JsonLinesAnalyticsClient::DefaultFileName;
+    }
+    ScopedDataDirectory second;
+    Analytics::Client().ReportEvent("second", AnalyticsParams{{"n", 2}});
+    auto* client = dynamic_cast<JsonLinesAnalyticsClient*>(&Analytics::Client());
+    ASSERT_NE(client, nullptr);
+    client->Flush();
+    EXPECT_EQ(client->FilePath(), second.Path() / JsonLinesAnalyticsClient::DefaultFileName);
+    const auto lines = ReadLines(client->FilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "second");
+    EXPECT_FALSE(std::filesystem::exists(firstFile.parent_path())) << "the first directory stays gone";
+    Analytics::SetClient(nullptr);
+    EXPECT_TRUE(log.Entries().empty()) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+}
+
+TEST(AnalyticsDefaultClient, AnInstalledClientStaysWhenTheDataDirectoryChanges) {
+    auto installed = std::make_shared<RecordingAnalyticsClient>();
+    Analytics::SetClient(installed);
+    {
+        ScopedDataDirectory data;
+        Analytics::Client().ReportEvent("e", AnalyticsParams{});
+    }
+    Analytics::Client().ReportEvent("f", AnalyticsParams{});
+    EXPECT_EQ(installed->Events().size(), 2u);
+    Analytics::SetClient(nullptr);
+}
+
 TEST_F(AnalyticsInstallation, InstalledClientReceivesEventsAndThePreviousOneIsHandedBack) {
     auto first = std::make_shared<RecordingAnalyticsClient>();
     auto second = std::make_shared<RecordingAnalyticsClient>();

@@ -18,6 +18,8 @@ using testsupport::AllocationCounter;
 TEST(Allocation, CounterSeesAllocations) {
     AllocationCounter counter;
     std::vector<int>* v = new std::vector<int>(100);
+    testsupport::Escape(v);
+    testsupport::Escape(v->data());
     delete v;
     EXPECT_EQ(counter.Count(), 2u);
 }

@@ -213,3 +213,50 @@ TEST_F(SceneLoadingTest, TemplateThatIncludesItselfIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneOverrides, InstancesChangeTheirRootsFieldsAndKeepTheRest) {
+    RegisterTestTypes();
+    engine::ScopedDataDirectory dir;
+    std::filesystem::create_directories(dir.Path() / "templates");
+    std::filesystem::create_directories(dir.Path() / "scenes");
+    std::ofstream(dir.Path() / "templates/shell.json") << R"({"template": {"name": "Shell",
+        "children": [{"name": "Tip"}],
+        "components": [{"type": "TestPartner", "fields": {"tip": "Shell/Tip"}}]}})";
+    std::ofstream(dir.Path() / "scenes/s.json") << R"({"scene": "S", "objects": [
+        {"name": "Mark"},
+        {"name": "Plain", "instance": "templates/shell.json"},
+        {"name": "Moved", "instance": "templates/shell.json", "overrides": {"TestPartner": {"tip": "Mark"}}}]})";
+    ContentLibrary content(dir.Path());
+    engine::PreparedScene scene = content.LoadScene("scenes/s.json");
+    ASSERT_EQ(scene.roots.size(), 3u);
+    EXPECT_EQ(scene.roots[1]->GetComponent<TestPartner>()->tip.Get(), &scene.roots[1]->GetTransform().Find("Tip")->Owner())
+        << "without overrides the template's own reference, into the copy";
+    EXPECT_EQ(scene.roots[2]->GetComponent<TestPartner>()->tip.Get(), scene.roots[0].get()) << "a path in the scene's file";
+
+    struct Case {
+        const char* overrides;
+        const char* mention;
+    } cases[] = {
+        {R"({"TestTurret": {"ammo": 3}})", "no such component"},
+        {R"({"TestPartner": {"tail": "Mark"}})", "unknown field"},
+        {R"({"Nothing": {}})", "unknown component type"},
+        {R"({"TestPartner": {"tip": "Nowhere"}})", "Nowhere"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.Path() / "scenes/bad.json")
+            << R"({"scene": "B", "objects": [{"name": "X", "instance": "templates/shell.json", "overrides": )" << c.overrides
+            << "}]}";
+        ContentLibrary fresh(dir.Path());
+        try {
+            fresh.LoadScene("scenes/bad.json");
+            ADD_FAILURE() << c.overrides << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("scenes/bad.json"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace

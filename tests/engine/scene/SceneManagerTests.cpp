@@ -138,3 +138,24 @@ TEST_F(SceneManagerTest, SyncLoadFromInsideAFrameSwitchesAtTheEndOfThatFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneManagerTest, WaitingForPreparationMakesAnAsyncLoadTakeTheSameFramesEveryTime) {
+    // A run on fixed frames: start the load, wait before each frame, and the switch always
+    // comes at the end of the first frame after the start, however slow the worker is.
+    manager.LoadSceneNow("Menu");
+    for (int run = 0; run < 3; ++run) {
+        auto op = manager.LoadSceneAsync(run % 2 == 0 ? "Fixture" : "Menu");
+        manager.WaitUntilPrepared();
+        EXPECT_TRUE(op->IsPrepared());
+        EXPECT_FALSE(op->IsDone()) << "preparing never switches by itself";
+        world.Step(0.02f);
+        EXPECT_TRUE(op->IsDone());
+        EXPECT_EQ(world.ActiveScene().Name(), run % 2 == 0 ? "Fixture" : "Menu");
+    }
+    manager.WaitUntilPrepared();  // nothing pending: returns at once
+    EXPECT_EQ(manager.PendingLoads(), 0u);
+}
+
+}  // namespace

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/storage/StorageTestSupport.h"
@@ -139,6 +141,79 @@ TEST(ScopedDataDirectory, GivesAFreshDirectoryAndRestoresTheOneBefore) {
     EXPECT_FALSE(std::filesystem::exists(outerPath)) << "removed with its content";
     EXPECT_EQ(DataDirectory::Override(), std::filesystem::path("/nonexistent/outer"));
     DataDirectory::ClearOverride();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A data directory the game cannot use is said once; the store the game uses carries on in
+// memory instead of throwing, so the game stays playable.
+TEST(DataDirectory, ADirectoryThatCannotBeMadeOrWrittenIsReportedOnceAndTheDefaultStoreRunsInMemory) {
+    struct Case {
+        const char* what;
+        bool readOnly;  // an existing directory without write permission, else one below a file
+        const char* reason;
+    };
+    const Case cases[] = {{"below a regular file", false, "cannot create the data directory"},
+                          {"read-only", true, "cannot write in the data directory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedDataDirectory root;
+        std::filesystem::path data;
+        std::optional<test::ScopedNoAccess> locked;
+        if (c.readOnly) {
+            data = root.Path() / "longshot";
+            std::filesystem::create_directory(data);
+            test::WritePlainFile(data / "prefs.json", "{\"gamesPlayedSaveName\": 6}");
+            locked.emplace(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        } else {
+            test::WritePlainFile(root.Path() / "plain", "x");
+            data = root.Path() / "plain" / "longshot";
+        }
+        DataDirectory::SetOverride(data);
+        DataDirectory::ForgetCheck();
+        KeyValueStore::ResetDefault();
+
+        LogCapture log;
+        EXPECT_EQ(DataDirectory::Writable(), std::nullopt);
+        EXPECT_EQ(DataDirectory::Writable(), std::nullopt);
+        KeyValueStore* store = nullptr;
+        ASSERT_NO_THROW(store = &KeyValueStore::Default());
+        EXPECT_EQ(store->GetInt("gamesPlayedSaveName"), c.readOnly ? 6 : 0) << "what is there is still read";
+        store->SetInt("gamesPlayedSaveName", 7);
+        store->SetInt("gamesPlayedSaveName", 8);
+        EXPECT_EQ(store->GetInt("gamesPlayedSaveName"), 8);
+        EXPECT_FALSE(store->CanSave());
+        EXPECT_NE(store->SaveProblem().find(c.reason), std::string::npos) << store->SaveProblem();
+
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, data.string()));
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_NE(DataDirectory::Problem().find(data.string()), std::string::npos);
+        KeyValueStore::ResetDefault();
+        locked.reset();
+        if (c.readOnly) {
+            EXPECT_EQ(test::EntriesOf(data), std::set<std::string>{"prefs.json"});
+            EXPECT_EQ(test::ReadPlainFile(data / "prefs.json"), "{\"gamesPlayedSaveName\": 6}");
+        } else {
+            EXPECT_EQ(test::ReadPlainFile(root.Path() / "plain"), "x");
+        }
+    }
+}
+
+TEST(DataDirectory, AWritableDirectoryIsMadeCheckedAndLeftEmpty) {
+    ScopedDataDirectory root;
+    const std::filesystem::path data = root.Path() / "a" / "longshot";
+    DataDirectory::SetOverride(data);
+    DataDirectory::ForgetCheck();
+    LogCapture log;
+    EXPECT_EQ(DataDirectory::Writable(), data);
+    EXPECT_TRUE(std::filesystem::is_empty(data)) << "the check leaves no file behind";
+    EXPECT_EQ(DataDirectory::Problem(), "");
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -232,6 +233,71 @@ TEST_F(KeyValueStoreTest, TheDefaultStoreLivesInTheDataDirectoryItCreates) {
 
     KeyValueStore::ResetDefault();
     EXPECT_EQ(KeyValueStore::Default().GetInt("gamesPlayedSaveName"), 4) << "reopened from the file";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A file that exists but cannot be read is not ours to judge: it is left exactly as it is, the
+// store runs in memory, one warning says why, and nothing is ever written over it.
+TEST_F(KeyValueStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheStoreRunsInMemory) {
+    const std::string stored = "{\n  \"gamesPlayedSaveName\": 9\n}\n";
+    struct Case {
+        const char* what;
+        bool directory;  // a directory in the file's place, else a file without permissions
+        const char* reason;
+    };
+    const Case cases[] = {{"no permission", false, "Permission denied"}, {"a directory in its place", true, "Is a directory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedDataDirectory directory;
+        const std::filesystem::path file = directory.Path() / "prefs.json";
+        if (c.directory) {
+            std::filesystem::create_directory(file);
+            WritePlainFile(file / "inside", stored);
+        } else {
+            WritePlainFile(file, stored);
+        }
+        {
+            test::ScopedNoAccess locked(file, c.directory ? std::filesystem::perms::owner_all : std::filesystem::perms::none);
+            LogCapture log;
+            KeyValueStore store(file);
+            EXPECT_TRUE(store.Keys().empty());
+            EXPECT_FALSE(store.CanSave());
+            EXPECT_NE(store.SaveProblem().find(file.string()), std::string::npos) << store.SaveProblem();
+            EXPECT_NE(store.SaveProblem().find(c.reason), std::string::npos) << store.SaveProblem();
+
+            store.SetInt("gamesPlayedSaveName", 1);
+            store.SetString("name", "x");
+            store.DeleteKey("name");
+            store.SetInt("gamesPlayedSaveName", 2);
+            EXPECT_EQ(store.GetInt("gamesPlayedSaveName"), 2) << "the run goes on with the value in memory";
+            EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "said once, not on every change";
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, file.string()));
+            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        }
+        EXPECT_EQ(EntriesOf(directory.Path()), std::set<std::string>{"prefs.json"}) << "nothing set aside or added";
+        if (c.directory) {
+            EXPECT_EQ(ReadPlainFile(file / "inside"), stored);
+        } else {
+            EXPECT_EQ(ReadPlainFile(file), stored) << "every byte as it was";
+        }
+    }
+}
+
+TEST_F(KeyValueStoreTest, AReadOnlyStoreReadsTheFileAndWritesNothing) {
+    WritePlainFile(_file, "{\"a\": 3}");
+    LogCapture log;
+    KeyValueStore store(_file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(store.GetInt("a"), 3);
+    store.SetInt("a", 4);
+    EXPECT_EQ(store.GetInt("a"), 4);
+    EXPECT_FALSE(store.CanSave());
+    EXPECT_EQ(ReadPlainFile(_file), "{\"a\": 3}");
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 }  // namespace

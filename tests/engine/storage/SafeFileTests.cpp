@@ -35,6 +35,22 @@ TEST_F(SafeFileTest, WriteReplacesTheWholeFileAndLeavesNothingElse) {
     }
 }
 
+// A process killed in the middle of a write leaves its temporary file; the next write of the
+// same file takes it away, and touches nothing else.
+TEST_F(SafeFileTest, AWriteRemovesTheTemporaryFilesOfWritesThatWereStopped) {
+    WritePlainFile(_directory.Path() / "data.json.tmp-a1B2c3", "half a write");
+    WritePlainFile(_directory.Path() / "data.json.tmp-Zz9Yy8", "another");
+    const std::set<std::string> others = {"data.json.tmp-short", "data.json.tmp-toolong", "other.json.tmp-a1B2c3",
+                                          "data.json.unreadable-20261224-061500"};
+    for (const std::string& name : others) WritePlainFile(_directory.Path() / name, name);
+
+    SafeFile::WriteAtomically(_file, "whole");
+    std::set<std::string> expected = others;
+    expected.insert("data.json");
+    EXPECT_EQ(EntriesOf(_directory.Path()), expected);
+    for (const std::string& name : others) EXPECT_EQ(ReadPlainFile(_directory.Path() / name), name);
+}
+
 TEST_F(SafeFileTest, ReadOfAMissingFileIsNothing) {
     WritePlainFile(_directory.Path() / "plain", "x");
     EXPECT_EQ(SafeFile::Read(_file), std::nullopt);

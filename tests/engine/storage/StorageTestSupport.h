@@ -3,7 +3,11 @@
 // Helpers the storage tests share: plain file set-up that does not go through the code under
 // test, and a way to make writes fail even for root.
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -57,6 +61,34 @@ public:
 private:
     rlimit _previous{};
     void (*_previousHandler)(int) = nullptr;
+};
+
+/// Makes `path` (a file or a directory) unreadable and unwritable for this thread while it
+/// lives: its permissions become 0000, and the capabilities that let root ignore permissions
+/// are dropped from this thread's effective set (they stay permitted and come back at the
+/// end), so the file system refuses the calling thread as it would refuse a player.
+class ScopedNoAccess {
+public:
+    explicit ScopedNoAccess(std::filesystem::path path, std::filesystem::perms perms = std::filesystem::perms::none)
+        : _path(std::move(path)), _previousPerms(std::filesystem::status(_path).permissions()) {
+        std::filesystem::permissions(_path, perms);
+        ::syscall(SYS_capget, &_header, _saved);
+        __user_cap_data_struct reduced[2] = {_saved[0], _saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ::syscall(SYS_capset, &_header, reduced);
+    }
+    ~ScopedNoAccess() {
+        ::syscall(SYS_capset, &_header, _saved);
+        std::filesystem::permissions(_path, _previousPerms);
+    }
+    ScopedNoAccess(const ScopedNoAccess&) = delete;
+    ScopedNoAccess& operator=(const ScopedNoAccess&) = delete;
+
+private:
+    std::filesystem::path _path;
+    std::filesystem::perms _previousPerms;
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2]{};
 };
 
 }  // namespace engine::test

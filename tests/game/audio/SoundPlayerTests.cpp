@@ -108,6 +108,16 @@ TEST_F(SoundPlayerTest, RequestsAfterTheFrameUpdatesAreStillTheSameFrame) {
     for (const auto& shot : shots) EXPECT_NEAR(shot.volume, 0.8f, 1e-5f);
 }
 
+TEST_F(SoundPlayerTest, ARecordWithoutAVolumeScalePlaysAtTheCallersVolume) {
+    game::SoundData plain;
+    plain.Clip = Clip("plain");
+    config.Sounds[game::ESound::EnemyHurt1] = plain;
+    Awake();
+    player->Play(game::ESound::EnemyHurt1, 0.5f);
+    ASSERT_EQ(mixer->CountOneShots("plain"), 1);
+    EXPECT_NEAR(mixer->OneShots()[0].volume, 0.5f, 1e-5f);
+}
+
 TEST_F(SoundPlayerTest, AKeyMissingFromTheTablePlaysNothing) {
     Awake();
     testsupport::ExpectLogLine missing(engine::LogLevel::Error, "no sound in the table for PlayerKilled", 1);

@@ -4,22 +4,44 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/RecordingAnalyticsClient.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/time/Clock.h"
+#include "engine/ui/Text.h"
 #include "game/progression/SaveManager.h"
+#include "game/ui/UINavigation.h"
 
 namespace {
 
 using gametest::StepSeconds;
 
-// A running world with (optionally) the saved-progress holder, and the controller made and
-// started as the application-wide container does it.
+// A running world with (optionally) the saved-progress holder, a recording analytics client,
+// and the controller made and started as the application-wide container does it.
 class GameControllerTest : public ::testing::Test {
 protected:
+    GameControllerTest() { engine::Analytics::SetClient(analytics); }
+    ~GameControllerTest() override { engine::Analytics::SetClient(nullptr); }
+
+    /// The "level_finish" events reported so far, as (result, progress) pairs.
+    std::vector<std::pair<std::string, int>> Finishes() const {
+        std::vector<std::pair<std::string, int>> finishes;
+        for (const auto& event : analytics->Events()) {
+            if (event.name != "level_finish") continue;
+            const engine::AnalyticsValue* result = event.params.Find("result");
+            const engine::AnalyticsValue* progress = event.params.Find("progress");
+            finishes.emplace_back(result != nullptr && result->IsString() ? result->AsString() : "(none)",
+                                  progress != nullptr && progress->IsInteger() ? progress->AsInteger() : -1);
+        }
+        return finishes;
+    }
+
     void AddSaveManager(int savedLevel = -1) {
         engine::Scene& scene = world.CreateScene("Persistent");
         save = &scene.CreateObject("Save").AddComponent<game::SaveManager>();
@@ -39,6 +61,7 @@ protected:
     }
 
     engine::ScopedDataDirectory data;
+    std::shared_ptr<engine::RecordingAnalyticsClient> analytics = std::make_shared<engine::RecordingAnalyticsClient>();
     engine::World world;
     game::SaveManager* save = nullptr;
     game::GameController controller;
@@ -59,14 +82,39 @@ TEST_F(GameControllerTest, VictoryComesTwoSecondsAfterTheLastEnemyDiesAndIsStore
     KillAllOf(3);
     StepSeconds(world, 1.9f);
     EXPECT_EQ(controller.LevelIndex(), 0) << "won before the delay was over";
+    EXPECT_TRUE(Finishes().empty());
     StepSeconds(world, 0.2f);
     EXPECT_EQ(controller.LevelIndex(), 1);
     EXPECT_EQ(save->GetSaveData().currentLevel, 1);
+    using Finish = std::pair<std::string, int>;
+    EXPECT_EQ(Finishes(), (std::vector<Finish>{{"win", 100}})) << "the win is reported once, complete";
 
     KillAllOf(2);
     StepSeconds(world, 2.1f);
     EXPECT_EQ(controller.LevelIndex(), 2);
     EXPECT_EQ(save->GetSaveData().currentLevel, 2);
+    EXPECT_EQ(Finishes(), (std::vector<Finish>{{"win", 100}, {"win", 100}}));
+}
+
+TEST_F(GameControllerTest, TheVictoryOpensTheWindowOfTheFinishedLevelWhileProgressPointsAtTheNext) {
+    AddSaveManager(4);
+    engine::Scene& level = world.CreateScene("Level");
+    engine::SceneObject& screens = level.CreateObject("Screens");
+    auto& navigation = screens.AddComponent<game::UINavigation>();
+    engine::SceneObject& window = screens.CreateChild("Victory");
+    window.SetActive(false);
+    auto& name = window.AddComponent<engine::Text>();
+    navigation.victoryWindowObj = &window;
+    navigation.levelNameText = &name;
+    world.AwakeScene(level);
+    Start();
+    KillAllOf(2);
+    StepSeconds(world, 1.9f);
+    EXPECT_FALSE(window.ActiveSelf());
+    StepSeconds(world, 0.2f);
+    EXPECT_TRUE(window.ActiveSelf());
+    EXPECT_EQ(name.GetText(), "Level 5") << "index 4 is the fifth level";
+    EXPECT_EQ(save->GetSaveData().currentLevel, 5);
 }
 
 TEST_F(GameControllerTest, TheIndexKeepsGrowingPastTheSavedValue) {
@@ -114,7 +162,21 @@ TEST_F(GameControllerTest, ADefeatBeforeOrWithinTheDelayCancelsTheVictory) {
         }
         StepSeconds(world, 3.0f);
         EXPECT_EQ(run.LevelIndex(), 0);
+        EXPECT_TRUE(Finishes().empty()) << "no win reported";
     }
+}
+
+TEST_F(GameControllerTest, AReloadWithThreeEnemiesAliveAndNoDefeatIsNoVictory) {
+    // The reload's own reset of the count to 0 must not read as the last enemy dying.
+    AddSaveManager();
+    Start();
+    controller.EnemyCount().SetValue(3);
+    controller.ReloadScene();
+    EXPECT_EQ(controller.EnemyCount().Value(), 0);
+    StepSeconds(world, 3.0f);
+    EXPECT_EQ(controller.LevelIndex(), 0);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 0);
+    EXPECT_TRUE(Finishes().empty());
 }
 
 TEST_F(GameControllerTest, AReloadWithEnemiesAliveResetsTheRunWithoutAVictory) {

@@ -21,6 +21,7 @@ namespace {
 TEST(ExplosionAllocation, CounterSeesAllocations) {
     AllocationCounter counter;
     int* p = new int(3);
+    testsupport::Escape(p);
     delete p;
     EXPECT_EQ(counter.Count(), 1u);
 }

@@ -84,6 +84,10 @@ public:
 
 /// Frame time of the rig, seconds.
 inline constexpr float FrameSeconds = 0.02f;
+/// The camera's vertical field of view for the rig's horizontal angles (60° down, 20° up) on
+/// its 800 × 600 screen, worked out by hand: 2·atan(tan(h / 2) · 600 / 800).
+inline constexpr float VerticalFovNormal = 46.8264f;
+inline constexpr float VerticalFovZoomed = 15.0668f;
 
 class GunRig {
 public:
@@ -220,9 +224,6 @@ public:
         ASSERT_GT(SecondsUntil([this] { return State() == game::EGunState::Zoomed; }, 2.0f), 0.0f);
     }
 
-    float VerticalFovFor(float horizontal) const {
-        return game::ExtensionMethods::HorizontalToVerticalFieldOfView(*camera, horizontal);
-    }
 
     /// Bullet visuals now in the scene.
     int BulletsInFlight() const {

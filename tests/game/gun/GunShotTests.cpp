@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "GunRig.h"
 #include "engine/math/Angles.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 
 namespace guntest {
 namespace {
@@ -36,7 +39,7 @@ private:
     engine::Subscription _missSub;
 };
 
-TEST_F(GunShotTest, ShotPlaysTheSoundPulsesOnceAndSpawnsABulletBesideTheEye) {
+TEST_F(GunShotTest, ShotPlaysTheSoundPulsesOnceAndLeavesOneBulletInFlight) {
     StartAndWatch();
     Fire();
     ASSERT_EQ(rig.mixer->OneShots().size(), 1u);
@@ -45,6 +48,92 @@ TEST_F(GunShotTest, ShotPlaysTheSoundPulsesOnceAndSpawnsABulletBesideTheEye) {
     EXPECT_EQ(rig.haptics->MediumImpacts(), 1);
     ASSERT_EQ(rig.BulletsInFlight(), 1);
     EXPECT_EQ(rig.gun->Ammo(), 2);
+}
+
+TEST_F(GunShotTest, TheBulletStartsOneUnitRightAndOneDownOfTheEyeInWorldAxesFacingTheShot) {
+    // The offset is in world axes, whatever way the view faces: (1, -1, 0) from the eye.
+    struct Case {
+        const char* name;
+        engine::Vector3 eye;
+        float yaw;
+        engine::Vector3 start;
+        engine::Vector3 forward;
+    } cases[] = {
+        {"facing +z from the origin", {0, 0, 0}, 0.0f, {1, -1, 0}, {0, 0, 1}},
+        {"facing +x from elsewhere", {5, 10, -3}, 90.0f, {6, 9, -3}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GunRig local;
+        local.pivot.GetTransform().SetPosition(c.eye);
+        local.pivot.GetTransform().SetEulerAngles({0.0f, c.yaw, 0.0f});
+        local.Start();
+        local.ZoomUp();
+        local.Release();
+        engine::SceneObject* bullet = local.scene.Find("Bullet");
+        ASSERT_NE(bullet, nullptr);
+        const engine::Vector3 at = bullet->GetTransform().Position();
+        const engine::Vector3 forward = bullet->GetTransform().Forward();
+        EXPECT_NEAR(at.x, c.start.x, 1e-4f);
+        EXPECT_NEAR(at.y, c.start.y, 1e-4f);
+        EXPECT_NEAR(at.z, c.start.z, 1e-4f);
+        EXPECT_NEAR(forward.x, c.forward.x, 1e-4f);
+        EXPECT_NEAR(forward.y, c.forward.y, 1e-4f);
+        EXPECT_NEAR(forward.z, c.forward.z, 1e-4f);
+    }
+}
+
+TEST_F(GunShotTest, TheShotReachesOneHundredAndFiftyUnits) {
+    // A wall whose face is 148.5 units away is hit (the bullet arrives after 148.5 / 360 s
+    // and, nothing there being damageable, reports a miss); one at 150.5 is out of reach and
+    // the bullet flies on into the sky (900 units, 2.5 s) with no report.
+    struct Case {
+        float face;
+        bool reached;
+    } cases[] = {{148.5f, true}, {150.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        GunRig local;
+        local.Wall("Wall", c.face + 0.5f);
+        int missCount = 0;
+        local.Start();
+        auto sub = local.gun->OnMiss.Subscribe([&](const Miss&) { ++missCount; });
+        local.ZoomUp();
+        local.Release();
+        local.Wait(1.0f);
+        EXPECT_EQ(missCount, c.reached ? 1 : 0);
+        EXPECT_EQ(local.BulletsInFlight(), c.reached ? 0 : 1);
+    }
+}
+
+TEST_F(GunShotTest, EachShotRedrawsTheHudsMagazineRow) {
+    auto armed = std::make_shared<engine::Sprite>("armed", engine::Vector2Int(8, 16));
+    auto used = std::make_shared<engine::Sprite>("used", engine::Vector2Int(8, 16));
+    engine::SceneObject& bar = *rig.scene.Find("Hud/BulletsBar");
+    rig.fields.objects["Hud/BulletsBar/Icon"] = &bar.CreateChild("Icon").AddComponent<engine::Image>();
+    rig.fields.assets["armed"] = armed;
+    rig.fields.assets["used"] = used;
+    rig.fields.Set(*rig.hud, "bulletsInRow", nlohmann::json::array({"Hud/BulletsBar/Icon"}));
+    rig.fields.Set(*rig.hud, "armedBulletSprite", "armed");
+    rig.fields.Set(*rig.hud, "usedBulletSprite", "used");
+    // The row as shown: 'A' for armed, 'U' for used, in sibling order.
+    auto row = [&] {
+        std::string out;
+        for (const auto& child : bar.Children()) {
+            if (child->IsBeingDestroyed()) continue;
+            const auto* image = child->GetComponent<engine::Image>();
+            out += image->GetSprite() == armed ? 'A' : image->GetSprite() == used ? 'U' : '?';
+        }
+        return out;
+    };
+    StartAndWatch();
+    EXPECT_EQ(row(), "AAA") << "the first reload shows a full magazine of 3";
+    Fire();
+    EXPECT_EQ(row(), "AAU");
+    rig.Wait(0.3f);  // the recoil (0.2 s) is over; the scope is still up
+    ASSERT_EQ(rig.State(), EGunState::Zoomed);
+    rig.Release();
+    EXPECT_EQ(row(), "AUU");
 }
 
 TEST_F(GunShotTest, ShotAtTheSkyFliesNineHundredUnitsAndVanishes) {

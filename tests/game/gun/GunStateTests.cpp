@@ -112,7 +112,7 @@ TEST_F(GunStateTest, PressInTheFirstFrameIsIgnored) {
     EXPECT_TRUE(rig.gun->IsOutOfAmmo());
     rig.Frames(5);
     EXPECT_EQ(rig.State(), EGunState::Idle);
-    EXPECT_NEAR(rig.camera->FieldOfView(), rig.VerticalFovFor(60.0f), 1e-3f);
+    EXPECT_NEAR(rig.camera->FieldOfView(), VerticalFovNormal, 1e-3f);
     EXPECT_FALSE(rig.aimScreen->Owner().ActiveSelf());
 }
 
@@ -129,7 +129,7 @@ TEST_F(GunStateTest, ReleaseBeforeTheScopeIsUpFiresNothing) {
     EXPECT_EQ(rig.gun->Ammo(), 3);
     EXPECT_EQ(rig.haptics->MediumImpacts(), 0);
     EXPECT_EQ(rig.BulletsInFlight(), 0);
-    EXPECT_NEAR(rig.camera->FieldOfView(), rig.VerticalFovFor(60.0f), 1e-3f);
+    EXPECT_NEAR(rig.camera->FieldOfView(), VerticalFovNormal, 1e-3f);
     EXPECT_FALSE(rig.aimScreen->Owner().ActiveSelf());
 }
 
@@ -142,7 +142,7 @@ TEST_F(GunStateTest, ZoomScalesToTheProgressOfTheZoomItInterrupts) {
     rig.Press();
     const float seconds = rig.SecondsUntil([&] { return rig.State() == EGunState::Zoomed; });
     EXPECT_NEAR(seconds, 0.3f * rig.config.ZoomInDuration, 2.5f * FrameSeconds);
-    EXPECT_NEAR(rig.camera->FieldOfView(), rig.VerticalFovFor(20.0f), 1e-3f);
+    EXPECT_NEAR(rig.camera->FieldOfView(), VerticalFovZoomed, 1e-3f);
 }
 
 TEST_F(GunStateTest, ZoomFromRestTakesTheFullDurationAndSwitchesTheWidgets) {
@@ -150,7 +150,7 @@ TEST_F(GunStateTest, ZoomFromRestTakesTheFullDurationAndSwitchesTheWidgets) {
     rig.Press();
     const float seconds = rig.SecondsUntil([&] { return rig.State() == EGunState::Zoomed; });
     EXPECT_NEAR(seconds, rig.config.ZoomInDuration, 2.5f * FrameSeconds);
-    EXPECT_NEAR(rig.camera->FieldOfView(), rig.VerticalFovFor(20.0f), 1e-3f);
+    EXPECT_NEAR(rig.camera->FieldOfView(), VerticalFovZoomed, 1e-3f);
     EXPECT_TRUE(rig.aimScreen->Owner().ActiveSelf());
     EXPECT_FLOAT_EQ(rig.aimScreen->Alpha(), 1.0f);
     EXPECT_FLOAT_EQ(rig.aimButton->Alpha(), 0.0f);
@@ -182,6 +182,25 @@ TEST_F(GunStateTest, OneBulletMagazineGoesThroughRecoilZoomOutAndReload) {
     EXPECT_EQ(rig.gun->Ammo(), 1);
     EXPECT_EQ(rig.aimButton->GetColor(), engine::Color::White());
     EXPECT_EQ(seen, (std::vector<EGunState>{EGunState::ZoomingOut, EGunState::Reloading, EGunState::Idle}));
+}
+
+TEST_F(GunStateTest, WithoutACameraTheLastBulletStillBringsTheScopeDown) {
+    // The chosen level's camera is gone: nothing to aim or kick, but the recoil's time still
+    // passes and its end takes the empty rifle to the reload, as with a camera.
+    rig.rifle->Ammo = 1;
+    rig.Start();
+    rig.world.Destroy(rig.camera->Owner());
+    rig.Frames(1);
+    rig.ZoomUp();
+    rig.Release();
+    EXPECT_EQ(rig.gun->Ammo(), 0);
+    const float down = rig.SecondsUntil([&] { return rig.State() != EGunState::Zoomed; }, 2.0f);
+    EXPECT_GE(down, 0.2f - 1e-4f) << "-1: the scope never came down";
+    EXPECT_LE(down, 0.2f + 3 * FrameSeconds);
+    EXPECT_EQ(rig.State(), EGunState::ZoomingOut);
+    const float idle = rig.SecondsUntil([&] { return rig.State() == EGunState::Idle; }, 3.0f);
+    EXPECT_GT(idle, 0.0f);
+    EXPECT_EQ(rig.gun->Ammo(), 1);
 }
 
 TEST_F(GunStateTest, PressWithinTheZoomOutDelayKeepsTheScopeUp) {
@@ -225,7 +244,7 @@ TEST_F(GunStateTest, InstantZoomOutWithAnEmptyMagazineGoesOnToReloading) {
     rig.gun->ZoomOut(0.0f);
     rig.Frames(1);
     EXPECT_EQ(rig.State(), EGunState::Reloading);
-    EXPECT_NEAR(rig.camera->FieldOfView(), rig.VerticalFovFor(60.0f), 1e-3f);
+    EXPECT_NEAR(rig.camera->FieldOfView(), VerticalFovNormal, 1e-3f);
     EXPECT_FALSE(rig.aimScreen->Owner().ActiveSelf());
     rig.Wait(1.1f);
     EXPECT_EQ(rig.State(), EGunState::Idle);

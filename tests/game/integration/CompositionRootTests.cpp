@@ -16,6 +16,7 @@
 #include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
+#include "game/core/SoundConfig.h"
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/progression/SaveManager.h"
@@ -123,6 +124,14 @@ TEST_F(CompositionRootTest, CompositionErrorsNameTheMissingOrDoubledType) {
     }
     manager.LoadSceneNow("Level");
     EXPECT_NE(GunController::Current(), nullptr) << "a good scene still loads afterwards";
+}
+
+TEST_F(CompositionRootTest, ASoundAuthoredWithoutAVolumeScaleHasScaleOne) {
+    // configs/sounds.json gives Shot1 a clip and nothing else.
+    auto sounds = content->Load<SoundConfig>("configs/sounds.json");
+    ASSERT_EQ(sounds->Sounds.count(ESound::Shot1), 1u);
+    EXPECT_EQ(sounds->Sounds.at(ESound::Shot1).VolumeScale, 1.0f);
+    EXPECT_NE(sounds->Sounds.at(ESound::Shot1).Clip, nullptr);
 }
 
 }  // namespace

@@ -78,8 +78,6 @@ const std::vector<Damage>& Damages() {
         {"a list, not an object", "[1,2,3]"},
         {"a number", "42"},
         {"missing field", R"({"currentLevel":1,"currentWeapon":1,"coins":0,"nextWeaponProgress":0})"},
-        {"extra field",
-         R"({"currentLevel":1,"currentWeapon":1,"coins":0,"nextWeaponProgress":0,"unlockedWeapons":[1],"gems":3})"},
         {"coins as text", R"({"currentLevel":1,"currentWeapon":1,"coins":"7","nextWeaponProgress":0,"unlockedWeapons":[1]})"},
         {"level as float", R"({"currentLevel":1.5,"currentWeapon":1,"coins":0,"nextWeaponProgress":0,"unlockedWeapons":[1]})"},
         {"level out of range",

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ProgressionFixture.h"
+#include "engine/platform/JsonLinesAnalyticsClient.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/storage/StorageTestSupport.h"
 #include "game/progression/ProgressionTypes.h"
 
 using engine::LogCapture;
@@ -183,6 +189,134 @@ TEST_F(SaveManagerTest, ADamagedSaveIsKeptAsideAndAFreshRecordStartsWithoutLosin
     EXPECT_EQ(Stored(), manager.GetSaveData());
     EXPECT_EQ(SafeFile::Read(aside[0]), damaged) << "still recoverable after later writes";
     EXPECT_EQ(SavesStartingWith("dataSaveName.json.unreadable").size(), 1u);
+}
+
+TEST_F(SaveManagerTest, ASaveFromANewerBuildKeepsItsProgressAndItsFieldsThisBuildDoesNotKnow) {
+    std::filesystem::create_directories(data.Path() / "saves");
+    SafeFile::WriteAtomically(RecordFile(), R"({"currentLevel": 12, "currentWeapon": 2, "coins": 340,
+        "nextWeaponProgress": 0.5, "unlockedWeapons": [1, 2],
+        "dailyBonusDay": 4, "settings": {"music": false, "sensitivity": [1, 2.5]}})");
+
+    LogCapture log;
+    SaveManager& manager = CreateSaveManager();
+    EXPECT_EQ(manager.GetSaveData().currentLevel, 12);
+    EXPECT_EQ(manager.GetSaveData().currentWeapon, EWeapon::SniperRifle_2);
+    EXPECT_EQ(manager.GetSaveData().coins, 340);
+    EXPECT_EQ(manager.GetSaveData().nextWeaponProgress, 0.5f);
+    EXPECT_EQ(manager.GetSaveData().unlockedWeapons, (std::vector<EWeapon>{EWeapon::SniperRifle_1, EWeapon::SniperRifle_2}));
+    EXPECT_TRUE(SavesStartingWith("dataSaveName.json.unreadable").empty()) << "nothing was set aside";
+    EXPECT_TRUE(log.Entries().empty()) << "nothing to warn about";
+
+    manager.SetCurrentLevel(13);
+    const nlohmann::json stored = nlohmann::json::parse(SafeFile::Read(RecordFile()).value_or(""));
+    EXPECT_EQ(stored.at("currentLevel"), 13);
+    EXPECT_EQ(stored.at("coins"), 340);
+    EXPECT_EQ(stored.at("dailyBonusDay"), 4) << "written back untouched";
+    EXPECT_EQ(stored.at("settings"), nlohmann::json::parse(R"({"music": false, "sensitivity": [1, 2.5]})"));
+    EXPECT_TRUE(SavesStartingWith("dataSaveName.json.unreadable").empty());
+}
+
+// Saved progress that exists but cannot be read is never written over: level 17 and 250
+// coins must still be there after a run that started afresh and changed everything.
+TEST_F(SaveManagerTest, StoredProgressThatCannotBeReadIsNeverOverwritten) {
+    SaveData kept = SampleRecord();
+    kept.coins = 250;
+    struct Case {
+        const char* what;
+        bool directory;  // a directory in the record's place, else a file without permissions
+        const char* reason;
+    };
+    const Case cases[] = {{"no permission", false, "Permission denied"}, {"a directory in its place", true, "Is a directory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data.Path() / "saves");
+        std::filesystem::create_directories(data.Path() / "saves");
+        const std::string bytes = nlohmann::json(kept).dump(2);
+        if (c.directory) {
+            std::filesystem::create_directory(RecordFile());
+            SafeFile::WriteAtomically(RecordFile() / "inside", bytes);
+        } else {
+            SafeFile::WriteAtomically(RecordFile(), bytes);
+        }
+        const std::size_t pushesBefore = Pushes();
+        {
+            engine::test::ScopedNoAccess locked(RecordFile(), c.directory ? std::filesystem::perms::owner_all
+                                                                            : std::filesystem::perms::none);
+            LogCapture log;
+            SaveManager& manager = CreateSaveManager();
+            EXPECT_EQ(manager.GetSaveData().currentLevel, 0) << "the run starts on a fresh record";
+            EXPECT_EQ(manager.GetSaveData().unlockedWeapons, std::vector<EWeapon>{EWeapon::SniperRifle_1});
+            EXPECT_FALSE(manager.CanSaveProgress());
+            EXPECT_EQ(manager.SaveProblem().rfind("Progress cannot be saved: ", 0), 0u) << manager.SaveProblem();
+            EXPECT_NE(manager.SaveProblem().find(RecordFile().string()), std::string::npos) << manager.SaveProblem();
+            EXPECT_NE(manager.SaveProblem().find(c.reason), std::string::npos) << manager.SaveProblem();
+
+            manager.SetCurrentLevel(5);
+            manager.AddCoins(3);
+            manager.UnlockWeapon(EWeapon::SniperRifle_2);
+            EXPECT_EQ(manager.GetSaveData().currentLevel, 5) << "the changes live on in memory";
+            EXPECT_EQ(Pushes(), pushesBefore) << "nor is the remote copy replaced by the fresh record";
+            EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "said once, not on every change";
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, RecordFile().string()));
+            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        }
+        // Readable again in the middle of the run: this run's fresh record still stays off it.
+        CreateSaveManager("Other").Owner();
+        ASSERT_EQ(SavesStartingWith("dataSaveName").size(), 1u) << "nothing set aside or added";
+        if (c.directory) {
+            EXPECT_EQ(SafeFile::Read(RecordFile() / "inside"), bytes);
+            std::filesystem::remove_all(RecordFile());
+        } else {
+            EXPECT_EQ(SafeFile::Read(RecordFile()), bytes) << "every byte as it was";
+            EXPECT_EQ(SaveManager::Current()->GetSaveData(), kept) << "a later save manager finds the progress";
+            EXPECT_TRUE(SaveManager::Current()->CanSaveProgress());
+            SaveManager::Current()->AddCoins(1);
+            EXPECT_EQ(Stored()->coins, 251) << "and saves again once it has read it";
+        }
+    }
+}
+
+TEST_F(SaveManagerTest, ARecordMadeReadableDuringTheRunIsNotOverwrittenByTheFreshOne) {
+    std::filesystem::create_directories(data.Path() / "saves");
+    const std::string bytes = nlohmann::json(SampleRecord()).dump(2);
+    SafeFile::WriteAtomically(RecordFile(), bytes);
+    SaveManager* manager = nullptr;
+    {
+        engine::test::ScopedNoAccess locked(RecordFile());
+        LogCapture log;
+        manager = &CreateSaveManager();
+    }
+    manager->SetCurrentLevel(1);
+    EXPECT_EQ(SafeFile::Read(RecordFile()), bytes);
+    EXPECT_FALSE(manager->CanSaveProgress());
+}
+
+TEST_F(SaveManagerTest, WithoutAWritableDataDirectoryTheGamePlaysOnWithOneWarning) {
+    engine::test::WritePlainFile(data.Path() / "plain", "x");
+    const std::filesystem::path unusable = data.Path() / "plain" / "longshot";
+    engine::DataDirectory::SetOverride(unusable);
+    engine::DataDirectory::ForgetCheck();
+    engine::KeyValueStore::ResetDefault();
+    PPSerialization::SetRemoteStore(nullptr);  // the outbox, which follows the data directory
+
+    LogCapture log;
+    SaveManager& manager = CreateSaveManager();
+    manager.SetCurrentLevel(3);
+    manager.AddCoins(10);
+    engine::KeyValueStore::Default().SetInt("gamesPlayedSaveName", 1);
+    engine::JsonLinesAnalyticsClient analytics;
+    analytics.ReportEvent("level_start", {});
+    analytics.Flush();
+
+    EXPECT_EQ(manager.GetSaveData().currentLevel, 3);
+    EXPECT_EQ(manager.GetSaveData().coins, 10);
+    EXPECT_FALSE(manager.CanSaveProgress());
+    EXPECT_NE(manager.SaveProblem().find(unusable.string()), std::string::npos) << manager.SaveProblem();
+    EXPECT_FALSE(engine::KeyValueStore::Default().CanSave());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "one warning for every service";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(engine::test::ReadPlainFile(data.Path() / "plain"), "x");
+    engine::KeyValueStore::ResetDefault();
 }
 
 TEST_F(SaveManagerTest, IsRegisteredForContent) {

@@ -3,6 +3,7 @@
 
 #include "ScenesTestSupport.h"
 #include "engine/ui/EventSystem.h"
+#include "game/core/GameController.h"
 #include "game/scenes/ReloadSceneManager.h"
 
 using game::ReloadSceneManager;
@@ -171,6 +172,24 @@ TEST_P(ReloadWhilePausedTest, SwitchesToAFreshCopyAfterRealDelay) {
 INSTANTIATE_TEST_SUITE_P(Scenes, ReloadWhilePausedTest,
                          ::testing::Values(ReloadCase{"Game", true}, ReloadCase{"GameBare", false}),
                          [](const ::testing::TestParamInfo<ReloadCase>& param) { return std::string(param.param.scene); });
+
+TEST_F(ReloadSceneManagerTest, TheLevelRunControllersReloadSwitchesToAFreshCopyAtFullSpeed) {
+    // The result windows' buttons end in GameController::ReloadScene, which must hand the
+    // switch to the scene reloader and undo the defeat window's pause.
+    StartPlaying("Game");
+    engine::Ref<ReloadSceneManager> old(ReloadSceneManager::Current());
+    const int oldSerial = Marker()->serial;
+    game::GameController controller;
+    world.GetClock().SetTimeScale(0.0f);
+
+    const double requested = Now();
+    controller.ReloadScene();
+
+    EXPECT_FLOAT_EQ(world.GetClock().TimeScale(), 1.0f);
+    const double switchedAfter = StepUntilSwitched(old, requested);
+    EXPECT_GE(switchedAfter, ReloadSceneManager::ReloadDelaySeconds - Tolerance) << "-1: no switch came";
+    EXPECT_NE(Marker()->serial, oldSerial) << "a fresh copy";
+}
 
 TEST_F(ReloadSceneManagerTest, SecondReloadBeforeTheSwitchSwitchesOnce) {
     StartPlaying("Game");

@@ -1,10 +1,10 @@
 #pragma once
 
 // The look-and-fire scene of the gun tests with the result windows on top: a navigator with
-// a five-dot victory window holding the coin panel and the next-rifle bar, a defeat window
-// with its reason and restart button, a save manager on a temporary data directory, a
-// recording analytics client and the stand-in level-run controller, whose reloads are
-// counted.
+// a five-dot victory window holding the coin panel, a defeat window with its reason and
+// restart button, a save manager on a temporary data directory (in a scene of its own,
+// awake from the start), a recording analytics client and the stand-in level-run
+// controller, whose reloads are counted.
 
 #include <memory>
 #include <string>
@@ -21,6 +21,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/core/ESound.h"
+#include "game/core/SoundConfig.h"
+#include "game/core/SoundData.h"
 #include "game/progression/PPSerialization.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/UIMoneyReward.h"
@@ -38,8 +41,12 @@ protected:
         engine::Analytics::SetClient(analytics);
         game::PPSerialization::SetRemoteStore(remote);
         reloads = gameController.reload.Subscribe([this] { ++reloadCount; });
+        // Shots fired by the tests' taps find their sound (the fixture has no speaker).
+        soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{};
 
-        save = &scene.CreateObject("Save").AddComponent<game::SaveManager>();
+        engine::Scene& persistent = world.CreateScene("Persistent");
+        save = &persistent.CreateObject("Save").AddComponent<game::SaveManager>();
+        world.AwakeScene(persistent);
         engine::SceneObject& screens = scene.CreateObject("Screens");
         navigation = &screens.AddComponent<game::UINavigation>();
         gameplay = &Register("Gameplay", screens.CreateChild("Gameplay"));

@@ -213,6 +213,19 @@ TEST_F(UIGamePlayTest, AHitWithoutAPositionOnlyChangesTheLabel) {
     EXPECT_TRUE(group->ActiveSelf());
 }
 
+TEST_F(UIGamePlayTest, APositionWithinTheVectorToleranceOfZeroCountsAsNone) {
+    // Float noise around the origin (well under 1e-5 units) is no attacker's position; a
+    // point a thousandth of a unit above it is one. The camera stands back to see the origin.
+    Build(1);
+    camera->GetTransform().SetPosition({0.0f, 0.0f, -50.0f});
+    ui->UpdatePlayerHp(70, engine::Vector3(3e-6f, -3e-6f, 2e-6f));
+    EXPECT_EQ(Label("hp"), "70");
+    EXPECT_FALSE(group->ActiveSelf());
+    ui->UpdatePlayerHp(60, engine::Vector3(0.0f, 1e-3f, 0.0f));
+    EXPECT_TRUE(group->ActiveSelf());
+    EXPECT_NEAR(ArrowDirection().y, 1.0f, 1e-3f) << "towards the point just above the centre";
+}
+
 TEST_F(UIGamePlayTest, TheArrowPointsFromTheCentreTowardsTheAttacker) {
     struct Case {
         const char* where;

@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Shares, DefeatPercentTest,
 
 TEST_F(UINavigationTest, DefeatShowsTheReasonStopsTimeAndDraggingButRestartStillWorks) {
     Start();
-    ForceState(game::EGunState::Zoomed);
     // A drag turns the view before the defeat...
     const engine::Vector3 before = PivotEuler();
     Drag(engine::Vector2(80.0f, 0.0f));
     ASSERT_NE(PivotEuler().y, before.y) << "the fixture's drag must turn the view";
+    ForceState(game::EGunState::Zoomed);
 
     navigation->ShowDefeatWindow("CIVILIAN KILLED");
     EXPECT_TRUE(defeat->ActiveSelf());

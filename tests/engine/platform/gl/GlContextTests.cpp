@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/GlContext.h"
+#include "support/GlDriverPin.h"
 
 namespace engine {
 namespace {
@@ -28,6 +29,7 @@ TEST(GlContext, HiddenContextHasTheAskedSizeAndDraws) {
     std::string why;
     auto context = GlContext::TryCreate(Hidden(96, 64), &why);
     if (!context) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+    testsupport::PinGlDrivers();
 
     EXPECT_NE(context->Window(), nullptr);
     EXPECT_TRUE(context->IsHidden());
@@ -47,6 +49,7 @@ TEST(GlContext, ContextCanBeMadeAgainAfterTheFirstIsGone) {
     std::string why;
     auto first = GlContext::TryCreate(Hidden(32, 32), &why);
     if (!first) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+    testsupport::PinGlDrivers();
     first.reset();
     auto second = GlContext::TryCreate(Hidden(40, 30), &why);
     ASSERT_TRUE(second) << why;
@@ -57,6 +60,7 @@ TEST(GlContext, HiddenContextRefusesFullscreen) {
     std::string why;
     auto context = GlContext::TryCreate(Hidden(32, 32), &why);
     if (!context) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+    testsupport::PinGlDrivers();
     EXPECT_FALSE(context->SetFullscreen(true));
     EXPECT_FALSE(context->IsFullscreen());
 }

@@ -1,0 +1,35 @@
+#include "app/BackKey.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Keyboard.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "game/progression/WeaponInfoCollector.h"
+#include "game/scenes/LoaderManager.h"
+#include "game/ui/UIMainMenu.h"
+
+namespace app {
+
+BackKey::Outcome BackKey::Handle(engine::World& world) {
+    if (!engine::Keyboard::WasPressedThisFrame(engine::Key::Escape)) return Outcome::None;
+
+    // The arsenal closes the way its own close button closes it (back to the main menu).
+    if (game::WeaponInfoCollector* arsenal = game::WeaponInfoCollector::instance();
+        arsenal != nullptr && arsenal->arsenalMenu && arsenal->arsenalMenu->ActiveInHierarchy()) {
+        if (arsenal->closeButton && arsenal->closeButton->Click()) return Outcome::ClosedWindow;
+        arsenal->OpenCloseMenu(false);
+        if (game::UIMainMenu* menu = game::UIMainMenu::Current()) menu->ShowMainMenu();
+        return Outcome::ClosedWindow;
+    }
+    game::UIMainMenu* menu = game::UIMainMenu::Current();
+    const bool onMainMenu = menu != nullptr && menu->IsActiveAndEnabled();
+    const bool loading = !world.HasActiveScene() || world.ActiveScene().BuildIndex() != game::LoaderManager::GameSceneBuildIndex;
+    if (onMainMenu || loading) {
+        engine::Application::Quit();
+        return Outcome::Quit;
+    }
+    return Outcome::None;
+}
+
+}  // namespace app

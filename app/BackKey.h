@@ -1,0 +1,26 @@
+#pragma once
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+/// The desktop's back key (Escape, or a phone's back button through SDL), read from the
+/// engine's keyboard after each frame: it closes the arsenal window when that is open, and
+/// ends the game from the main menu or the loading screen. During play and on the result
+/// windows (which lead on only through their own buttons) it does nothing.
+class BackKey {
+public:
+    /// What the key did this frame.
+    enum class Outcome {
+        None,           ///< not pressed, or nothing to do where the player is
+        ClosedWindow,   ///< the arsenal was open and is closed
+        Quit,           ///< the game is asked to end (engine::Application::Quit)
+    };
+
+    /// Acts on a press of Escape in the frame just run in `world`.
+    static Outcome Handle(engine::World& world);
+};
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view Program = "longshot";
+
+UsageError Bad(std::string_view flag, std::string_view why) {
+    return UsageError{std::string(Program) + ": " + std::string(flag) + ": " + std::string(why)};
+}
+
+std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+enum class Kind { Switch, Value };
+
+struct Flag {
+    std::string_view name;
+    Kind kind;
+};
+
+constexpr Flag Flags[] = {
+    {"--help", Kind::Switch},       {"--version", Kind::Switch},   {"--data-dir", Kind::Value},
+    {"--content", Kind::Value},     {"--window", Kind::Value},     {"--fullscreen", Kind::Switch},
+    {"--headless", Kind::Switch},   {"--seed", Kind::Value},       {"--developer", Kind::Switch},
+    {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
+};
+
+std::optional<UsageError> Apply(std::string_view flag, std::string_view value, Options& o) {
+    namespace fs = std::filesystem;
+    if (flag == "--help") o.help = true;
+    else if (flag == "--version") o.version = true;
+    else if (flag == "--fullscreen") o.fullscreen = true;
+    else if (flag == "--headless") o.headless = true;
+    else if (flag == "--developer") o.developer = true;
+    else if (flag == "--data-dir") {
+        if (value.empty()) return Bad(flag, "needs a folder");
+        std::error_code error;
+        if (fs::exists(fs::path(value), error) && !fs::is_directory(fs::path(value), error)) {
+            return Bad(flag, Quoted(value) + " is a file, not a folder");
+        }
+        o.dataDir = fs::path(value);
+    } else if (flag == "--content") {
+        if (value.empty()) return Bad(flag, "needs a folder");
+        std::error_code error;
+        if (!fs::is_directory(fs::path(value), error)) return Bad(flag, Quoted(value) + " is not a folder");
+        o.contentDir = fs::path(value);
+    } else if (flag == "--window") {
+        const std::size_t x = value.find_first_of("xX");
+        int w = 0;
+        int h = 0;
+        if (x == std::string_view::npos || !ParseWhole(value.substr(0, x), w) || !ParseWhole(value.substr(x + 1), h)) {
+            return Bad(flag, Quoted(value) + " is not WIDTHxHEIGHT (for example 1280x720)");
+        }
+        if (w < CommandLine::MinWidth || h < CommandLine::MinHeight || w > CommandLine::MaxSide || h > CommandLine::MaxSide) {
+            return Bad(flag, Quoted(value) + " is outside " + std::to_string(CommandLine::MinWidth) + "x" +
+                                 std::to_string(CommandLine::MinHeight) + " to " + std::to_string(CommandLine::MaxSide) +
+                                 "x" + std::to_string(CommandLine::MaxSide));
+        }
+        o.windowWidth = w;
+        o.windowHeight = h;
+    } else if (flag == "--seed") {
+        std::uint64_t seed = 0;
+        if (!ParseWhole(value, seed)) return Bad(flag, Quoted(value) + " is not a whole number from 0 to 18446744073709551615");
+        o.seed = seed;
+    } else if (flag == "--screenshot") {
+        if (value.empty()) return Bad(flag, "needs a file name");
+        const fs::path file(value);
+        std::error_code error;
+        if (file.filename().empty() || fs::is_directory(file, error)) return Bad(flag, Quoted(value) + " is a folder, not a file");
+        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        if (!fs::is_directory(folder, error)) return Bad(flag, "the folder of " + Quoted(value) + " does not exist");
+        o.screenshot = file;
+    } else if (flag == "--frames") {
+        int frames = 0;
+        if (!ParseWhole(value, frames) || frames < 1) return Bad(flag, Quoted(value) + " is not a whole number of 1 or more");
+        o.frames = frames;
+    } else if (flag == "--fixed-dt") {
+        double seconds = 0.0;
+        if (!ParseSeconds(value, seconds) || seconds <= 0.0 || seconds > 1.0) {
+            return Bad(flag, Quoted(value) + " is not a frame time in seconds above 0 and at most 1 (for example 0.016667)");
+        }
+        o.fixedDt = seconds;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> CommandLine::Parse(std::span<const std::string_view> arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        std::string_view name = argument;
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t eq = argument.find('='); argument.starts_with("--") && eq != std::string_view::npos) {
+            name = argument.substr(0, eq);
+            inlineValue = argument.substr(eq + 1);
+        }
+        const Flag* flag = nullptr;
+        for (const Flag& f : Flags) {
+            if (f.name == name) flag = &f;
+        }
+        if (flag == nullptr) {
+            if (!argument.starts_with("-")) return UsageError{std::string(Program) + ": unexpected argument " + Quoted(argument)};
+            return UsageError{std::string(Program) + ": unknown option " + Quoted(name)};
+        }
+        std::string_view value;
+        if (flag->kind == Kind::Switch) {
+            if (inlineValue) return Bad(flag->name, "takes no value");
+        } else if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= arguments.size()) return Bad(flag->name, "needs a value");
+            value = arguments[++i];
+        }
+        if (auto error = Apply(flag->name, value, options)) return *error;
+    }
+    return options;
+}
+
+std::variant<Options, UsageError> CommandLine::Parse(int argc, const char* const* argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return Parse(std::span<const std::string_view>(arguments));
+}
+
+std::string CommandLine::Usage() {
+    return "usage: longshot [options]\n"
+           "\n"
+           "  --help              show this text and exit\n"
+           "  --version           show the version and exit\n"
+           "  --data-dir DIR      keep progress, settings and captures in DIR\n"
+           "                      (default $LONGSHOT_DATA_DIR, else $XDG_DATA_HOME/longshot,\n"
+           "                      else ~/.local/share/longshot)\n"
+           "  --content DIR       read the game's content from DIR (default: the content folder\n"
+           "                      installed beside the program, or the source tree's)\n"
+           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --fullscreen        fill the desktop (F11 switches while playing)\n"
+           "  --headless          open no window and play no sound (for tests and bots)\n"
+           "  --seed N            seed of the game's random numbers (default 0)\n"
+           "  --developer         developer aids on (N steps through the rifles)\n"
+           "  --screenshot FILE   save the first frame of the level as a PNG and exit\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --fixed-dt S        every frame lasts S seconds of game time\n"
+           "                      (default: measured in a window, 1/60 headless)\n";
+}
+
+std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace app {
+
+/// What the shipped content is made of, by the paths the app loads at start-up.
+struct BuildSettings {
+    /// The build list: the loading scene (index 0) and the game scene holding every level
+    /// (index 1), names and files under the content folder.
+    std::vector<std::pair<std::string, std::string>> scenes{{"Loading", "scenes/loading.json"},
+                                                            {"Game", "scenes/game.json"}};
+    /// The template the application-wide context is built from.
+    std::string projectTemplate = "templates/project.json";
+    /// The physics layer table.
+    std::string layers = "layers.json";
+};
+
+/// One run of the game: from the parsed command line to the exit status. Builds the world,
+/// registers the engine's and the game's types, wires the desktop's platform services,
+/// loads the loading scene (build index 0) and runs frames until the player quits, the
+/// asked-for number of frames has run or the asked-for screenshot is written.
+class GameApp {
+public:
+    /// Exit status of a run that failed (content that does not load, a capture that cannot
+    /// be written...).
+    static constexpr int FailureStatus = 1;
+    /// Frame time of headless runs unless --fixed-dt says otherwise, seconds.
+    static constexpr double HeadlessFrameSeconds = 1.0 / 60.0;
+    /// Longest frame a window run feeds the world, seconds: after a stall (a dragged window,
+    /// a debugger) the game resumes instead of jumping ahead.
+    static constexpr double MaxFrameSeconds = 0.1;
+    /// Game time a --screenshot run waits for the level to be shown, seconds.
+    static constexpr double ScreenshotTimeoutSeconds = 60.0;
+
+    /// Runs the game; returns the process's exit status. `executable` is the program's
+    /// path (to find the content folder).
+    static int Run(const Options& options, const std::filesystem::path& executable,
+                   const BuildSettings& settings = {});
+};
+
+}  // namespace app

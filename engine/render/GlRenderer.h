@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/render/IRenderer.h"
+
+namespace engine {
+
+class World;
+
+/// How a GlRenderer is set up.
+struct GlRendererOptions {
+    /// The TrueType font text is drawn with (content/fonts/DejaVuSans.ttf in the game).
+    std::filesystem::path fontPath;
+    /// Merge static mesh renderers of one material into a few large draws.
+    bool batchStatic = true;
+    /// Width and height of the sun's shadow map, pixels.
+    int shadowMapSize = 2048;
+};
+
+/// What the renderer did in the last frame (since BeginFrame), for benchmarks and tests.
+struct RenderStats {
+    int drawCalls = 0;       ///< GL draw calls of every kind
+    int triangles = 0;       ///< triangles submitted
+    int meshesDrawn = 0;     ///< dynamic mesh renderers drawn
+    int meshesCulled = 0;    ///< mesh renderers skipped as outside the view
+    int staticBatches = 0;   ///< static batches drawn
+    int staticRebuilds = 0;  ///< times the static batches were rebuilt
+    int effectQuads = 0;     ///< particle, billboard and trail quads
+    int uiVertices = 0;      ///< interface triangles' corners
+};
+
+/// The OpenGL renderer (3.3 core, or ES 3.0): install it with RenderModule::SetRenderer.
+///
+/// A camera's view, in order: the sun's shadow map; opaque meshes (static ones merged into
+/// one batch per material, dynamic ones sorted by material and mesh), lit by the sun
+/// (DirectionalLight), the hemisphere ambient and the fog of SceneLighting; the sky gradient
+/// where nothing was drawn; transparent meshes (material alpha below 1) back to front; the
+/// effects (ParticleBurst, Billboard, TrailRenderer). At the end of a frame, over every
+/// camera that drew to the screen: the scope overlay (ScopeOverlay) and then every enabled
+/// canvas of the interface in screen pixels (images with sprite, colour and fill; text).
+///
+/// The first camera that draws to the screen in a frame clears it to its background
+/// colour; later ones clear only depth, so they draw over it. A camera drawing into a
+/// RenderTarget clears it and has its pixels read back into the target's buffer.
+///
+/// Needs the GL context current on the calling thread for its whole life. Drawing a steady
+/// scene allocates nothing; GPU copies of meshes and textures are made on first use and
+/// dropped when the asset is gone.
+class GlRenderer final : public IRenderer {
+public:
+    /// Sets up programs and buffers for `world`'s scenes. Throws std::runtime_error when a
+    /// shader does not compile or the font cannot be read.
+    explicit GlRenderer(World& world, GlRendererOptions options = {});
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // --- IRenderer --------------------------------------------------------------------------
+    void BeginFrame() override;
+    void Render(Camera& camera, RenderTarget* target) override;
+    void EndFrame() override;
+
+    // --- Captures ---------------------------------------------------------------------------
+    /// Draws the whole picture the player sees (every enabled camera that draws to the
+    /// screen, the scope overlay and the interface) into `target` instead of the screen,
+    /// laid out for the target's size, and reads it back into the target's pixels.
+    void CaptureScreen(RenderTarget& target);
+
+    // --- Settings and figures ---------------------------------------------------------------
+    /// Turns static batching on or off (off: every renderer is its own draw).
+    void SetBatchStatic(bool on);
+    /// What the last frame drew.
+    const RenderStats& LastFrameStats() const;
+    /// True when the context is OpenGL ES.
+    bool IsEs() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine

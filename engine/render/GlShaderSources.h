@@ -1,0 +1,27 @@
+#pragma once
+
+// GLSL bodies of the OpenGL renderer's programs, without their version line (GlProgram
+// adds it): each compiles as GLSL 3.30 core and as GLSL ES 3.00.
+
+namespace engine::shaders {
+
+/// Lit and unlit meshes: sun with shadow map, hemisphere ambient, fog.
+extern const char* const MeshVertex;
+extern const char* const MeshFragment;
+/// Depth only, from the sun, for the shadow map.
+extern const char* const ShadowVertex;
+extern const char* const ShadowFragment;
+/// The sky gradient behind everything (a full-screen triangle at the far plane).
+extern const char* const SkyVertex;
+extern const char* const SkyFragment;
+/// Camera-facing effect quads (particles, billboards, trails).
+extern const char* const EffectVertex;
+extern const char* const EffectFragment;
+/// The interface in screen pixels: images and text.
+extern const char* const UiVertex;
+extern const char* const UiFragment;
+/// The scope's vignette and reticle (a full-screen triangle).
+extern const char* const ScopeVertex;
+extern const char* const ScopeFragment;
+
+}  // namespace engine::shaders

@@ -1,0 +1,38 @@
+#include "engine/ui/HorizontalLayoutGroup.h"
+
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+void HorizontalLayoutGroup::DescribeFields(FieldSet<HorizontalLayoutGroup>& f) {
+    f.Optional("spacing", &HorizontalLayoutGroup::_spacing)
+        .Optional("padding", &HorizontalLayoutGroup::_padding)
+        .Optional("childAlignment", &HorizontalLayoutGroup::_alignment);
+}
+
+void HorizontalLayoutGroup::Arrange() {
+    std::vector<UiRect*> row;
+    for (const auto& child : Owner().Children()) {
+        if (!child->ActiveSelf() || child->IsBeingDestroyed()) continue;
+        if (UiRect* rect = child->GetComponent<UiRect>()) row.push_back(rect);
+    }
+    if (row.empty()) return;
+    float total = 0.0f;
+    for (const UiRect* rect : row) total += rect->SizeDelta().x;
+    total += _spacing * static_cast<float>(row.size() - 1);
+
+    const bool centred = _alignment == Alignment::Center;
+    float x = centred ? -total * 0.5f : _padding;
+    for (UiRect* rect : row) {
+        const float anchorX = centred ? 0.5f : 0.0f;
+        rect->SetAnchors({anchorX, 0.5f}, {anchorX, 0.5f});
+        rect->SetPivot({0.0f, 0.5f});
+        rect->SetAnchoredPosition({x, 0.0f});
+        x += rect->SizeDelta().x + _spacing;
+    }
+}
+
+}  // namespace engine

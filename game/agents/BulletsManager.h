@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
+#include "engine/math/Vector.h"
+#include "game/agents/BulletView.h"
+
+namespace game {
+
+/// Fires the enemies' bullets: each shot is a new copy of the scene's bullet template,
+/// launched in a straight line at 150 world units per second.
+class BulletsManager : public engine::Component, public engine::IInjectable {
+    LONGSHOT_COMPONENT(BulletsManager)
+public:
+    /// Launch speed of a bullet, world units per second.
+    static constexpr float Speed = 150.0f;
+
+    /// Fires one bullet from `from` towards `to` (world positions).
+    void Fire(engine::Vector3 from, engine::Vector3 to);
+
+    /// Takes the bullet factory from the container.
+    void Inject(engine::Injector& injector) override;
+
+private:
+    BulletView::Factory* _factory = nullptr;
+};
+
+}  // namespace game

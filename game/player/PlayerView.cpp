@@ -1,0 +1,62 @@
+#include "game/player/PlayerView.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/di/Injector.h"
+#include "engine/reactive/Observable.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/Utils.h"
+#include "game/core/WeaponConfig.h"
+#include "game/gun/GunController.h"
+#include "game/progression/IWeaponsManager.h"
+
+namespace game {
+
+void PlayerView::DescribeFields(engine::FieldSet<PlayerView>& f) {
+    f.Optional("_animator", &PlayerView::_animator)
+        .Field("_weaponPlace", &PlayerView::_weaponPlace)
+        .Optional("_mesh", &PlayerView::_mesh);
+}
+
+void PlayerView::Inject(engine::Injector& injector) {
+    _gunController = &injector.Resolve<GunController>();
+    _weaponsManager = &injector.Resolve<IWeaponsManager>();
+}
+
+void PlayerView::OnStart() {
+    // A body placed in a scene without a rifle or a weapon owner (a preview) just stands.
+    if (_gunController == nullptr || _weaponsManager == nullptr) return;
+    _lifetimeDisposables.Add(_gunController->State().Subscribe([this](EGunState state) { ShowHide(state != EGunState::Zoomed); }));
+    _lifetimeDisposables.Add(_gunController->State()
+                                 .Where([](EGunState state) { return state == EGunState::Reloading; })
+                                 .Subscribe([this](EGunState) {
+                                     if (_animator) _animator->SetTrigger("Reload");
+                                 }));
+    _lifetimeDisposables.Add(_weaponsManager->SelectedWeapon().Subscribe([this](EWeapon) { OnWeaponSelected(); }));
+}
+
+void PlayerView::OnDestroy() { _lifetimeDisposables.Clear(); }
+
+void PlayerView::ShowHide(bool show) {
+    // The body is built of several shapes under the mesh's object; all of them show or hide.
+    if (engine::MeshRenderer* mesh = _mesh.Get()) {
+        for (engine::MeshRenderer* part : mesh->Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            if (_weaponPlace && part->Owner().GetTransform().IsChildOf(*_weaponPlace)) continue;
+            part->SetEnabled(show);
+        }
+    }
+    if (_weaponPlace) _weaponPlace->Owner().SetActive(show);
+}
+
+void PlayerView::OnWeaponSelected() {
+    if (!_weaponPlace) return;
+    // The old model leaves the mount at once, so the mount holds exactly the new one.
+    engine::Transform& mount = *_weaponPlace;
+    for (int i = mount.ChildCount() - 1; i >= 0; --i) mount.GetChild(i).Owner().SetActive(false);
+    Utils::DestroyChildren(mount);
+    const auto& model = _weaponsManager->SelectedWeaponConfig().Template;
+    if (model) GetWorld().Instantiate(*model, &mount);
+}
+
+}  // namespace game
