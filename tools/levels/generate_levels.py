@@ -164,6 +164,8 @@ def build_level(index, lv):
             footprints.append((b[1], b[3], b[4] / 2.0, b[6] / 2.0, b[8] if len(b) > 8 else 0))
         elif b[0] in ("tree", "pole"):
             footprints.append((b[1], b[2], 0.25, 0.25, 0))
+        elif b[0] == "tank":
+            footprints.append((b[1], b[2], b[3], b[3], 0))
     for b in lv.get("barrels", []):
         footprints.append((b[0], b[2], 0.32, 0.32, 0))
     for w in lv.get("water", []):
@@ -194,6 +196,8 @@ def build_level(index, lv):
         elif b[0] == "block":
             solids.append(((b[1], b[2], b[3]), (b[4] / 2.0, b[5] / 2.0, b[6] / 2.0), b[8] if len(b) > 8 else 0,
                            "a block at (%s, %s)" % (b[1], b[3])))
+        elif b[0] == "tank":
+            solids.append(((b[1], b[4] / 2.0, b[2]), (b[3], b[4] / 2.0, b[3]), 0, "a tank at (%s, %s)" % (b[1], b[2])))
         elif b[0] == "pole":
             solids.append(((b[1], b[3] / 2.0, b[2]), (0.15, b[3] / 2.0, 0.15), 0, "a pole at (%s, %s)" % (b[1], b[2])))
         elif b[0] == "tree":
@@ -282,6 +286,15 @@ def build_level(index, lv):
             _, x, y, z, w, h, d, mat = b[:8]
             yw = b[8] if len(b) > 8 else 0
             back.append(solid("Block %d" % (i + 1), [x, y, z], [w, h, d], mat, "Obstacle", layer="Building", yaw=yw))
+        elif kind == "tank":
+            _, x, z, radius, h, mat = b
+            # The cylinder primitive is 1 across and 2 tall; its collider is the box around it.
+            back.append(obj("Tank %d" % (i + 1), position=[x, h / 2.0, z], scale=[radius * 2, h / 2.0, radius * 2],
+                            layer="Building", components=[
+                                comp("MeshRenderer", primitive="Cylinder", material=material(mat)),
+                                comp("BoxCollider", size=[1, 2, 1]), comp("NavMeshSource", kind="Obstacle", size=[1, 2, 1])]))
+            back.append(visual("Tank %d roof" % (i + 1), [x, h + 0.15, z], [radius * 2.05, 0.15, radius * 2.05], "metal",
+                               primitive="Cylinder"))
         elif kind == "hill":
             _, x, z, w, h, d, mat = b
             back.append(visual("Hill %d" % (i + 1), [x, 0, z], [w, h, d], mat, primitive="Sphere"))

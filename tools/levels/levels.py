@@ -9,6 +9,7 @@ water      water surfaces carved out of the ground: x, z, width, depth
 platform   boxes the player stands on: x, y (centre), z, width, height, depth, material
 cover      low obstacles on "Default": x, z, width, height, depth, material[, yaw]
 backdrop   ("house", x, z, w, h, d, wall, roof[, yaw]) | ("block", x, y, z, w, h, d, mat[, yaw])
+           | ("tank", x, z, radius, height, mat)
            | ("hill", x, z, w, h, d, mat) | ("tree", x, z, height) | ("pole", x, z, height, mat)
 enemies    x, y, z, cover point (x, y, z) or None[, extra yaw]
 civilians  x, y, z[, yaw]
@@ -23,6 +24,7 @@ MATERIALS = {
     "grass_dry": ("#A8A35A", False),
     "dirt": ("#9C7A52", False),
     "gravel": ("#8F8A80", False),
+    "gravel_sandy": ("#B3A27E", False),
     "asphalt": ("#4A4C50", False),
     "concrete": ("#B5B2AA", False),
     "concrete_dark": ("#7D7B76", False),
@@ -130,13 +132,13 @@ LEVELS = [
         "name": "Fuel depot",
         "fire": [20, 16, 1.5],
         "focus": [0, 0, 44],
-        "ground": {"center": [0, 45], "size": [120, 110], "material": "gravel"},
-        "paths": [[0, 30, 90, 6, "asphalt"], [-5, 55, 6, 60, "asphalt"]],
+        "ground": {"center": [0, 45], "size": [120, 110], "material": "gravel_sandy"},
+        "paths": [[0, 30, 90, 6, "asphalt"], [-5, 55, 6, 60, "asphalt"], [0, 30, 90, 0.3, "stripe_yellow"]],
         "platform": [[20, 8, 0, 3, 16, 3, "metal"], [20, 16.2, 0, 4.5, 0.4, 4.5, "metal"]],
         "cover": [[-10, 40, 5, 1.3, 1, "concrete"], [6, 44, 5, 1.3, 1, "concrete"], [-2, 58, 2.2, 2.4, 7, "metal"],
                   [12, 60, 3, 1.6, 3, "rust"], [-14, 62, 3, 1.6, 3, "rust"], [2, 34, 2, 1, 2, "wood"]],
-        "backdrop": [("block", -25, 6, 50, 12, 12, 12, "tank_white"), ("block", -25, 6, 70, 12, 12, 12, "tank_white"),
-                     ("block", 25, 5, 70, 10, 10, 10, "tank_white"), ("block", 0, 4, 85, 40, 8, 10, "roof_grey"),
+        "backdrop": [("tank", -25, 50, 6, 12, "tank_white"), ("tank", -25, 70, 6, 12, "tank_white"),
+                     ("tank", 25, 70, 5, 10, "tank_white"), ("tank", 28, 48, 3, 6, "rust"), ("block", 0, 4, 85, 40, 8, 10, "roof_grey"),
                      ("pole", 10, 50, 12, "metal"), ("pole", -10, 75, 12, "metal"),
                      ("hill", -50, 150, 150, 30, 60, "hill_far"), ("hill", 60, 160, 120, 36, 60, "hill_far")],
         "enemies": [[-8, 0, 46, [-10, 0, 41.5]], [-4, 0, 48, [-6, 0, 41.5]], [6, 0, 50, [6, 0, 45.5]],
