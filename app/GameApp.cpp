@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
 #include "engine/audio/AudioSystem.h"
@@ -292,6 +293,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Screen::SetSize(drawable.x, drawable.y);
         };
         readSizes();
+        std::unique_ptr<Autoplay> bot;
+        if (options.autoplay) bot = std::make_unique<Autoplay>(world, mapper, *options.autoplay);
         const bool vsync = windowed && gl->SetVsync(true);
         if (windowed && !vsync) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
 
@@ -340,6 +343,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            if (bot) bot->BeforeStep(frameSeconds * world.GetClock().TimeScale());
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             gameSeconds += frameSeconds;
@@ -349,6 +353,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
             if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
             BackKey::Handle(world);
+            if (bot && bot->Finished()) {
+                bot->PrintSummary();
+                break;
+            }
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {
