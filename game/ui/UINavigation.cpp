@@ -105,8 +105,10 @@ void UINavigation::ShowDefeatWindow(const std::string& message) {
 }
 
 void UINavigation::ReloadScene() {
-    UIMoneyReward* reward = UIMoneyReward::Current();
-    if (reward == nullptr || !reward->canGoNext) return;
+    // Waits for the coin count; a victory window without a coin panel has nothing to wait
+    // for, and ignoring its button for ever would leave the player stuck.
+    const UIMoneyReward* reward = UIMoneyReward::Current();
+    if (reward != nullptr && !reward->canGoNext) return;
     if (_gameController != nullptr) _gameController->ReloadScene();
 }
 

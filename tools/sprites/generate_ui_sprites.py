@@ -353,6 +353,14 @@ def fire_button():
     return c
 
 
+def kill_marker():
+    """Four ticks around the crosshair, the hit marker of a kill."""
+    c = Canvas(128, 128)
+    for (ax, ay, bx, by) in ((30, 30, 50, 50), (98, 30, 78, 50), (30, 98, 50, 78), (98, 98, 78, 78)):
+        c.paint(line(ax, ay, bx, by, 9), hex_colour("#FF3B30"))
+    return c
+
+
 def icon_close():
     c = Canvas(64, 64)
     c.paint(line(16, 16, 48, 48, 9), WHITE)
@@ -432,6 +440,7 @@ SPRITES = {
     "icon_heart.png": icon_heart,
     "icon_coin.png": icon_coin,
     "icon_close.png": icon_close,
+    "kill_marker.png": kill_marker,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
     "damage_arrow.png": damage_arrow,

@@ -142,6 +142,8 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     // Numbers as large as a long game makes them, in the labels that grow.
     game::SaveManager::Current()->AddCoins(987654);
     KillTheEnemies();
+    Capture("kill");
+    ExpectEverythingFits("kill feedback");
     Seconds(2.1f);
     Seconds(1.5f);
     Capture("victory");
