@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,7 @@
 
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/Application.h"
@@ -120,8 +122,9 @@ public:
 };
 
 /// True once the loading screen has handed over to the game scene and the level is in
-/// view: the game scene is active, its first frame has run (the level is chosen) and the
-/// black patch that hides the start of a scene has faded out.
+/// view: the game scene is active, `framesInGame` of its frames have run (at least one: the
+/// level is chosen on the first) and the black patch that hides the start of a scene has
+/// faded out.
 bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
     if (!world.HasActiveScene() || world.ActiveScene().BuildIndex() != gameBuildIndex || framesInGame < 1) return false;
     game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current();
@@ -162,6 +165,28 @@ int WriteCapture(engine::World& world, const fs::path& file) {
 }
 
 }  // namespace
+
+GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
+    game::RegisterGameTypes();
+    GameContent content;
+    content.library = std::make_shared<engine::ContentLibrary>(contentDir);
+    engine::EngineContent::LoadLayers(*content.library, settings.layers);
+    std::vector<engine::BuildListEntry> buildList;
+    std::error_code missing;
+    if (fs::is_regular_file(contentDir / settings.buildList, missing)) {
+        buildList = engine::EngineContent::LoadBuildList(*content.library, settings.buildList);
+    } else {
+        for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
+    }
+    auto& scenes = world.GetModule<engine::SceneManager>();
+    scenes.SetContent(content.library);
+    scenes.SetBuildList(std::move(buildList));
+    content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
+    world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
+    world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
+    scenes.LoadSceneNow(0);
+    return content;
+}
 
 int GameApp::Run(const Options& options, const fs::path& executable, const BuildSettings& settings) {
     engine::Application::ResetQuit();
@@ -245,6 +270,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     PlatformServices services(windowed);
     int status = 0;
     {
+        GameContent content;  // outlives the world, whose composition refers to its template
         engine::World world;
         world.GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(windowed));
         std::shared_ptr<engine::GlRenderer> renderer;
@@ -258,22 +284,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         }
 
         // --- Content and the first scene ----------------------------------------------------
-        std::shared_ptr<engine::ContentLibrary> content;
-        std::shared_ptr<engine::Template> projectTemplate;
         auto& scenes = world.GetModule<engine::SceneManager>();
         const int gameBuildIndex = game::LoaderManager::GameSceneBuildIndex;
         try {
-            game::RegisterGameTypes();
-            content = std::make_shared<engine::ContentLibrary>(contentDir);
-            engine::EngineContent::LoadLayers(*content, settings.layers);
-            std::vector<engine::BuildListEntry> buildList;
-            for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
-            scenes.SetContent(content);
-            scenes.SetBuildList(std::move(buildList));
-            projectTemplate = content->Load<engine::Template>(settings.projectTemplate);
-            world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
-            world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
-            scenes.LoadSceneNow(0);
+            content = Start(world, contentDir, settings);
         } catch (const std::exception& error) {
             PrintError(std::string("cannot start the game: ") + error.what());
             return FailureStatus;
@@ -301,7 +315,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         int frame = 0;
         int framesInGame = 0;
         double gameSeconds = 0.0;
-        const engine::Scene* shownScene = nullptr;
+        // The scene last announced, by serial: a new scene may take the memory of the old one.
+        std::uint64_t shownScene = 0;
         bool quit = false;
         while (!quit) {
             if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
@@ -340,14 +355,18 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            // A frame counts as the game scene's when the scene was already active as it began
+            // (a scene switched to at the end of a frame has not run yet).
+            const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             gameSeconds += frameSeconds;
-            if (world.HasActiveScene() && &world.ActiveScene() != shownScene) {
-                shownScene = &world.ActiveScene();
-                engine::Log::Info("scene: " + shownScene->Name());
+            if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
+                shownScene = world.ActiveScene().Serial();
+                engine::Log::Info("scene: " + world.ActiveScene().Name());
+                KeyboardControls::Ensure(world);
             }
-            if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
+            if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
             BackKey::Handle(world);
 
             if (options.screenshot) {

@@ -103,8 +103,8 @@ void BM_CollapseOfA200FragmentHouse(benchmark::State& state) {
     state.counters["allocs_per_frame_peak"] = peak.allocationsPerFrame;
     state.counters["allocs_per_frame_after5s"] = later.allocationsPerFrame;
     state.counters["loose_bodies"] = loose;
-    state.counters["asleep_after5s"] = asleep;
-    state.counters["settled_after5s"] = settled;
+    state.counters["asleep_at_end"] = asleep;
+    state.counters["settled_at_end"] = settled;
     engine::PhysicsLayers::Reset();
 }
 BENCHMARK(BM_CollapseOfA200FragmentHouse)->Iterations(3)->Unit(benchmark::kMillisecond);
