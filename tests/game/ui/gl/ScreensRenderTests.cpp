@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "../ScreensContentFixture.h"
 #include "engine/content/EngineContent.h"
@@ -212,6 +215,14 @@ TEST_P(ShippedSceneRenderTest, TheMainMenuOverTheFirstLevelFitsTheScreen) {
     manager.LoadSceneNow("Game");
     world.StepFrames(90, kFrame);  // the first frames: the level chosen, the black patch faded
     EXPECT_EQ(world.ActiveScene().Find("Screens/MainMenu/Content/Title")->GetComponent<engine::Text>()->GetText(), "Level 1");
+    // The enemy count of the first level, as the level generator's summary lists it.
+    std::ifstream summaryFile(kTests.parent_path() / "tools/levels/summary.json");
+    if (summaryFile) {
+        const nlohmann::json summary = nlohmann::json::parse(summaryFile);
+        const int enemies = summary.at("levels").at(0).at("enemies").get<int>();
+        EXPECT_EQ(world.ActiveScene().Find("Screens/MainMenu/Content/Targets/Count")->GetComponent<engine::Text>()->GetText(),
+                  "x" + std::to_string(enemies));
+    }
     engine::RenderTarget target(GetParam().width, GetParam().height);
     renderer->CaptureScreen(target);
     if (const char* dir = std::getenv("LONGSHOT_SCREENS_CAPTURE_DIR")) {
