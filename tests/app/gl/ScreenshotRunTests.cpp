@@ -53,3 +53,28 @@ TEST(ScreenshotRunTest, AHeadlessRunWritesTheLevelAtTheWindowSizeAndEndsWell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowRunTest, OnAVirtualDisplayTheGameOpensAWindowAndRunsItsFrames) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run on this machine";
+    const fs::path folder = fs::temp_directory_path() / ("longshot-window-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string command = "SDL_AUDIODRIVER=no-such-driver xvfb-run -a -s '-screen 0 800x600x24' '" +
+                                kExecutable.string() + "' --window 640x360 --frames 20 --content '" +
+                                kContent.string() + "' --data-dir '" + (folder / "data").string() + "' 2>'" +
+                                (folder / "err.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    std::stringstream err;
+    err << std::ifstream(folder / "err.txt").rdbuf();
+    ASSERT_TRUE(WIFEXITED(raw)) << err.str();
+    if (err.str().find("no window can be opened") != std::string::npos) GTEST_SKIP() << err.str();
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << err.str();
+    EXPECT_EQ(err.str().find("running headless"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("x11 video driver"), std::string::npos) << "a real window\n" << err.str();
+    EXPECT_NE(err.str().find("ran 20 frames"), std::string::npos) << err.str();
+    fs::remove_all(folder);
+}
+
+}  // namespace
