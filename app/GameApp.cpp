@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <exception>
@@ -314,7 +315,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         int frame = 0;
         int framesInGame = 0;
         double gameSeconds = 0.0;
-        const engine::Scene* shownScene = nullptr;
+        // The scene last announced, by serial: a new scene may take the memory of the old one.
+        std::uint64_t shownScene = 0;
         bool quit = false;
         while (!quit) {
             if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
@@ -359,9 +361,9 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             gameSeconds += frameSeconds;
-            if (world.HasActiveScene() && &world.ActiveScene() != shownScene) {
-                shownScene = &world.ActiveScene();
-                engine::Log::Info("scene: " + shownScene->Name());
+            if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
+                shownScene = world.ActiveScene().Serial();
+                engine::Log::Info("scene: " + world.ActiveScene().Name());
                 KeyboardControls::Ensure(world);
             }
             if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;

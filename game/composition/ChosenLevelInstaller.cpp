@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/di/DiContainer.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
@@ -21,6 +22,17 @@ void ChosenLevelInstaller::InstallBindings(engine::DiContainer& container) {
     // The scene is not alive yet, so this only marks the position to come to life with it.
     if (engine::SceneObject* position = levels->PlayerPositions()[static_cast<std::size_t>(wrapped)].Get()) {
         position->SetActive(true);
+    }
+    // The other levels and their firing positions leave before anything of them is composed:
+    // their agents would otherwise count as enemies of the level being played, and their
+    // bodies and cameras would wait in the scene for nothing. The level selector's lists keep
+    // their length, so its index arithmetic is unchanged; their other entries are empty now.
+    engine::World& world = GetWorld();
+    for (const auto* list : {&levels->Levels(), &levels->PlayerPositions()}) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (static_cast<int>(i) == wrapped) continue;
+            if (engine::SceneObject* other = (*list)[i].Get()) world.DestroyBeforeAwake(*other);
+        }
     }
 }
 

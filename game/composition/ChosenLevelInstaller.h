@@ -5,13 +5,14 @@
 
 namespace game {
 
-/// Readies the chosen level's firing position before the level scene is composed. The game
-/// scene is authored with every firing position inactive, so that no camera, body or rifle
-/// of a level not being played is ever in play; the level selector's camera lookup, made
-/// while the scene is composed, sees active objects only. This installer, placed on the
+/// Readies the chosen level before the level scene is composed. The game scene holds every
+/// level, each with its firing position authored inactive. This installer, placed on the
 /// scene context before the scene installer, activates the one position that the run's level
-/// index chooses (wrapped onto the authored levels as the level selector does) and binds
-/// nothing. The level selector then activates the level itself on its first frame.
+/// index chooses (wrapped onto the authored levels as the level selector does), so that the
+/// level selector's camera lookup, made while the scene is composed, finds its camera; and it
+/// removes every other level and firing position before the agent contexts are built, so
+/// that only the chosen level's enemies count and no other level's camera or body is ever in
+/// play. It binds nothing. The level selector then activates the level on its first frame.
 class ChosenLevelInstaller final : public engine::Installer {
     LONGSHOT_COMPONENT(ChosenLevelInstaller)
 public:

@@ -38,9 +38,11 @@ std::filesystem::path MakeContent() {
     game::RegisterGameTypes();
     const std::filesystem::path root = ScratchFolder() / "content";
     std::filesystem::create_directories(root);
-    // The game's own test content: scenes with every context, templates, configs, a sound.
-    std::filesystem::copy(std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "game/integration/content", root,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // The shipped content (templates, animators, clips, sprites, meshes), then the game's own
+    // test content over it: scenes with every context, templates, configs, a sound.
+    const auto everything = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy(std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "../content", root, everything);
+    std::filesystem::copy(std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "game/integration/content", root, everything);
     // One more of each engine kind, at names the seeds use.
     const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     engine::Png::Write(root / "sprites/aim.png", 2, 2, pixels);
@@ -52,6 +54,9 @@ std::filesystem::path MakeContent() {
         "states": [{"name": "Idle", "length": 2.0, "loop": true, "cycleOffsetParameter": "Offset"},
                    {"name": "Shoot", "length": 1.0, "loop": true, "events": [{"time": 0.4, "operation": "OnShot"}]}],
         "transitions": [{"from": "Idle", "to": "Shoot", "trigger": "Alert", "duration": 0.2}]})");
+    // The shipped game's layer table, which the shipped templates name.
+    text("layers.json", R"({"layers": {"8": "Building", "9": "ExplosionDetection", "10": "Player",
+        "11": "EnemyBullet", "12": "Ragdoll", "13": "Debris"}})");
     text("materials/red.json", R"({"asset": "Material", "fields": {"color": "#FF0000"}})");
     text("templates/box.json", R"({"template": {"name": "Box", "components": [
         {"type": "MeshRenderer", "fields": {"primitive": "Box", "material": "materials/red.json"}},

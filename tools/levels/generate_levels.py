@@ -181,6 +181,61 @@ def build_level(index, lv):
                 raise SystemExit("level %d (%s): %s at %s is inside an obstacle at (%s, %s)" %
                                  (n, lv["name"], what, p, cx, cz))
 
+    # Boxes (centre, half size, yaw) a shot could strike on its way, for the line of sight.
+    solids = []
+    for c in lv["cover"]:
+        solids.append(((c[0], c[3] / 2.0, c[1]), (c[2] / 2.0, c[3] / 2.0, c[4] / 2.0), c[6] if len(c) > 6 else 0, "cover at (%s, %s)" % (c[0], c[1])))
+    for b in lv["platform"]:
+        solids.append(((b[0], b[1], b[2]), (b[3] / 2.0, b[4] / 2.0, b[5] / 2.0), 0, "the firing platform"))
+    for b in lv["backdrop"]:
+        if b[0] == "house":
+            solids.append(((b[1], (b[4] + 0.8) / 2.0, b[2]), (b[3] / 2.0 + 0.3, (b[4] + 0.8) / 2.0, b[5] / 2.0 + 0.3),
+                           b[8] if len(b) > 8 else 0, "a house at (%s, %s)" % (b[1], b[2])))
+        elif b[0] == "block":
+            solids.append(((b[1], b[2], b[3]), (b[4] / 2.0, b[5] / 2.0, b[6] / 2.0), b[8] if len(b) > 8 else 0,
+                           "a block at (%s, %s)" % (b[1], b[3])))
+        elif b[0] == "pole":
+            solids.append(((b[1], b[3] / 2.0, b[2]), (0.15, b[3] / 2.0, 0.15), 0, "a pole at (%s, %s)" % (b[1], b[2])))
+        elif b[0] == "tree":
+            solids.append(((b[1], b[3] * 0.3, b[2]), (0.25, b[3] * 0.3, 0.25), 0, "a tree trunk at (%s, %s)" % (b[1], b[2])))
+            solids.append(((b[1], b[3] * 0.72, b[2]), (b[3] * 0.25, b[3] * 0.275, b[3] * 0.25), 0,
+                           "a tree crown at (%s, %s)" % (b[1], b[2])))
+
+    def blocked(frm, to):
+        """The first box the segment from `frm` to `to` passes through, or None."""
+        for (c, h, yw, what) in solids:
+            a = math.radians(yw)
+            def local(p):
+                dx, dy, dz = p[0] - c[0], p[1] - c[1], p[2] - c[2]
+                return (dx * math.cos(a) - dz * math.sin(a), dy, dx * math.sin(a) + dz * math.cos(a))
+            p0, p1 = local(frm), local(to)
+            t0, t1 = 0.0, 1.0
+            hit = True
+            for k in range(3):
+                d = p1[k] - p0[k]
+                if abs(d) < 1e-9:
+                    if abs(p0[k]) > h[k]:
+                        hit = False
+                        break
+                    continue
+                ta, tb = (-h[k] - p0[k]) / d, (h[k] - p0[k]) / d
+                if ta > tb:
+                    ta, tb = tb, ta
+                t0, t1 = max(t0, ta), min(t1, tb)
+                if t0 > t1:
+                    hit = False
+                    break
+            if hit:
+                return what
+        return None
+
+    def check_in_sight(what, p):
+        head = (p[0], p[1] + 1.65, p[2])
+        obstacle = blocked(eye, head)
+        if obstacle is not None:
+            raise SystemExit("level %d (%s): %s at %s cannot be seen from the firing position: %s is in the way" %
+                             (n, lv["name"], what, p, obstacle))
+
     # Ground and paths.
     g = lv["ground"]
     ground = [solid("Ground", [g["center"][0], -0.5, g["center"][1]], [g["size"][0], 1, g["size"][1]], g["material"], "Walkable")]
@@ -251,12 +306,14 @@ def build_level(index, lv):
         p = [e[0], e[1], e[2]]
         check_in_view("enemy %d" % (i + 1), p)
         check_clear("enemy %d" % (i + 1), p)
+        check_in_sight("enemy %d" % (i + 1), p)
         yw = yaw_towards(p, player_eye) + (e[4] if len(e) > 4 else 0)
         overrides = None
         if e[3] is not None:
             dest = e[3]
             check_in_view("enemy %d's cover point" % (i + 1), dest)
             check_clear("enemy %d's cover point" % (i + 1), dest)
+            check_in_sight("enemy %d's cover point" % (i + 1), dest)
             cover_points.append(obj("Enemy %d" % (i + 1), position=dest))
             overrides = {"AgentView": {"_targetPosition": "Levels/%s/Cover points/Enemy %d" % (level_name, i + 1)}}
         agents.append(instance_or_marker("Enemy %d" % (i + 1), TEMPLATES["enemy"], p, yw, overrides))

@@ -18,16 +18,20 @@
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
+#include "engine/scene/PreparedScene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/ui/Image.h"
 #include "game/composition/GameTypes.h"
+#include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
+#include "game/player/PlayerView.h"
 #include "game/progression/SaveManager.h"
 #include "game/scenes/LoaderManager.h"
 
@@ -87,9 +91,12 @@ TEST_F(ShippedContentTest, LoadingSceneShowsAnEmptyBarAndKeepsTheSavedProgress) 
 }
 
 TEST_F(ShippedContentTest, GameSceneHoldsTenDistinctLevelsEachWithItsOwnFiringPosition) {
-    manager.LoadSceneNow("Loading");
-    engine::Scene& scene = manager.LoadSceneNow("Game");
-    auto* levels = scene.FindFirst<LevelsManager>(true);
+    // As authored, before any level is chosen.
+    engine::PreparedScene prepared = content->LoadScene("scenes/game.json");
+    LevelsManager* levels = nullptr;
+    for (const auto& root : prepared.roots) {
+        if (!levels) levels = root->GetComponentInChildren<LevelsManager>(true);
+    }
     ASSERT_NE(levels, nullptr);
     ASSERT_EQ(levels->Levels().size(), static_cast<std::size_t>(kLevels));
     ASSERT_EQ(levels->PlayerPositions().size(), static_cast<std::size_t>(kLevels));
@@ -99,9 +106,12 @@ TEST_F(ShippedContentTest, GameSceneHoldsTenDistinctLevelsEachWithItsOwnFiringPo
         engine::SceneObject* position = levels->PlayerPositions()[static_cast<std::size_t>(i)].Get();
         ASSERT_NE(level, nullptr);
         ASSERT_NE(position, nullptr);
+        EXPECT_FALSE(level->ActiveSelf()) << "levels wait inactive until chosen: " << level->Name();
+        EXPECT_FALSE(position->ActiveSelf()) << "firing positions wait inactive until chosen: " << position->Name();
         distinctLevels.insert(level);
         distinctPositions.insert(position);
-        EXPECT_NE(position->GetComponentInChildren<engine::Camera>(true), nullptr) << position->Path();
+        EXPECT_NE(position->GetComponentInChildren<engine::Camera>(true), nullptr) << position->Name();
+        EXPECT_NE(position->GetComponentInChildren<PlayerView>(true), nullptr) << position->Name();
         // Levels far enough apart that no level shows another behind it.
         for (int j = 0; j < i; ++j) {
             const engine::Vector3 d = position->GetTransform().Position() -
@@ -122,11 +132,13 @@ TEST_F(ShippedContentTest, LevelIndexBeyondTheLastLevelLoopsRoundWithItsFiringPo
     ASSERT_NE(levels, nullptr);
     ASSERT_NE(levels->GetCamera(), nullptr);
     world.StepFrames(2, kFrame);
+    ASSERT_NE(levels->PlayerPositions()[3].Get(), nullptr);
+    ASSERT_NE(levels->Levels()[3].Get(), nullptr);
     EXPECT_TRUE(levels->PlayerPositions()[3]->ActiveSelf());
     EXPECT_TRUE(levels->Levels()[3]->ActiveSelf());
-    int activePositions = 0;
-    for (const auto& position : levels->PlayerPositions()) activePositions += position->ActiveSelf() ? 1 : 0;
-    EXPECT_EQ(activePositions, 1);
+    int kept = 0;
+    for (const auto& position : levels->PlayerPositions()) kept += position.Get() != nullptr ? 1 : 0;
+    EXPECT_EQ(kept, 1) << "the other firing positions are gone";
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
@@ -164,17 +176,30 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
 
         world.StepFrames(3, kFrame);
 
-        // Only the chosen level and its firing position are in play.
+        // Only the chosen level and its firing position are in play; the others are gone.
         for (int other = 0; other < kLevels; ++other) {
-            const bool chosen = other == level;
-            EXPECT_EQ(levels->Levels()[static_cast<std::size_t>(other)]->ActiveInHierarchy(), chosen) << "level " << other + 1;
-            EXPECT_EQ(levels->PlayerPositions()[static_cast<std::size_t>(other)]->ActiveInHierarchy(), chosen)
-                << "firing position " << other + 1;
+            engine::SceneObject* otherLevel = levels->Levels()[static_cast<std::size_t>(other)].Get();
+            engine::SceneObject* otherPosition = levels->PlayerPositions()[static_cast<std::size_t>(other)].Get();
+            if (other == level) {
+                ASSERT_NE(otherLevel, nullptr);
+                ASSERT_NE(otherPosition, nullptr);
+                EXPECT_TRUE(otherLevel->ActiveInHierarchy());
+                EXPECT_TRUE(otherPosition->ActiveInHierarchy());
+            } else {
+                EXPECT_EQ(otherLevel, nullptr) << "level " << other + 1;
+                EXPECT_EQ(otherPosition, nullptr) << "firing position " << other + 1;
+            }
         }
+        EXPECT_NE(levels->GetPlayerView(), nullptr);
         const auto& cameras = world.GetModule<engine::RenderModule>().Cameras();
         ASSERT_EQ(cameras.size(), 1u) << "one camera draws the level";
         EXPECT_EQ(cameras.front(), camera);
         EXPECT_NEAR(camera->GetTransform().Position().y, authoredY + 2.2f, 1e-3f) << "lifted when the level starts";
+
+        // Only the level being played counts its enemies.
+        auto* project = world.GetModule<engine::Composition>().ProjectContainer();
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->Resolve<IGameController>().EnemyCount().Value(), summary["enemies"].get<int>());
 
         // The rifle is ready: the first rifle's magazine (configs/rifle_1.json) is full.
         ASSERT_NE(GunController::Current(), nullptr);
