@@ -1129,6 +1129,8 @@ void GlRenderer::BeginFrame() {
 void GlRenderer::Render(Camera& camera, RenderTarget* target) {
     Impl& r = *_impl;
     if (target == nullptr) {
+        // The screen's size now: a camera may be drawn outside a frame too.
+        r.screenSize = Screen::Size();
         r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
         r.screenDrawn = true;
         return;
