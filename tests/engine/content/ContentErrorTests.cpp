@@ -102,6 +102,10 @@ TEST_F(ContentErrorTest, EveryLoadErrorNamesTheFileObjectComponentAndField) {
          {{"scenes/s.json", R"({"scene": "S", "objects": [{"name": "Far", "position": [0, -1e300, 0]}]})"}},
          scene,
          {"scenes/s.json", "object 'Far'", "field 'position'", "element 1 is out of range"}},
+        {"a layer number beyond any int",
+         {{"scenes/s.json", R"({"scene": "S", "objects": [{"name": "Odd", "layer": 4294967304}]})"}},
+         scene,
+         {"scenes/s.json", "object 'Odd'", "field 'layer'", "layer 4294967304 is outside 0..31"}},
         {"anyState that is not a boolean",
          {{"animators/a.json", R"({"animator": "A", )" + states +
                                    R"("transitions": [{"anyState": 1, "to": "Idle", "trigger": "T"}]})"}},
