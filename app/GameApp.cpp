@@ -6,16 +6,19 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/Application.h"
@@ -37,7 +40,10 @@
 #include "engine/platform/OutboxRemoteStore.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/Social.h"
-#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/DataDirectory.h"
@@ -48,14 +54,22 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
-#include "game/util/CameraCapture.h"
 #include "game/util/Screenshot.h"
+
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+// The sanitized build keeps the GL driver loaded to the end, so that the leak check can tell
+// the driver's one-time allocations from ours.
+#include "tests/support/GlDriverPin.h"
+#endif
 
 namespace app {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The font the interface's text is drawn with, under the content folder.
+constexpr const char* FontFile = "fonts/DejaVuSans.ttf";
 
 std::atomic<bool> g_interrupted{false};
 
@@ -108,8 +122,9 @@ public:
 };
 
 /// True once the loading screen has handed over to the game scene and the level is in
-/// view: the game scene is active, its first frame has run (the level is chosen) and the
-/// black patch that hides the start of a scene has faded out.
+/// view: the game scene is active, `framesInGame` of its frames have run (at least one: the
+/// level is chosen on the first) and the black patch that hides the start of a scene has
+/// faded out.
 bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
     if (!world.HasActiveScene() || world.ActiveScene().BuildIndex() != gameBuildIndex || framesInGame < 1) return false;
     game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current();
@@ -118,21 +133,28 @@ bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
     return patch == nullptr || !patch->IsActiveAndEnabled() || patch->DrawColor().a <= 0.004f;
 }
 
-/// Has the world's cameras and canvases drawn through OpenGL into `gl`'s window.
-void InstallRenderer(engine::World& world, engine::GlContext& gl) {
-    (void)world;
-    (void)gl;
+/// The OpenGL renderer of the world's cameras and canvases, with the content's font.
+std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir) {
+    engine::GlRendererOptions options;
+    const fs::path font = contentDir / FontFile;
+    std::error_code error;
+    if (fs::is_regular_file(font, error)) {
+        options.fontPath = font;
+    } else {
+        engine::Log::Warning("display: no font at " + font.string() + "; text is not drawn");
+    }
+    auto renderer = std::make_shared<engine::GlRenderer>(world, options);
+    world.GetModule<engine::RenderModule>().SetRenderer(renderer);
+    return renderer;
 }
 
-int WriteCapture(const fs::path& file) {
-    engine::Camera* camera = engine::Camera::Main();
-    if (camera == nullptr) {
-        PrintError("cannot capture " + file.string() + ": the level has no main camera");
-        return GameApp::FailureStatus;
-    }
+/// Writes what the player sees (the cameras, the scope and the interface) at the screen's
+/// size to `file` as PNG.
+int WriteCapture(engine::World& world, const fs::path& file) {
     try {
-        const std::vector<std::uint8_t> png =
-            game::CameraCapture::RenderPng(*camera, engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) throw std::runtime_error("nothing draws");
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
         engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     } catch (const std::exception& error) {
         PrintError("cannot capture " + file.string() + ": " + error.what());
@@ -143,6 +165,28 @@ int WriteCapture(const fs::path& file) {
 }
 
 }  // namespace
+
+GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
+    game::RegisterGameTypes();
+    GameContent content;
+    content.library = std::make_shared<engine::ContentLibrary>(contentDir);
+    engine::EngineContent::LoadLayers(*content.library, settings.layers);
+    std::vector<engine::BuildListEntry> buildList;
+    std::error_code missing;
+    if (fs::is_regular_file(contentDir / settings.buildList, missing)) {
+        buildList = engine::EngineContent::LoadBuildList(*content.library, settings.buildList);
+    } else {
+        for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
+    }
+    auto& scenes = world.GetModule<engine::SceneManager>();
+    scenes.SetContent(content.library);
+    scenes.SetBuildList(std::move(buildList));
+    content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
+    world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
+    world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
+    scenes.LoadSceneNow(0);
+    return content;
+}
 
 int GameApp::Run(const Options& options, const fs::path& executable, const BuildSettings& settings) {
     engine::Application::ResetQuit();
@@ -215,6 +259,9 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         }
     }
     engine::Screen::SetSize(options.windowWidth, options.windowHeight);
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+    if (gl) testsupport::PinGlDrivers();
+#endif
     if (gl) {
         const engine::Vector2Int drawable = gl->DrawableSize();
         engine::Screen::SetSize(drawable.x, drawable.y);
@@ -223,27 +270,24 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     PlatformServices services(windowed);
     int status = 0;
     {
+        GameContent content;  // outlives the world, whose composition refers to its template
         engine::World world;
         world.GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(windowed));
-        if (gl) InstallRenderer(world, *gl);
+        std::shared_ptr<engine::GlRenderer> renderer;
+        if (gl) {
+            try {
+                renderer = InstallRenderer(world, contentDir);
+            } catch (const std::exception& error) {
+                PrintError(std::string("cannot draw: ") + error.what());
+                return FailureStatus;
+            }
+        }
 
         // --- Content and the first scene ----------------------------------------------------
-        std::shared_ptr<engine::ContentLibrary> content;
-        std::shared_ptr<engine::Template> projectTemplate;
         auto& scenes = world.GetModule<engine::SceneManager>();
         const int gameBuildIndex = game::LoaderManager::GameSceneBuildIndex;
         try {
-            game::RegisterGameTypes();
-            content = std::make_shared<engine::ContentLibrary>(contentDir);
-            engine::EngineContent::LoadLayers(*content, settings.layers);
-            std::vector<engine::BuildListEntry> buildList;
-            for (const auto& [name, file] : settings.scenes) buildList.push_back({name, file});
-            scenes.SetContent(content);
-            scenes.SetBuildList(std::move(buildList));
-            projectTemplate = content->Load<engine::Template>(settings.projectTemplate);
-            world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
-            world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
-            scenes.LoadSceneNow(0);
+            content = Start(world, contentDir, settings);
         } catch (const std::exception& error) {
             PrintError(std::string("cannot start the game: ") + error.what());
             return FailureStatus;
@@ -271,7 +315,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         int frame = 0;
         int framesInGame = 0;
         double gameSeconds = 0.0;
-        const engine::Scene* shownScene = nullptr;
+        // The scene last announced, by serial: a new scene may take the memory of the old one.
+        std::uint64_t shownScene = 0;
         bool quit = false;
         while (!quit) {
             if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
@@ -310,19 +355,23 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            // A frame counts as the game scene's when the scene was already active as it began
+            // (a scene switched to at the end of a frame has not run yet).
+            const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             gameSeconds += frameSeconds;
-            if (world.HasActiveScene() && &world.ActiveScene() != shownScene) {
-                shownScene = &world.ActiveScene();
-                engine::Log::Info("scene: " + shownScene->Name());
+            if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
+                shownScene = world.ActiveScene().Serial();
+                engine::Log::Info("scene: " + world.ActiveScene().Name());
+                KeyboardControls::Ensure(world);
             }
-            if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
+            if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
             BackKey::Handle(world);
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {
-                    status = WriteCapture(*options.screenshot);
+                    status = WriteCapture(world, *options.screenshot);
                     break;
                 }
                 if (gameSeconds > ScreenshotTimeoutSeconds) {

@@ -1,23 +1,39 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 
+namespace engine {
+class ContentLibrary;
+class Template;
+class World;
+}  // namespace engine
+
 namespace app {
 
 /// What the shipped content is made of, by the paths the app loads at start-up.
 struct BuildSettings {
-    /// The build list: the loading scene (index 0) and the game scene holding every level
-    /// (index 1), names and files under the content folder.
+    /// The build list file; when the content has none, `scenes` is the build list.
+    std::string buildList = "build.json";
+    /// The build list without a file: the loading scene (index 0) and the game scene holding
+    /// every level (index 1), names and files under the content folder.
     std::vector<std::pair<std::string, std::string>> scenes{{"Loading", "scenes/loading.json"},
                                                             {"Game", "scenes/game.json"}};
     /// The template the application-wide context is built from.
     std::string projectTemplate = "templates/project.json";
     /// The physics layer table.
     std::string layers = "layers.json";
+};
+
+/// The content a running world holds on to: the library its scenes are read from and the
+/// template of its application-wide context. Keep it as long as the world.
+struct GameContent {
+    std::shared_ptr<engine::ContentLibrary> library;    ///< the content folder's files
+    std::shared_ptr<engine::Template> projectTemplate;  ///< the application-wide context
 };
 
 /// One run of the game: from the parsed command line to the exit status. Builds the world,
@@ -41,6 +57,13 @@ public:
     /// path (to find the content folder).
     static int Run(const Options& options, const std::filesystem::path& executable,
                    const BuildSettings& settings = {});
+
+    /// Starts the game in `world` from the content folder `contentDir`: registers the
+    /// engine's and the game's types, reads the layer table, the build list and the
+    /// application-wide template, adds the screenshot key and loads the scene of build index
+    /// 0. Throws what the content throws (a ContentError naming the file, say).
+    static GameContent Start(engine::World& world, const std::filesystem::path& contentDir,
+                             const BuildSettings& settings = {});
 };
 
 }  // namespace app

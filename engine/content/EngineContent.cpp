@@ -1,6 +1,7 @@
 #include "engine/content/EngineContent.h"
 
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -425,6 +426,34 @@ void EngineContent::LoadLayers(ContentLibrary& content, std::string_view path) {
         if (index != PhysicsLayers::Default) PhysicsLayers::SetName(index, name);
     }
     content.SetLayerResolver([](std::string_view name) { return PhysicsLayers::IndexOf(name); });
+}
+
+std::vector<BuildListEntry> EngineContent::LoadBuildList(ContentLibrary& content, std::string_view path) {
+    const Json j = content.ReadJson(path);
+    const std::string where(path);
+    CheckKeys(j, {"scenes"}, where);
+    if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
+        throw ContentError(where + ": needs a \"scenes\" list, the scene of build index 0 first");
+    }
+    std::vector<BuildListEntry> entries;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        const Json& e = j["scenes"][i];
+        const std::string at = where + ": scene " + std::to_string(i);
+        if (!e.is_object()) throw ContentError(at + " must be a dictionary with \"name\" and \"file\"");
+        CheckKeys(e, {"name", "file"}, at);
+        if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty()) {
+            throw ContentError(at + " needs a \"name\"");
+        }
+        if (!e.contains("file") || !e["file"].is_string()) throw ContentError(at + " needs a \"file\"");
+        BuildListEntry entry{e["name"].get<std::string>(), e["file"].get<std::string>()};
+        if (!names.insert(entry.name).second) throw ContentError(at + ": the name '" + entry.name + "' is used twice");
+        if (!std::filesystem::is_regular_file(content.Resolve(entry.file))) {
+            throw ContentError(at + ": no scene file '" + entry.file + "'");
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace engine

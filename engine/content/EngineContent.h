@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
@@ -19,6 +22,11 @@ public:
     /// 31; 0 is always "Default") into the physics layers, and lets `content` resolve layer
     /// names through it. Throws ContentError naming the file on a bad table.
     static void LoadLayers(ContentLibrary& content, std::string_view path);
+
+    /// Reads the build list (`{ "scenes": [ { "name": "Loading", "file": "scenes/loading.json" },
+    /// ... ] }`, in build-index order) for SceneManager::SetBuildList. Throws ContentError naming
+    /// the file on a malformed list, a repeated name or a scene file that does not exist.
+    static std::vector<BuildListEntry> LoadBuildList(ContentLibrary& content, std::string_view path);
 };
 
 }  // namespace engine

@@ -1,13 +1,21 @@
 #include "engine/core/Scene.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/World.h"
 
 namespace engine {
 
+namespace {
+std::atomic<std::uint64_t> g_lastSceneSerial{0};
+}  // namespace
+
 Scene::Scene(World& world, std::string name, int buildIndex)
-    : _world(world), _name(std::move(name)), _buildIndex(buildIndex) {}
+    : _world(world),
+      _name(std::move(name)),
+      _buildIndex(buildIndex),
+      _serial(g_lastSceneSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Scene::~Scene() = default;
 

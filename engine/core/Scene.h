@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     const std::string& Name() const { return _name; }
     /// Index in the build list, or -1 for scenes made at run time.
     int BuildIndex() const { return _buildIndex; }
+    /// This scene's number: scenes are numbered 1, 2, 3... in the order they are made. Tells
+    /// one load of a scene from the next, where an address would not (a new scene can take
+    /// the memory of the one it replaced).
+    std::uint64_t Serial() const { return _serial; }
     /// The world the scene belongs to.
     World& GetWorld() const { return _world; }
     /// True once the scene's objects have been brought to life.
@@ -69,6 +74,7 @@ private:
     World& _world;
     std::string _name;
     int _buildIndex;
+    std::uint64_t _serial;
     bool _awake = false;
     std::vector<std::unique_ptr<SceneObject>> _roots;
 };

@@ -217,6 +217,13 @@ void World::Destroy(SceneObject& object, float delaySeconds) {
     });
 }
 
+void World::DestroyBeforeAwake(SceneObject& object) {
+    if (object.IsLive()) {
+        throw std::logic_error("'" + object.Path() + "' is in a scene that has come to life; destroy it with Destroy");
+    }
+    DestroyNow(object);
+}
+
 void World::Destroy(Component& component) {
     if (component._pendingDestroy) return;
     component._pendingDestroy = true;

@@ -89,6 +89,11 @@ public:
     void Destroy(SceneObject& object, float delaySeconds);
     /// Marks a component for removal at the end of this frame.
     void Destroy(Component& component);
+    /// Removes an object and its hierarchy at once, while its scene is still being set up (a
+    /// scene's installers trimming what they compose): nothing of it has run, so nothing of it
+    /// is told. Throws std::logic_error for an object of a scene that has come to life, whose
+    /// objects end through Destroy.
+    void DestroyBeforeAwake(SceneObject& object);
 
     // --- Frame loop -------------------------------------------------------------------------
     /// Runs one frame that lasted `realDeltaSeconds` of wall time.

@@ -81,7 +81,7 @@ DestructionKit::~DestructionKit() {
     for (Slot& slot : _slots) {
         if (FracturePiece* piece = slot.piece.Get(); piece != nullptr && piece->_kit == this) piece->_kit = nullptr;
     }
-    if (_physics != nullptr && World::HasCurrent()) _physics->RemoveExplosionListener(*this);
+    if (_listening && _physics != nullptr) _physics->RemoveExplosionListener(*this);
 }
 
 // --- Lifecycle ------------------------------------------------------------------------------
@@ -89,12 +89,14 @@ DestructionKit::~DestructionKit() {
 void DestructionKit::OnEnable() {
     _physics = &GetWorld().GetModule<PhysicsWorld>();
     _physics->AddExplosionListener(*this);
+    _listening = true;
     _seenChange = -1;  // look again: things may have changed while the kit was off
     for (Slot& slot : _slots) slot.unsupportedSince = -1.0;  // the hold starts afresh
 }
 
 void DestructionKit::OnDisable() {
     if (_physics != nullptr) _physics->RemoveExplosionListener(*this);
+    _listening = false;
 }
 
 void DestructionKit::OnStart() {

@@ -8,12 +8,12 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/DestructionEventBinding.h"
+#include "engine/physics/FracturePiece.h"
 #include "engine/physics/IExplosionListener.h"
 
 namespace engine {
 
 class Collider;
-class FracturePiece;
 class PhysicsWorld;
 class Rigidbody;
 
@@ -28,7 +28,8 @@ enum class PieceActivation {
 /// Holds the pre-cut pieces of a breakable structure at rest until something breaks them,
 /// then sets them loose one by one and reports each as an event.
 ///
-/// On its first frame the kit makes every piece's body kinematic and builds a support
+/// On its first frame the kit takes the pieces there are (later ones are not its own),
+/// makes every piece's body kinematic and builds a support
 /// graph from the contacts among the pieces and with what they stand on: a piece is held
 /// up by each piece, static collider or kinematic body that touches it (within
 /// `supportTolerance`) with its centre lower than the piece's own; it stays up while
@@ -156,6 +157,7 @@ private:
     PhysicsWorld* _physics = nullptr;
     long long _seenChange = -1;
     bool _built = false;
+    bool _listening = false;
     bool _watching = false;  // a supporter is moving: look again next frame
     int _activatedCount = 0;
 };

@@ -56,6 +56,8 @@ struct PhysicsActor {
     bool trigger = false;                       ///< found by queries, collides with nothing
     bool queryOnly = false;                     ///< solid to queries, collides with nothing
     bool kinematic = false;                     ///< as added to the world (decides its filter)
+    bool settled = false;                       ///< a body long asleep, standing in the world as a static one
+    float asleepSeconds = 0.0f;                 ///< how long the body has slept
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
     Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised
     Quaternion syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -132,6 +134,9 @@ struct PhysicsEngine {
     std::vector<ContactPair> dormant;   ///< pairs of two resting sides, carried over unread
     std::vector<ContactPair> merged;    ///< read pairs and carried-over pairs, sorted
     std::vector<Ref<SceneObject>> fallen;  ///< objects of bodies below the fall limit, this step
+    std::vector<PhysicsActor*> toSettle;   ///< bodies that have slept long enough, this step
+    std::vector<PhysicsActor*> toWake;     ///< settled bodies touched, pushed or moved, this step
+    int settledCount = 0;
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
 
     /// The collision world, for tools that query Bullet directly (benchmarks).

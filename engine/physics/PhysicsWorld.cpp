@@ -38,6 +38,10 @@ PhysicsEngine::PhysicsEngine()
     dormant.reserve(128);
     merged.reserve(128);
     fallen.reserve(64);
+    toSettle.reserve(64);
+    toWake.reserve(64);
+    // Objects that do not move keep their boxes: bodies moved by hand are updated as they move.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsEngine::~PhysicsEngine() {
@@ -60,6 +64,9 @@ namespace {
 
 constexpr float LongestRay = 100000.0f;  // world units; "infinite" rays stop here
 constexpr int TriggerGroup = btBroadphaseProxy::SensorTrigger;
+constexpr float StillSpeed = 0.1f;  // units/s: slower than this a body counts as still
+constexpr float StillTurn = 0.2f;   // rad/s
+constexpr float WakeSpeed = 0.5f;   // units/s: a body this fast wakes settled ones it reaches
 
 // Bullet damps by (1 - d)^dt; bodies here shrink their velocity by 1 / (1 + drag dt) per step.
 float DampingFor(float drag) {
@@ -118,7 +125,7 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
         } else {
             inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a half-unit ball
         }
-        body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setCollisionFlags(flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         body.setMassProps(mass, inertia);
         if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
     }
@@ -324,6 +331,7 @@ int PhysicsWorld::ConnectedJointCount() const {
     for (const Joint* joint : _engine->joints) count += joint->State().constraint ? 1 : 0;
     return count;
 }
+int PhysicsWorld::SettledBodyCount() const { return _engine->settledCount; }
 
 namespace {
 
@@ -338,6 +346,8 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         mask = 0;  // solid to queries, never paired with a body
     } else if (actor.rigidbody != nullptr && actor.kinematic) {
         group = btBroadphaseProxy::KinematicFilter;
+    } else if (actor.settled) {
+        // Stands as a static collider: moving bodies still meet it (and wake it).
     } else if (actor.rigidbody != nullptr) {
         group = btBroadphaseProxy::DefaultFilter;
         mask = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
@@ -357,8 +367,37 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     actor.registryIndex = -1;
 }
 
+// A body long asleep leaves the dynamics: mass 0, a static object's filter.
+void Settle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    if (actor.settled || actor.registryIndex < 0) return;
+    RemoveFromWorld(engine, actor);
+    actor.settled = true;
+    btRigidBody& body = *actor.body;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    body.updateInertiaTensor();
+    AddToWorld(engine, actor);
+    ++engine.settledCount;
+}
+
+// A settled body back among the moving ones, awake.
+void Unsettle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    if (!actor.settled) return;
+    const bool inWorld = actor.registryIndex >= 0;
+    if (inWorld) RemoveFromWorld(engine, actor);
+    actor.settled = false;
+    actor.asleepSeconds = 0.0f;
+    --engine.settledCount;
+    ApplyBodySettings(actor, engine.world.getGravity());
+    if (inWorld) AddToWorld(engine, actor);
+    actor.body->activate(true);
+}
+
 // After a compound gained or lost a child: bounds, mass and cached contacts follow.
 void CompoundChanged(detail::PhysicsEngine& engine, PhysicsActor& actor) {
+    if (actor.settled) Unsettle(engine, actor);
     actor.compound->recalculateLocalAabb();
     if (actor.rigidbody != nullptr) ApplyBodySettings(actor, engine.world.getGravity());
     if (actor.registryIndex >= 0) {
@@ -467,6 +506,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         const detail::JointState& js = joint->State();
         if (js.actorA == &actor || js.actorB == &actor) DisconnectJoint(*joint);
     }
+    if (actor.settled) {
+        actor.settled = false;
+        --_engine->settledCount;
+    }
     body._velocity = FromBullet(actor.body->getLinearVelocity());
     body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
     std::vector<Collider*> colliders;
@@ -482,10 +525,18 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
 }
 
+void PhysicsWorld::Wake(Rigidbody& body) {
+    if (PhysicsActor* actor = body.Actor(); actor != nullptr && actor->settled) {
+        Unsettle(*_engine, *actor);
+        ++_changeCount;
+    }
+}
+
 void PhysicsWorld::BodySettingsChanged(Rigidbody& body) {
     PhysicsActor* actor = body.Actor();
     if (actor == nullptr) return;
     ++_changeCount;
+    if (actor->settled) Unsettle(*_engine, *actor);
     if (actor->kinematic != body.IsKinematic()) {
         // The collision filter depends on the flag: re-enter the world.
         RemoveFromWorld(*_engine, *actor);
@@ -587,9 +638,11 @@ void PhysicsWorld::Step(float deltaSeconds) {
         // derives the velocity it pushes with; everything else is placed outright.
         if (!actor->kinematic || actor->rigidbody == nullptr) actor->body->setInterpolationWorldTransform(pose);
         if (actor->rigidbody != nullptr) actor->body->activate(true);
+        if (actor->settled) e.toWake.push_back(actor);
         if (!actor->IsDynamic()) ++_changeCount;  // something bodies lean on was moved by hand
         e.world.updateSingleAabb(actor->body.get());
     }
+    ProcessSettling();
 
     ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
@@ -607,6 +660,19 @@ void PhysicsWorld::Step(float deltaSeconds) {
         actor->syncedRotation = t.Rotation();
         if (actor->syncedPosition.y < _fallLimit && e.fallen.size() < e.fallen.capacity()) {
             e.fallen.emplace_back(*actor->owner);
+        }
+    }
+    // Bodies asleep or all but still long enough settle, each on its own: a heap of rubble
+    // settles piece by piece instead of waiting for its slowest piece.
+    for (PhysicsActor* actor : e.actors) {
+        if (!actor->IsDynamic() || actor->settled) continue;
+        const btRigidBody& body = *actor->body;
+        const bool still = !body.isActive() || (body.getLinearVelocity().length2() < StillSpeed * StillSpeed &&
+                                                body.getAngularVelocity().length2() < StillTurn * StillTurn);
+        if (!still) {
+            actor->asleepSeconds = 0.0f;
+        } else if ((actor->asleepSeconds += deltaSeconds) >= SettleSeconds && e.toSettle.size() < e.toSettle.capacity()) {
+            e.toSettle.push_back(actor);
         }
     }
 
@@ -630,6 +696,12 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive()) continue;
         auto* actorA = static_cast<PhysicsActor*>(manifold->getBody0()->getUserPointer());
         auto* actorB = static_cast<PhysicsActor*>(manifold->getBody1()->getUserPointer());
+        // A body moving faster than a creep that reaches settled debris wakes it.
+        const auto knocks = [](const PhysicsActor& a) {
+            return a.IsDynamic() && !a.settled && a.body->getLinearVelocity().length2() > WakeSpeed * WakeSpeed;
+        };
+        if (actorA->settled && knocks(*actorB)) e.toWake.push_back(actorA);
+        if (actorB->settled && knocks(*actorA)) e.toWake.push_back(actorB);
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             detail::ContactPair pair;
@@ -674,6 +746,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
         e.events.push_back(std::move(event));
     }
     e.touching.swap(e.merged);
+    ProcessSettling();
 
     // Handlers run after Bullet is done, so they may move, disable or destroy anything.
     const auto notify = [](SceneObject& object, const Collision& collision) {
@@ -719,6 +792,19 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (SceneObject* object = fallen.Get()) object->SetActive(false);
     }
     e.fallen.clear();
+}
+
+void PhysicsWorld::ProcessSettling() {
+    detail::PhysicsEngine& e = *_engine;
+    for (PhysicsActor* actor : e.toWake) {
+        if (actor->settled) {
+            Unsettle(e, *actor);
+            ++_changeCount;
+        }
+    }
+    e.toWake.clear();
+    for (PhysicsActor* actor : e.toSettle) Settle(e, *actor);
+    e.toSettle.clear();
 }
 
 // --- Explosions -------------------------------------------------------------------------------

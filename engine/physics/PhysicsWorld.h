@@ -85,6 +85,13 @@ public:
     int BodyCount() const;
     /// Joints now holding their bodies.
     int ConnectedJointCount() const;
+    /// Bodies that have been asleep or all but still (slower than 0.1 units/s) for
+    /// SettleSeconds and now stand in the simulation as static ones, costing no more than a
+    /// static collider, until they are pushed or moved, or a body faster than 0.5 units/s
+    /// reaches them.
+    int SettledBodyCount() const;
+    /// Seconds a body must be still before it settles.
+    static constexpr float SettleSeconds = 1.0f;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
     /// Goes up whenever a collider or body enters or leaves the simulation, a body's
@@ -114,6 +121,8 @@ private:
     void RemoveJoint(Joint& joint);
     void DisconnectJoint(Joint& joint);
     void ConnectPendingJoints();
+    void Wake(Rigidbody& body);
+    void ProcessSettling();
     bool HitsTriggers(QueryTriggers triggers) const {
         return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
     }

@@ -69,6 +69,7 @@ Vector3 Rigidbody::Velocity() const {
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     _velocity = velocity;
     if (!_actor) return;
+    if (velocity != Vector3(0.0f)) _physics->Wake(*this);
     _actor->body->setLinearVelocity(detail::ToBullet(velocity));
     if (velocity != Vector3(0.0f)) _actor->body->activate(true);
 }
@@ -80,6 +81,7 @@ Vector3 Rigidbody::AngularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vector3& degreesPerSecond) {
     _angularVelocity = degreesPerSecond;
     if (!_actor) return;
+    if (degreesPerSecond != Vector3(0.0f)) _physics->Wake(*this);
     _actor->body->setAngularVelocity(detail::ToBullet(glm::radians(degreesPerSecond)));
     if (degreesPerSecond != Vector3(0.0f)) _actor->body->activate(true);
 }
@@ -90,6 +92,7 @@ Vector3 Rigidbody::Position() const {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!_actor || _isKinematic) return;
+    _physics->Wake(*this);
     btRigidBody& body = *_actor->body;
     const btVector3 f = detail::ToBullet(force);
     switch (mode) {
@@ -136,7 +139,9 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
 // --- Sleeping -------------------------------------------------------------------------------
 
 void Rigidbody::WakeUp() {
-    if (_actor) _actor->body->activate(true);
+    if (!_actor) return;
+    _physics->Wake(*this);
+    _actor->body->activate(true);
 }
 
 void Rigidbody::Sleep() {

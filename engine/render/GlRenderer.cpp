@@ -157,7 +157,7 @@ struct GlRenderer::Impl {
     // --- Programs and their uniforms ----------------------------------------------------------
     struct MeshUniforms {
         GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, unlit, sunDirection, sunColor,
-            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, shadowTexel, eye, fog, fogColor;
+            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor;
     };
     struct ShadowUniforms {
         GLint model, lightViewProjection;
@@ -275,7 +275,7 @@ void GlRenderer::Impl::Init() {
              m.Uniform("u_lightViewProjection"), m.Uniform("u_color"),   m.Uniform("u_texture"),
              m.Uniform("u_unlit"),         m.Uniform("u_sunDirection"),   m.Uniform("u_sunColor"),
              m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
-             m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),     m.Uniform("u_shadowTexel"),
+             m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
              m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor")};
     shadowU = {shadowProgram.Uniform("u_model"), shadowProgram.Uniform("u_lightViewProjection")};
     skyU = {skyProgram.Uniform("u_inverseViewProjection"), skyProgram.Uniform("u_eye"), skyProgram.Uniform("u_top"),
@@ -878,8 +878,6 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
                 lighting.ambientGroundColor.b);
     glUniform1i(meshU.shadows, shadows ? 1 : 0);
     glUniform1f(meshU.shadowStrength, shadows ? std::clamp(sun->ShadowStrength(), 0.0f, 1.0f) : 0.0f);
-    const float texel = 1.0f / static_cast<float>(options.shadowMapSize);
-    glUniform2f(meshU.shadowTexel, texel, texel);
     glUniform3f(meshU.eye, eye.x, eye.y, eye.z);
     glUniform3f(meshU.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
     glUniform3f(meshU.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);

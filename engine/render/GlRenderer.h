@@ -15,8 +15,9 @@ struct GlRendererOptions {
     std::filesystem::path fontPath;
     /// Merge static mesh renderers of one material into a few large draws.
     bool batchStatic = true;
-    /// Width and height of the sun's shadow map, pixels.
-    int shadowMapSize = 2048;
+    /// Width and height of the sun's shadow map, pixels (1024 keeps software GL at speed;
+    /// with the default shadow distance a texel is a tenth of a world unit).
+    int shadowMapSize = 1024;
 };
 
 /// What the renderer did in the last frame (since BeginFrame), for benchmarks and tests.
@@ -66,7 +67,7 @@ public:
     /// Draws the whole picture the player sees (every enabled camera that draws to the
     /// screen, the scope overlay and the interface) into `target` instead of the screen,
     /// laid out for the target's size, and reads it back into the target's pixels.
-    void CaptureScreen(RenderTarget& target);
+    void CaptureScreen(RenderTarget& target) override;
 
     // --- Settings and figures ---------------------------------------------------------------
     /// Turns static batching on or off (off: every renderer is its own draw).

@@ -39,7 +39,6 @@ uniform vec3 u_ambientGround;
 uniform int u_shadows;
 uniform float u_shadowStrength;
 uniform sampler2DShadow u_shadowMap;
-uniform vec2 u_shadowTexel;
 uniform vec3 u_eye;
 uniform vec3 u_fog;            // start, end, 1 when fog is on
 uniform vec3 u_fogColor;
@@ -51,12 +50,10 @@ float SunVisibility(float facing) {
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     // Steeper surfaces need more bias against self-shadowing.
     float bias = 0.0008 + 0.003 * (1.0 - facing);
-    float lit = 0.0;
-    lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_shadowTexel, p.z - bias));
-    lit += texture(u_shadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_shadowTexel, p.z - bias));
-    lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_shadowTexel, p.z - bias));
-    lit += texture(u_shadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_shadowTexel, p.z - bias));
-    return 1.0 - u_shadowStrength * (1.0 - lit * 0.25);
+    // One comparison: the sampler's linear filter compares the four nearest texels and
+    // blends the results, which softens the edge at a quarter of the cost of four taps.
+    float lit = texture(u_shadowMap, vec3(p.xy, p.z - bias));
+    return 1.0 - u_shadowStrength * (1.0 - lit);
 }
 
 void main() {

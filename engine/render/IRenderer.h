@@ -20,6 +20,10 @@ public:
     /// Ends the frame's drawing to the screen, after its cameras: what lies over every
     /// camera's view (overlays, the interface) is drawn here.
     virtual void EndFrame() {}
+    /// Draws the whole picture the player sees (every camera drawing to the screen, the
+    /// overlays and the interface) into `target`, laid out for its size, and reads it back
+    /// into its pixels. A renderer that cannot leaves the target as it is.
+    virtual void CaptureScreen(RenderTarget& target) { (void)target; }
 };
 
 }  // namespace engine

@@ -19,6 +19,12 @@ void RenderModule::RenderCamera(Camera& camera) {
     if (_renderer) _renderer->Render(camera, camera.TargetTexture().get());
 }
 
+bool RenderModule::CaptureScreen(RenderTarget& target) {
+    if (!_renderer) return false;
+    _renderer->CaptureScreen(target);
+    return true;
+}
+
 void RenderModule::OnPhase(FramePhase phase, float deltaSeconds) {
     (void)deltaSeconds;
     if (phase != FramePhase::Render || !_renderer) return;

@@ -9,6 +9,7 @@ namespace engine {
 
 class Camera;
 class IRenderer;
+class RenderTarget;
 
 /// The world's drawing step. It knows every enabled camera of the world and, in the frame's
 /// render step, has the installed renderer begin the frame, draw each camera in order of
@@ -34,6 +35,10 @@ public:
     /// Draws one camera now into its target texture (or the screen), if a renderer is
     /// installed. Exceptions from the renderer reach the caller.
     void RenderCamera(Camera& camera);
+    /// Draws the whole picture the player sees into `target` (see IRenderer::CaptureScreen).
+    /// False, with the target untouched, when no renderer is installed. Exceptions from the
+    /// renderer reach the caller.
+    bool CaptureScreen(RenderTarget& target);
 
     // --- Frame ------------------------------------------------------------------------------
     /// In the render step, draws every enabled camera (see the class comment).

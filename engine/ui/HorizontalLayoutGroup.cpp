@@ -14,7 +14,9 @@ void HorizontalLayoutGroup::DescribeFields(FieldSet<HorizontalLayoutGroup>& f) {
 }
 
 void HorizontalLayoutGroup::Arrange() {
-    std::vector<UiRect*> row;
+    // Kept between frames so the every-frame pass allocates nothing once the row has been seen.
+    std::vector<UiRect*>& row = _row;
+    row.clear();
     for (const auto& child : Owner().Children()) {
         if (!child->ActiveSelf() || child->IsBeingDestroyed()) continue;
         if (UiRect* rect = child->GetComponent<UiRect>()) row.push_back(rect);

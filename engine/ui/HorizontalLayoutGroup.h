@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 
 namespace engine {
+
+class UiRect;
 
 /// Lines up the active children of its object from left to right inside its rectangle,
 /// each keeping its own size, so a row whose length changes at run time (the magazine's
@@ -45,6 +49,7 @@ private:
     float _spacing = 0.0f;
     float _padding = 0.0f;
     Alignment _alignment = Alignment::Left;
+    std::vector<UiRect*> _row;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "game/composition/AgentInstaller.h"
+#include "game/composition/ChosenLevelInstaller.h"
 #include "game/composition/ProjectInstaller.h"
 #include "game/composition/SceneInstaller.h"
 
@@ -10,6 +11,7 @@ namespace game {
 void RegisterCompositionTypes() {
     engine::ComponentRegistry::Register<ProjectInstaller>();
     engine::ComponentRegistry::Register<SceneInstaller>();
+    engine::ComponentRegistry::Register<ChosenLevelInstaller>();
     engine::ComponentRegistry::Register<AgentInstaller>();
 }
 

@@ -31,7 +31,10 @@ void GameController::Initialize() {
 void GameController::OnVictoryDelayElapsed() {
     // A defeat within the delay cancels the victory.
     if (_isCivilKilled || _isPlayerKilled) return;
-    if (UINavigation* navigation = UINavigation::Current()) {
+    // A lost level stays lost, also when the defeat window was opened without a flag.
+    UINavigation* navigation = UINavigation::Current();
+    if (navigation != nullptr && navigation->IsDefeatShown()) return;
+    if (navigation != nullptr) {
         navigation->ShowVictoryWindow(_levelIndex, "Level " + std::to_string(_levelIndex + 1));
     }
     if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) analytics->SendLevelFinishEventTracker("win", 100);

@@ -30,6 +30,12 @@ public:
     /// nullptr when there is none or the level lists are misauthored.
     PlayerView* GetPlayerView() const;
 
+    // --- Authored lists ----------------------------------------------------------------------
+    /// One firing position per level, in level order, as authored.
+    const std::vector<engine::Ref<engine::SceneObject>>& PlayerPositions() const { return _playerPositions; }
+    /// One content object per level, in level order, as authored.
+    const std::vector<engine::Ref<engine::SceneObject>>& Levels() const { return _levels; }
+
     // --- Wiring ----------------------------------------------------------------------------
     /// Takes the level-run controller from the container.
     void Inject(engine::Injector& injector) override;

@@ -1,5 +1,6 @@
 #include "game/ui/UINavigation.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/di/Injector.h"
 #include "engine/time/Clock.h"
@@ -42,7 +43,11 @@ void UINavigation::Inject(engine::Injector& injector) { _gameController = &injec
 void UINavigation::OnCreate() {
     _current = this;
     _cameraRotates.clear();
-    for (CameraRotate* rotate : GetWorld().FindAll<CameraRotate>()) _cameraRotates.emplace_back(rotate);
+    // The look controls of this copy of the level scene only: while a reload switches
+    // copies, the old one's are still about.
+    engine::Scene* scene = Owner().GetScene();
+    const std::vector<CameraRotate*> found = scene != nullptr ? scene->FindAll<CameraRotate>() : GetWorld().FindAll<CameraRotate>();
+    for (CameraRotate* rotate : found) _cameraRotates.emplace_back(rotate);
 }
 
 void UINavigation::OnStart() {
@@ -100,8 +105,10 @@ void UINavigation::ShowDefeatWindow(const std::string& message) {
 }
 
 void UINavigation::ReloadScene() {
-    UIMoneyReward* reward = UIMoneyReward::Current();
-    if (reward == nullptr || !reward->canGoNext) return;
+    // Waits for the coin count; a victory window without a coin panel has nothing to wait
+    // for, and ignoring its button for ever would leave the player stuck.
+    const UIMoneyReward* reward = UIMoneyReward::Current();
+    if (reward != nullptr && !reward->canGoNext) return;
     if (_gameController != nullptr) _gameController->ReloadScene();
 }
 

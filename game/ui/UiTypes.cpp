@@ -4,6 +4,7 @@
 #include "game/ui/DefeatScreenView.h"
 #include "game/ui/Touchable.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/ui/UIKillFeedback.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
 #include "game/ui/UISettingsSwitcher.h"
@@ -15,6 +16,7 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UIGamePlay>();
     engine::ComponentRegistry::Register<UINavigation>();
     engine::ComponentRegistry::Register<DefeatScreenView>();
+    engine::ComponentRegistry::Register<UIKillFeedback>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();

@@ -8,10 +8,12 @@
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "engine/render/Camera.h"
+#include "engine/core/World.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"
-#include "game/util/CameraCapture.h"
 
 namespace game {
 
@@ -41,17 +43,17 @@ void Screenshot::OnUpdate() {
 }
 
 void Screenshot::DoScreenshot() {
-    // Without a writable data directory nothing is saved this run, as its one warning said.
-    if (!engine::DataDirectory::Writable()) return;
-    engine::Camera* camera = engine::Camera::Main();
-    if (camera == nullptr) {
-        engine::Log::Warning("Screenshot: there is no main camera to capture");
+    engine::RenderModule* rendering = engine::World::Current().FindModule<engine::RenderModule>();
+    if (rendering == nullptr || rendering->Renderer() == nullptr) {
+        engine::Log::Warning("Screenshot: nothing draws the screen in this run");
         return;
     }
     std::filesystem::path path;
     try {
-        const std::vector<std::uint8_t> png = CameraCapture::RenderPng(
-            *camera, engine::Screen::Width(), engine::Screen::Height(), ScreenshotDepthBits, ScreenshotAntiAliasing);
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), ScreenshotDepthBits,
+                                    ScreenshotAntiAliasing);
+        rendering->CaptureScreen(target);
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
         path = NextFile(engine::DataDirectory::Path(), ScreenshotName);
         engine::SafeFile::WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         engine::Log::Info("Screenshot saved: " + path.string());

@@ -7,8 +7,8 @@
 
 namespace game {
 
-/// The desktop's screenshot key: F12 saves what the main camera shows, at the size of the
-/// screen, as a new numbered PNG in the data directory named after `ScreenshotName`
+/// The desktop's screenshot key: F12 saves the whole picture the player sees (the cameras,
+/// the scope and the interface), at the size of the screen, as a new numbered PNG in the data directory named after `ScreenshotName`
 /// ("screen.png" gives "screen-1.png", "screen-2.png", ...). Earlier screenshots are never
 /// replaced.
 class Screenshot : public engine::Component {
@@ -29,8 +29,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    /// Captures the main camera into the next numbered file; logs where it went, or an
-    /// error naming the file when it could not be written.
+    /// Captures the screen into the next numbered file; logs where it went, or an error
+    /// naming the file when it could not be written.
     void DoScreenshot();
 };
 

@@ -151,7 +151,7 @@ class Canvas:
 GOLD = hex_colour("#F5B800")
 GOLD_DARK = hex_colour("#B07C00")
 WHITE = (1.0, 1.0, 1.0, 1.0)
-SLATE = hex_colour("#1C232C", 0.92)
+SLATE = hex_colour("#1C232C", 0.98)
 SLATE_EDGE = hex_colour("#4F5D6E")
 GREY = hex_colour("#6B7380")
 GREY_DARK = hex_colour("#3A4048")
@@ -353,6 +353,14 @@ def fire_button():
     return c
 
 
+def kill_marker():
+    """Four ticks around the crosshair, the hit marker of a kill."""
+    c = Canvas(128, 128)
+    for (ax, ay, bx, by) in ((30, 30, 50, 50), (98, 30, 78, 50), (30, 98, 50, 78), (98, 98, 78, 78)):
+        c.paint(line(ax, ay, bx, by, 9), hex_colour("#FF3B30"))
+    return c
+
+
 def icon_close():
     c = Canvas(64, 64)
     c.paint(line(16, 16, 48, 48, 9), WHITE)
@@ -384,17 +392,6 @@ def icon_vibration():
         c.paint(line(x, 18, x - 4 if x < 32 else x + 4, 26, 3.5), WHITE)
         c.paint(line(x - 4 if x < 32 else x + 4, 26, x, 34, 3.5), WHITE)
         c.paint(line(x, 34, x - 4 if x < 32 else x + 4, 42, 3.5), WHITE)
-    return c
-
-
-def icon_arsenal():
-    c = Canvas(96, 96)
-    c.paint(ring(48, 48, 40, 33), WHITE)
-    c.paint(box(45, 2, 51, 30), WHITE)
-    c.paint(box(45, 66, 51, 94), WHITE)
-    c.paint(box(2, 45, 30, 51), WHITE)
-    c.paint(box(66, 45, 94, 51), WHITE)
-    c.paint(circle(48, 48, 5), WHITE)
     return c
 
 
@@ -431,6 +428,7 @@ SPRITES = {
     "button_red.png": lambda: button(RED, RED_DARK),
     "button_blue.png": lambda: button(BLUE, BLUE_DARK),
     "button_round.png": lambda: round_button(BLUE, BLUE_DARK),
+    "button_round_red.png": lambda: round_button(RED, RED_DARK),
     "bar_back.png": lambda: bar(GREY_DARK),
     "bar_fill.png": lambda: bar(GOLD),
     "rifle_1.png": lambda: rifle(1),
@@ -442,9 +440,9 @@ SPRITES = {
     "icon_heart.png": icon_heart,
     "icon_coin.png": icon_coin,
     "icon_close.png": icon_close,
+    "kill_marker.png": kill_marker,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
-    "icon_arsenal.png": icon_arsenal,
     "damage_arrow.png": damage_arrow,
     "reticle.png": reticle,
     "small_aim.png": small_aim,

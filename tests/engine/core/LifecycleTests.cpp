@@ -284,3 +284,32 @@ TEST(WorldTeardown, SurvivingObjectsGoAfterEveryScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, AnObjectRemovedBeforeItsSceneAwakesNeverRunsAndLeavesNoTrace) {
+    auto& kept = scene.CreateObject("Kept");
+    AddRecorder(kept, "kept");
+    auto& levels = scene.CreateObject("Levels");
+    auto& dropped = levels.CreateChild("Dropped");
+    AddRecorder(dropped, "dropped");
+    AddRecorder(dropped.CreateChild("Inner"), "inner");
+    auto& droppedRoot = scene.CreateObject("DroppedRoot");
+    AddRecorder(droppedRoot, "root");
+
+    world.DestroyBeforeAwake(dropped);
+    world.DestroyBeforeAwake(droppedRoot);
+    EXPECT_EQ(levels.Children().size(), 0u);
+    EXPECT_EQ(scene.Find("Levels/Dropped"), nullptr);
+    EXPECT_EQ(scene.Find("DroppedRoot"), nullptr);
+
+    world.AwakeScene(scene);
+    world.Step(0.02f);
+    EXPECT_EQ(Journal(), (Lines{"kept.Create", "kept.Enable", "kept.Start", "kept.Update", "kept.LateUpdate"}))
+        << "nothing of the removed objects ran, not even a destroy step";
+
+    EXPECT_THROW(world.DestroyBeforeAwake(kept), std::logic_error) << "a live object ends through Destroy";
+    EXPECT_NE(scene.Find("Kept"), nullptr);
+}
+
+}  // namespace

@@ -351,5 +351,32 @@ TEST_F(Collisions, AFastSmallBodyMeetsAThinWallInsteadOfPassingIt) {
     EXPECT_EQ(shellRecorder->hits.size(), 1u);
 }
 
+TEST_F(Collisions, ABodyAsleepForASecondSettlesAndWakesWhenPushedOrHit) {
+    ball->SetDrag(3.0f);  // stops rolling soon after a push
+    ball->SetAngularDrag(3.0f);
+    world.StepFrames(300, 0.02f);  // lands, rests, sleeps, settles
+    ASSERT_TRUE(ball->IsSleeping());
+    EXPECT_EQ(Physics().SettledBodyCount(), 1);
+    EXPECT_FALSE(ball->IsKinematic()) << "still a moving body to its users";
+    const engine::Vector3 rest = ball->Position();
+
+    // Pushed: awake and moving at once.
+    ball->AddExplosionForce(500.0f, rest - engine::Vector3(1, 0, 0), 5.0f);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    world.StepFrames(1, 0.02f);
+    EXPECT_GT(ball->Velocity().x, 1.0f);
+
+    // Settled again, then hit by another body falling on it: woken, knocked aside.
+    world.StepFrames(400, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+    const engine::Vector3 settled = ball->Position();
+    engine::Rigidbody& rock = Ball("Rock", settled + engine::Vector3(0.3f, 3.0f, 0.0f), 5.0f, true);
+    world.StepFrames(40, 0.02f);  // about 2.6 units of fall: the rock has reached the ball
+    EXPECT_EQ(Physics().SettledBodyCount(), 0) << "the hit woke the settled ball";
+    EXPECT_FALSE(ball->IsSleeping());
+    world.StepFrames(60, 0.02f);
+    EXPECT_GT(rock.Position().y, 0.95f) << "the rock lies on the floor or the ball, not in them";
+}
+
 }  // namespace
 }  // namespace physics_test

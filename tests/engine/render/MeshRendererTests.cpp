@@ -205,4 +205,34 @@ TEST(MeshRendererFields, PrimitiveIsAuthoredByName) {
     EXPECT_EQ(renderer.SharedMaterial(), reader.asset);
 }
 
+// --- Static geometry ----------------------------------------------------------------------
+
+TEST_F(MeshRendererTest, ChangesToStaticRenderersCountAndChangesToOthersDoNot) {
+    world.AwakeScene(scene);
+    const MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
+    MeshRenderer& wall = AddRenderer("Wall");
+    MeshRenderer& figure = AddRenderer("Figure");
+    unsigned seen = registry.StaticVersion();
+    const auto changed = [&] {
+        const bool moved = registry.StaticVersion() != seen;
+        seen = registry.StaticVersion();
+        return moved;
+    };
+    wall.SetStatic(true);
+    EXPECT_TRUE(changed()) << "became static";
+    figure.SetMaterial(std::make_shared<Material>());
+    figure.SetPrimitive(PrimitiveType::Capsule);
+    EXPECT_FALSE(changed()) << "a dynamic renderer's changes leave the batches alone";
+    wall.SetMaterial(std::make_shared<Material>());
+    EXPECT_TRUE(changed()) << "material";
+    wall.SetPrimitive(PrimitiveType::Cylinder);
+    EXPECT_TRUE(changed()) << "primitive";
+    wall.SetEnabled(false);
+    EXPECT_TRUE(changed()) << "hidden";
+    wall.SetEnabled(true);
+    EXPECT_TRUE(changed()) << "shown again";
+    wall.SetStatic(true);
+    EXPECT_FALSE(changed()) << "already static";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,32 @@ TEST_F(RenderModuleTest, TracksEnabledCamerasOnly) {
     world.Destroy(b.Owner());
     world.Step(0.02f);
     EXPECT_TRUE(cameras.empty());
+}
+
+namespace {
+
+/// Notes the calls of a frame in order: "begin", one name per camera drawn, "end".
+class FrameRecorder : public engine::IRenderer {
+public:
+    void BeginFrame() override { calls.push_back("begin"); }
+    void Render(Camera& camera, RenderTarget*) override { calls.push_back(camera.Owner().Name()); }
+    void EndFrame() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(RenderModuleTest, FrameBeginsBeforeTheCamerasAndEndsAfterThemEvenWithNone) {
+    auto recorder = std::make_shared<FrameRecorder>();
+    world.GetModule<RenderModule>().SetRenderer(recorder);
+    world.AwakeScene(scene);
+    world.Step(0.02f);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"begin", "end"})) << "the interface draws without cameras";
+    AddCamera("Far", 1.0f);
+    AddCamera("Near", 0.0f);
+    recorder->calls.clear();
+    world.Step(0.02f);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"begin", "Near", "Far", "end"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "support/AllocationCounter.h"
 #include "engine/ui/UiRect.h"
 
 namespace {
@@ -58,6 +59,13 @@ TEST_F(HorizontalLayoutGroupTest, TheRowIsRedoneEveryFrameSoNewChildrenFindTheir
     children.push_back(&added);
     world.StepFrames(1, 0.02f);
     EXPECT_FLOAT_EQ(Left(3), 100.0f + 40 + 10 + 60 + 10 + 40 + 10);
+}
+
+TEST_F(HorizontalLayoutGroupTest, ArrangingARowItHasSeenAllocatesNothing) {
+    layout->Arrange();
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) layout->Arrange();
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ TEST_F(LevelTest, TheFirstShotAlertsEveryoneAndTwoHeadShotsWin) {
 
     ShootAt([&] { return HeadOf(first); });
     EXPECT_TRUE(first.isDead);
+    EXPECT_NE(world.ActiveScene().Find("Hit"), nullptr) << "the hit effect on an agent";
     EXPECT_FALSE(first.Owner().ActiveSelf()) << "the body is gone";
     EXPECT_EQ(Game().EnemyCount().Value(), 1);
     EXPECT_EQ(TextAt("Canvas/Hud/Enemies"), "1 / 2");

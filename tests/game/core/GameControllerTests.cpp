@@ -117,6 +117,25 @@ TEST_F(GameControllerTest, TheVictoryOpensTheWindowOfTheFinishedLevelWhileProgre
     EXPECT_EQ(save->GetSaveData().currentLevel, 5);
 }
 
+TEST_F(GameControllerTest, NoVictoryOnceTheDefeatWindowShowsEvenWithoutADefeatFlag) {
+    AddSaveManager(2);
+    engine::Scene& level = world.CreateScene("Level");
+    engine::SceneObject& screens = level.CreateObject("Screens");
+    auto& navigation = screens.AddComponent<game::UINavigation>();
+    engine::SceneObject& window = screens.CreateChild("Victory");
+    window.SetActive(false);
+    navigation.victoryWindowObj = &window;
+    world.AwakeScene(level);
+    Start();
+    navigation.ShowDefeatWindow("CIVILIAN KILLED");
+    world.GetClock().SetTimeScale(1.0f);  // as if the pause were undone: the delay runs out
+    KillAllOf(1);
+    StepSeconds(world, 2.1f);
+    EXPECT_FALSE(window.ActiveSelf());
+    EXPECT_EQ(controller.LevelIndex(), 2) << "the lost level is played again";
+    EXPECT_EQ(save->GetSaveData().currentLevel, 2);
+}
+
 TEST_F(GameControllerTest, TheIndexKeepsGrowingPastTheSavedValue) {
     AddSaveManager(7);
     Start();

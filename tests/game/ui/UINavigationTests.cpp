@@ -73,6 +73,15 @@ TEST_F(UINavigationTest, TheNextButtonIsIgnoredDuringTheCoinCountAndReloadsOnceP
     EXPECT_EQ(reloadCount, 2) << "an early press was ignored, not queued; each later press reloads";
 }
 
+TEST_F(UINavigationTest, WithoutACoinPanelTheNextButtonHasNothingToWaitFor) {
+    reward->Owner().SetActive(false);
+    Start();
+    ASSERT_EQ(game::UIMoneyReward::Current(), nullptr);
+    navigation->ShowVictoryWindow(0, "Level 1");
+    nextButton->Click();
+    EXPECT_EQ(reloadCount, 1);
+}
+
 TEST_F(UINavigationTest, AnUnsetVictoryWindowSkipsTheWholeVictory) {
     navigation->victoryWindowObj.Reset();
     Start();

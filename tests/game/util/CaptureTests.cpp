@@ -55,7 +55,13 @@ public:
         }
         (void)camera;
     }
+    void CaptureScreen(engine::RenderTarget& target) override {
+        ++screenCaptures;
+        target.Fill(screenColour);
+    }
     engine::Color colour{1.0f, 0.0f, 0.0f, 1.0f};
+    engine::Color screenColour{0.0f, 0.5f, 1.0f, 1.0f};
+    int screenCaptures = 0;
     bool noise = false;
     int calls = 0;     ///< every camera drawn, to the screen or a target
     int captures = 0;  ///< those drawn into a target
@@ -188,7 +194,7 @@ TEST_F(CaptureTest, F12SavesNumberedScreenshotsAtTheScreenSize) {
     auto& shooter = scene.CreateObject("Screenshot").AddComponent<game::Screenshot>();
     shooter.ScreenshotName = "shot.png";
     world.Step(0.02f);  // first frame: nothing pressed
-    EXPECT_EQ(renderer->captures, 0);
+    EXPECT_EQ(renderer->screenCaptures, 0);
 
     for (int i = 0; i < 2; ++i) {
         engine::Keyboard::Press(engine::Key::F12);
@@ -199,10 +205,11 @@ TEST_F(CaptureTest, F12SavesNumberedScreenshotsAtTheScreenSize) {
     EXPECT_TRUE(fs::exists(data.Path() / "shot-1.png"));
     EXPECT_TRUE(fs::exists(data.Path() / "shot-2.png"));
     EXPECT_FALSE(fs::exists(data.Path() / "shot-3.png"));
-    EXPECT_EQ(renderer->captures, 2) << "one per press, not one per frame held";
+    EXPECT_EQ(renderer->screenCaptures, 2) << "one per press, not one per frame held";
     auto image = engine::Texture::LoadPng(data.Path() / "shot-2.png");
     EXPECT_EQ(image.Width(), 320);
     EXPECT_EQ(image.Height(), 200);
+    EXPECT_EQ(image.GetPixel(160, 100), (engine::RenderTarget::Rgba8{0, 128, 255, 255})) << "the whole screen's picture";
     engine::Screen::SetSize(1280, 720);
     engine::Keyboard::Reset();
 }

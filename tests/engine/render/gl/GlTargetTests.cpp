@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(GlTargetTest, TargetIsReadBackWholeAtItsOwnSize) {
-    for (const int samples : {1, 4}) {
+    for (const int samples : {1, 4, 16}) {  // 16 is clamped to what the driver offers
         SCOPED_TRACE(samples);
         Camera& camera = AddCamera(37, 23);
         camera.SetTargetTexture(std::make_shared<RenderTarget>(37, 23, 24, samples));

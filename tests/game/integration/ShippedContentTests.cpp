@@ -1,0 +1,242 @@
+// The shipped content under content/: the loading scene, and every one of the game scene's
+// levels composed and started as the game starts it, checked for what the game needs of a
+// level: its own firing position with the one camera in play, its ground with a navigation
+// mesh under every agent and cover point, and nothing of any other level in play.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/EngineContent.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
+#include "engine/scene/PreparedScene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/ScopedDataDirectory.h"
+#include "engine/ui/Image.h"
+#include "game/composition/GameTypes.h"
+#include "game/core/IGameController.h"
+#include "game/core/LevelsManager.h"
+#include "game/gun/GunController.h"
+#include "game/player/PlayerView.h"
+#include "game/progression/SaveManager.h"
+#include "game/scenes/LoaderManager.h"
+
+namespace {
+
+using namespace game;
+
+const std::filesystem::path kContent = std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "../content";
+constexpr int kLevels = 10;
+constexpr float kFrame = 1.0f / 60.0f;
+
+nlohmann::json ReadSummary() {
+    std::ifstream in(std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "../tools/levels/summary.json");
+    return nlohmann::json::parse(in);
+}
+
+class ShippedContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(1200, 900);
+        RegisterGameTypes();
+        content = std::make_shared<engine::ContentLibrary>(kContent);
+        engine::EngineContent::LoadLayers(*content, "layers.json");
+        manager.SetContent(content);
+        manager.SetBuildList({{"Loading", "scenes/loading.json"}, {"Game", "scenes/game.json"}});
+        projectTemplate = content->Load<engine::Template>("templates/project.json");
+        world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
+    }
+    void TearDown() override { engine::PhysicsLayers::Reset(); }
+
+    engine::ScopedDataDirectory data;
+    engine::LogCapture log;
+    std::shared_ptr<engine::ContentLibrary> content;
+    std::shared_ptr<engine::Template> projectTemplate;
+    engine::World world;
+    engine::SceneManager& manager = world.GetModule<engine::SceneManager>();
+};
+
+TEST_F(ShippedContentTest, LayerTableNamesWhatTheGameAsksFor) {
+    const std::pair<const char*, int> expected[] = {{"Default", 0}, {"Building", 8}, {"ExplosionDetection", 9},
+                                                   {"Player", 10}, {"EnemyBullet", 11}, {"Ragdoll", 12},
+                                                   {"Debris", 13}};
+    for (const auto& [name, index] : expected) EXPECT_EQ(engine::PhysicsLayers::IndexOf(name), index) << name;
+}
+
+TEST_F(ShippedContentTest, LoadingSceneShowsAnEmptyBarAndKeepsTheSavedProgress) {
+    ASSERT_EQ(manager.BuildIndexOf("Loading"), 0);
+    manager.LoadSceneNow(0);
+    auto* loader = world.ActiveScene().FindFirst<LoaderManager>(true);
+    ASSERT_NE(loader, nullptr);
+    engine::SceneObject* bar = world.ActiveScene().Find("Canvas/FillBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetComponent<engine::Image>(), nullptr);
+    EXPECT_EQ(bar->GetComponent<engine::Image>()->GetImageType(), engine::ImageType::Filled);
+    ASSERT_NE(SaveManager::Current(), nullptr) << "saved progress is read in the first scene";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedContentTest, GameSceneHoldsTenDistinctLevelsEachWithItsOwnFiringPosition) {
+    // As authored, before any level is chosen.
+    engine::PreparedScene prepared = content->LoadScene("scenes/game.json");
+    LevelsManager* levels = nullptr;
+    for (const auto& root : prepared.roots) {
+        if (!levels) levels = root->GetComponentInChildren<LevelsManager>(true);
+    }
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->Levels().size(), static_cast<std::size_t>(kLevels));
+    ASSERT_EQ(levels->PlayerPositions().size(), static_cast<std::size_t>(kLevels));
+    std::set<engine::SceneObject*> distinctLevels, distinctPositions;
+    for (int i = 0; i < kLevels; ++i) {
+        engine::SceneObject* level = levels->Levels()[static_cast<std::size_t>(i)].Get();
+        engine::SceneObject* position = levels->PlayerPositions()[static_cast<std::size_t>(i)].Get();
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(position, nullptr);
+        EXPECT_FALSE(level->ActiveSelf()) << "levels wait inactive until chosen: " << level->Name();
+        EXPECT_FALSE(position->ActiveSelf()) << "firing positions wait inactive until chosen: " << position->Name();
+        distinctLevels.insert(level);
+        distinctPositions.insert(position);
+        EXPECT_NE(position->GetComponentInChildren<engine::Camera>(true), nullptr) << position->Name();
+        EXPECT_NE(position->GetComponentInChildren<PlayerView>(true), nullptr) << position->Name();
+        // Levels far enough apart that no level shows another behind it.
+        for (int j = 0; j < i; ++j) {
+            const engine::Vector3 d = position->GetTransform().Position() -
+                                      levels->PlayerPositions()[static_cast<std::size_t>(j)]->GetTransform().Position();
+            EXPECT_GT(std::sqrt(d.x * d.x + d.z * d.z), 300.0f) << i + 1 << " and " << j + 1;
+        }
+    }
+    EXPECT_EQ(distinctLevels.size(), static_cast<std::size_t>(kLevels));
+    EXPECT_EQ(distinctPositions.size(), static_cast<std::size_t>(kLevels));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedContentTest, LevelIndexBeyondTheLastLevelLoopsRoundWithItsFiringPosition) {
+    manager.LoadSceneNow("Loading");
+    SaveManager::Current()->SetCurrentLevel(23);  // the fourth level, on the third time round
+    engine::Scene& scene = manager.LoadSceneNow("Game");
+    auto* levels = scene.FindFirst<LevelsManager>(true);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_NE(levels->GetCamera(), nullptr);
+    world.StepFrames(2, kFrame);
+    ASSERT_NE(levels->PlayerPositions()[3].Get(), nullptr);
+    ASSERT_NE(levels->Levels()[3].Get(), nullptr);
+    EXPECT_TRUE(levels->PlayerPositions()[3]->ActiveSelf());
+    EXPECT_TRUE(levels->Levels()[3]->ActiveSelf());
+    int kept = 0;
+    for (const auto& position : levels->PlayerPositions()) kept += position.Get() != nullptr ? 1 : 0;
+    EXPECT_EQ(kept, 1) << "the other firing positions are gone";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// One run per level, as a player would start the game with that level saved.
+class ShippedLevelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
+    const int level = GetParam();
+    engine::Screen::SetSize(1200, 900);
+    engine::ScopedDataDirectory data;
+    engine::LogCapture log;
+    RegisterGameTypes();
+    auto content = std::make_shared<engine::ContentLibrary>(kContent);
+    engine::EngineContent::LoadLayers(*content, "layers.json");
+    auto projectTemplate = content->Load<engine::Template>("templates/project.json");
+    const nlohmann::json summary = ReadSummary()["levels"][static_cast<std::size_t>(level)];
+    {
+        engine::World world;
+        auto& manager = world.GetModule<engine::SceneManager>();
+        manager.SetContent(content);
+        manager.SetBuildList({{"Loading", "scenes/loading.json"}, {"Game", "scenes/game.json"}});
+        world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
+
+        manager.LoadSceneNow("Loading");
+        ASSERT_NE(SaveManager::Current(), nullptr);
+        SaveManager::Current()->SetCurrentLevel(level);
+        engine::Scene& scene = manager.LoadSceneNow("Game");
+        auto* levels = scene.FindFirst<LevelsManager>(true);
+        ASSERT_NE(levels, nullptr);
+        engine::SceneObject* position = levels->PlayerPositions()[static_cast<std::size_t>(level)].Get();
+        ASSERT_NE(position, nullptr);
+        engine::Camera* camera = levels->GetCamera();
+        ASSERT_NE(camera, nullptr) << "the chosen firing position carries an active camera when the scene is composed";
+        const float authoredY = camera->GetTransform().Position().y;
+
+        world.StepFrames(3, kFrame);
+
+        // Only the chosen level and its firing position are in play; the others are gone.
+        for (int other = 0; other < kLevels; ++other) {
+            engine::SceneObject* otherLevel = levels->Levels()[static_cast<std::size_t>(other)].Get();
+            engine::SceneObject* otherPosition = levels->PlayerPositions()[static_cast<std::size_t>(other)].Get();
+            if (other == level) {
+                ASSERT_NE(otherLevel, nullptr);
+                ASSERT_NE(otherPosition, nullptr);
+                EXPECT_TRUE(otherLevel->ActiveInHierarchy());
+                EXPECT_TRUE(otherPosition->ActiveInHierarchy());
+            } else {
+                EXPECT_EQ(otherLevel, nullptr) << "level " << other + 1;
+                EXPECT_EQ(otherPosition, nullptr) << "firing position " << other + 1;
+            }
+        }
+        EXPECT_NE(levels->GetPlayerView(), nullptr);
+        const auto& cameras = world.GetModule<engine::RenderModule>().Cameras();
+        ASSERT_EQ(cameras.size(), 1u) << "one camera draws the level";
+        EXPECT_EQ(cameras.front(), camera);
+        EXPECT_NEAR(camera->GetTransform().Position().y, authoredY + 2.2f, 1e-3f) << "lifted when the level starts";
+
+        // Only the level being played counts its enemies.
+        auto* project = world.GetModule<engine::Composition>().ProjectContainer();
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->Resolve<IGameController>().EnemyCount().Value(), summary["enemies"].get<int>());
+
+        // The rifle is ready: the first rifle's magazine (configs/rifle_1.json) is full.
+        ASSERT_NE(GunController::Current(), nullptr);
+        EXPECT_EQ(GunController::Current()->State().Value(), EGunState::Idle);
+        EXPECT_EQ(GunController::Current()->Ammo(), 4);
+
+        // The level's ground is on the navigation mesh, and so is every agent's spot and every
+        // place an enemy runs to.
+        auto& navigation = world.GetModule<engine::NavigationWorld>();
+        ASSERT_TRUE(navigation.IsBuilt());
+        engine::SceneObject* levelContent = levels->Levels()[static_cast<std::size_t>(level)].Get();
+        int agents = 0;
+        for (const char* group : {"Agents", "Cover points"}) {
+            for (const auto& child : levelContent->Children()) {
+                if (child->Name() != group) continue;
+                for (const auto& spot : child->Children()) {
+                    const engine::Vector3 p = spot->GetTransform().Position();
+                    const auto onMesh = navigation.SamplePosition(p, 0.6f);
+                    EXPECT_TRUE(onMesh.has_value()) << levelContent->Name() << "/" << group << "/" << spot->Name();
+                    if (std::string(group) == "Agents") ++agents;
+                }
+            }
+        }
+        EXPECT_EQ(agents, summary["enemies"].get<int>() + summary["civilians"].get<int>());
+        // The firing position looks over the level: the view at start points at the ground
+        // in front, within the rifle's reach.
+        const engine::Ray centre = camera->ViewportPointToRay({0.5f, 0.5f, 0.0f});
+        ASSERT_LT(centre.direction.y, 0.0f) << "the start view looks down onto the level";
+        const float distance = -camera->GetTransform().Position().y / centre.direction.y;
+        EXPECT_GT(distance, 20.0f);
+        EXPECT_LT(distance, 120.0f);
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries().front().message);
+    engine::PhysicsLayers::Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::Range(0, kLevels),
+                         [](const ::testing::TestParamInfo<int>& param) { return "Level" + std::to_string(param.param + 1); });
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The shipped screens drawn by the OpenGL renderer on a landscape 16:9 window and a phone's
+// 19.5:9 one: every label's text fits its rectangle at the size it is drawn, nothing drawn
+// lies off the screen, and the captures are kept for a look (LONGSHOT_SCREENS_CAPTURE_DIR,
+// when set, names the folder they are written to).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../ScreensContentFixture.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/RenderTargetPng.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "support/GlDriverPin.h"
+#include "engine/platform/GlContext.h"
+
+namespace screenstest {
+namespace {
+
+std::string FontFile() { return (kTests.parent_path() / "content/fonts/DejaVuSans.ttf").string(); }
+
+engine::GlContext* SharedContext(std::string& why) {
+    static std::string reason;
+    static std::unique_ptr<engine::GlContext> context = [] {
+        engine::GlContextOptions options;
+        options.title = "screens render tests";
+        options.width = 64;
+        options.height = 64;
+        options.hidden = true;
+        return engine::GlContext::TryCreate(options, &reason);
+    }();
+    why = reason;
+    if (context) {
+        context->MakeCurrent();
+        testsupport::PinGlDrivers();
+    }
+    return context.get();
+}
+
+struct ScreenShape {
+    int width, height;
+    const char* name;  ///< used in capture file names and test names
+};
+
+class ScreensRenderTest : public ScreensContentTest, public ::testing::WithParamInterface<ScreenShape> {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (SharedContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+        engine::Screen::SetSize(GetParam().width, GetParam().height);
+        Launch();
+        engine::GlRendererOptions options;
+        options.fontPath = FontFile();
+        _renderer = std::make_shared<engine::GlRenderer>(World(), options);
+        World().GetModule<engine::RenderModule>().SetRenderer(_renderer);
+        _font = engine::FontAtlas::Load(FontFile());
+    }
+    void TearDown() override {
+        if (_renderer) World().GetModule<engine::RenderModule>().SetRenderer(nullptr);
+        _renderer.reset();
+    }
+
+    /// Draws a frame and keeps the capture under `what` when a folder is named.
+    void Capture(const std::string& what) {
+        Frames(1);
+        engine::RenderTarget target(GetParam().width, GetParam().height);
+        _renderer->CaptureScreen(target);
+        if (const char* dir = std::getenv("LONGSHOT_SCREENS_CAPTURE_DIR")) {
+            std::filesystem::create_directories(dir);
+            engine::WritePng(std::filesystem::path(dir) / (what + "-" + GetParam().name + ".png"), target);
+        }
+    }
+
+    /// Every label shown fits its rectangle; every graphic shown lies on the screen.
+    void ExpectEverythingFits(const std::string& what) {
+        SCOPED_TRACE(what);
+        const float width = static_cast<float>(GetParam().width);
+        const float height = static_cast<float>(GetParam().height);
+        for (engine::Graphic* graphic : World().ActiveScene().FindAll<engine::Graphic>()) {
+            if (!graphic->IsActiveAndEnabled()) continue;
+            const engine::PixelRect r = graphic->ScreenRect();
+            const std::string name = Path(graphic->Owner());
+            auto* text = dynamic_cast<engine::Text*>(graphic);
+            const bool fullScreen = r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= width - 0.5f && r.max.y >= height - 0.5f;
+            if (!fullScreen) {
+                EXPECT_GE(r.min.x, -0.5f) << name << " starts left of the screen";
+                EXPECT_GE(r.min.y, -0.5f) << name << " starts below the screen";
+                EXPECT_LE(r.max.x, width + 0.5f) << name << " ends right of the screen";
+                EXPECT_LE(r.max.y, height + 0.5f) << name << " ends above the screen";
+            }
+            if (text == nullptr || text->GetText().empty()) continue;
+            const float scale = engine::UiRect::ScaleOf(text->Owner());
+            const int pixels = engine::FontAtlas::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(text->FontSize()) * scale)));
+            const float textWidth = _font->MeasureLine(text->GetText(), pixels);
+            const engine::FontAtlas::LineMetrics line = _font->Metrics(pixels);
+            EXPECT_LE(textWidth, r.max.x - r.min.x + 0.5f) << name << ": '" << text->GetText() << "' is wider than its label";
+            EXPECT_LE(line.ascent - line.descent, r.max.y - r.min.y + 0.5f) << name << ": '" << text->GetText() << "' is taller than its label";
+        }
+    }
+
+    static std::string Path(const engine::SceneObject& object) {
+        std::string path = object.Name();
+        for (const engine::SceneObject* o = object.Parent(); o != nullptr; o = o->Parent()) path = o->Name() + "/" + path;
+        return path;
+    }
+
+    std::shared_ptr<engine::GlRenderer> _renderer;
+    std::unique_ptr<engine::FontAtlas> _font;
+};
+
+TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
+    Capture("menu");
+    ExpectEverythingFits("main menu");
+
+    Tap("Screens/MainMenu/Content/ArsenalButton");
+    Capture("arsenal");
+    ExpectEverythingFits("arsenal");
+    Tap("Screens/Arsenal/Window/Panel/CloseButton");
+
+    Tap("Screens/Hud/LookArea");
+    Capture("hud");
+    ExpectEverythingFits("hud");
+
+    // The scope's view as the rifle raises it.
+    engine::SceneObject& scope = Get("Screens/Hud/AimScreen");
+    scope.SetActive(true);
+    scope.GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f);
+    Capture("scope");
+    ExpectEverythingFits("scope");
+    scope.SetActive(false);
+
+    // Numbers as large as a long game makes them, in the labels that grow.
+    game::SaveManager::Current()->AddCoins(987654);
+    KillTheEnemies();
+    Capture("kill");
+    ExpectEverythingFits("kill feedback");
+    Seconds(2.1f);
+    Seconds(1.5f);
+    Capture("victory");
+    ExpectEverythingFits("victory");
+
+    // The announcement, and the defeat window with the longer reason.
+    Get("Screens/NewRifle").SetActive(true);
+    Capture("new-rifle");
+    ExpectEverythingFits("new rifle");
+    Get("Screens/NewRifle").SetActive(false);
+    Get("Screens/Victory").SetActive(false);
+    game::UINavigation::Current()->victoryWindowObj.Reset();
+    Get("Screens/Hud").SetActive(true);
+    Get("Screens/Defeat").SetActive(true);
+    Get("Screens/Defeat/Panel/Reason").GetComponent<engine::Text>()->SetText("YOU'VE BEEN KILLED");
+    Capture("defeat");
+    ExpectEverythingFits("defeat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreensRenderTest,
+                         ::testing::Values(ScreenShape{1920, 1080, "16x9"}, ScreenShape{2340, 1080, "19.5x9"},
+                                           ScreenShape{1280, 720, "16x9_small"}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& shape) {
+                             std::string name = shape.param.name;
+                             for (char& c : name) c = c == '.' ? '_' : c;
+                             return "Screen" + name;
+                         });
+
+}  // namespace
+}  // namespace screenstest
