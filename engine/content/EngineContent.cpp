@@ -448,9 +448,13 @@ std::vector<BuildListEntry> EngineContent::LoadBuildList(ContentLibrary& content
         if (!e.contains("file") || !e["file"].is_string()) throw ContentError(at + " needs a \"file\"");
         BuildListEntry entry{e["name"].get<std::string>(), e["file"].get<std::string>()};
         if (!names.insert(entry.name).second) throw ContentError(at + ": the name '" + entry.name + "' is used twice");
-        if (!std::filesystem::is_regular_file(content.Resolve(entry.file))) {
-            throw ContentError(at + ": no scene file '" + entry.file + "'");
+        std::filesystem::path file;
+        try {
+            file = content.Resolve(entry.file);
+        } catch (const ContentError& error) {
+            throw ContentError(at + ": " + error.what());
         }
+        if (!std::filesystem::is_regular_file(file)) throw ContentError(at + ": no scene file '" + entry.file + "'");
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -433,10 +433,11 @@ def health_bars():
 
 
 def overlay_canvas():
-    """Above everything: the black patch that hides scene switches."""
+    """Above everything: the black patch that hides scene switches. Authored showing, so the
+    very first frame of a new copy of the scene is black until the patch fades out."""
     return obj("Overlay", components=[comp("Canvas", sortOrder=100, scaleMode="ScaleWithScreenSize",
                                            referenceResolution=[1200, 900], matchWidthOrHeight=0.5)],
-               children=[obj("BlackPatch", active=False, components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)])])
+               children=[obj("BlackPatch", components=[rect((0, 0), (1, 1)), image([0, 0, 0, 1], raycast=True)])])
 
 
 def game_scene(descriptions):
@@ -488,22 +489,23 @@ def loading_scene():
     return {"scene": "Loading", "objects": [progress, canvas]}
 
 
-def count_in(o, types, depth=0):
-    """Components of the given types in an object tree, template instances expanded."""
-    if depth > 20:
+def count_in(o, types, depth=0, active_only=False):
+    """Components of the given types in an object tree, template instances expanded; with
+    `active_only`, only on objects that are active as authored (what is drawn at the start)."""
+    if depth > 20 or (active_only and depth > 0 and o.get("active", True) is False):
         return 0
     if "instance" in o:
         path = os.path.join(CONTENT, o["instance"])
         if not os.path.isfile(path):
             return 0
         with open(path, encoding="utf-8") as f:
-            return count_in(json.load(f)["template"], types, depth + 1)
+            return count_in(json.load(f)["template"], types, depth + 1, active_only)
     n = sum(1 for c in o.get("components", []) if c.get("type") in types)
-    return n + sum(count_in(ch, types, depth + 1) for ch in o.get("children", []))
+    return n + sum(count_in(ch, types, depth + 1, active_only) for ch in o.get("children", []))
 
 
 def readme_table(summaries):
-    rows = ["| level | place | enemies | civilians | barrels | props | buildings | enemies with cover | drawn meshes | fragments |",
+    rows = ["| level | place | enemies | civilians | barrels | props | buildings | enemies with cover | meshes drawn at start | fragments |",
             "|---|---|---|---|---|---|---|---|---|---|"]
     for s in summaries:
         rows.append("| %(level)d | %(name)s | %(enemies)d | %(civilians)d | %(barrels)d | %(props)d | %(buildings)d | "
@@ -557,8 +559,8 @@ def main():
     scene, summaries = game_scene(L.LEVELS)
     levels_root = [o for o in scene["objects"] if o["name"] == "Levels"][0]
     for summary, level in zip(summaries, levels_root["children"]):
-        summary["meshes"] = count_in(level, {"MeshRenderer"})
-        summary["fragments"] = count_in(level, {"FracturePiece"})
+        summary["meshes"] = count_in(level, {"MeshRenderer"}, active_only=True)
+        summary["fragments"] = count_in(level, {"ConvexHullCollider"})
     # Every material a level names must exist.
     used = set()
 

@@ -70,7 +70,7 @@ MATERIALS = {
 LEVELS = [
     {
         "name": "Village street",
-        "fire": [0, 9, 0],
+        "fire": [0, 9, 2.0],
         "focus": [0, 0, 42],
         "ground": {"center": [0, 50], "size": [120, 130], "material": "grass"},
         "paths": [[0, 45, 8, 110, "dirt"], [10, 48, 40, 5, "dirt"]],
@@ -85,7 +85,7 @@ LEVELS = [
     },
     {
         "name": "Harbour",
-        "fire": [-18, 14, 0],
+        "fire": [-18, 14, 1.7],
         "focus": [0, 0, 45],
         "ground": {"center": [0, 40], "size": [110, 70], "material": "concrete"},
         "water": [[0, 100, 160, 50]],
@@ -128,7 +128,7 @@ LEVELS = [
     },
     {
         "name": "Fuel depot",
-        "fire": [20, 16, 0],
+        "fire": [20, 16, 1.5],
         "focus": [0, 0, 44],
         "ground": {"center": [0, 45], "size": [120, 110], "material": "gravel"},
         "paths": [[0, 30, 90, 6, "asphalt"], [-5, 55, 6, 60, "asphalt"]],
@@ -148,7 +148,7 @@ LEVELS = [
     },
     {
         "name": "Mountain checkpoint",
-        "fire": [-10, 18, 0],
+        "fire": [-10, 18, 3.2],
         "focus": [0, 0, 46],
         "ground": {"center": [0, 50], "size": [90, 110], "material": "snow"},
         "paths": [[0, 50, 10, 110, "asphalt"], [0, 46, 10, 0.4, "stripe_white"]],
@@ -169,7 +169,7 @@ LEVELS = [
     },
     {
         "name": "Train yard",
-        "fire": [0, 15, -8],
+        "fire": [0, 15, -5.3],
         "focus": [0, 0, 40],
         "ground": {"center": [0, 40], "size": [120, 110], "material": "gravel"},
         "paths": [[-12, 45, 0.3, 100, "rail"], [-10, 45, 0.3, 100, "rail"], [10, 45, 0.3, 100, "rail"],
@@ -191,7 +191,7 @@ LEVELS = [
     },
     {
         "name": "Market square",
-        "fire": [0, 13, 0],
+        "fire": [0, 13, 2.4],
         "focus": [0, 0, 40],
         "ground": {"center": [0, 45], "size": [90, 90], "material": "sand"},
         "paths": [[0, 42, 30, 30, "concrete"]],
@@ -212,7 +212,7 @@ LEVELS = [
     },
     {
         "name": "Construction site",
-        "fire": [-20, 24, -4],
+        "fire": [-20, 24, -2.2],
         "focus": [0, 2, 44],
         "ground": {"center": [0, 45], "size": [120, 110], "material": "dirt"},
         "paths": [[0, 28, 60, 8, "gravel"]],
@@ -234,7 +234,7 @@ LEVELS = [
     },
     {
         "name": "Farm",
-        "fire": [0, 11, -4],
+        "fire": [0, 11, -1.6],
         "focus": [0, 0, 42],
         "ground": {"center": [0, 45], "size": [130, 120], "material": "grass_dry"},
         "paths": [[0, 40, 6, 90, "dirt"], [-20, 50, 20, 40, "dirt"], [22, 56, 24, 30, "grass"]],
@@ -264,7 +264,7 @@ LEVELS = [
         "cover": [[-8, 38, 4, 1.2, 1, "sandbag"], [8, 40, 4, 1.2, 1, "sandbag"], [-12, 50, 4, 2.2, 6, "canvas_green"],
                   [12, 54, 4, 2.2, 6, "canvas_green"], [0, 60, 5, 2.2, 4, "canvas_green"], [-4, 46, 2, 0.6, 2, "rock"],
                   [4, 66, 3, 1.2, 1, "sandbag"]],
-        "backdrop": [("hill", -40, 70, 50, 30, 80, "hill_far"), ("hill", 45, 70, 50, 24, 80, "hill_far"),
+        "backdrop": [("hill", -58, 70, 50, 30, 80, "hill_far"), ("hill", 60, 70, 50, 24, 80, "hill_far"),
                      ("hill", 0, 140, 200, 60, 60, "mountain"), ("tree", -20, 36, 9), ("tree", 22, 34, 8),
                      ("tree", -18, 70, 10), ("tree", 18, 76, 9), ("pole", 0, 48, 7, "wood")],
         "enemies": [[-6, 0, 42, [-8, 0, 39.5]], [6, 0, 42, [8, 0, 41.5]], [-2, 0, 48, [-4, 0, 48]],

@@ -139,11 +139,13 @@ def rifle_shot():
 
 
 def enemy_shot():
-    """An enemy's rifle at a distance: duller, shorter crack and a thinner tail."""
-    crack = mul(lowpass(highpass(noise(0.06, 21), 900.0), 5000.0), envelope(int(0.06 * RATE), 0.0006, 0.01))
-    body = mul(lowpass(noise(0.35, 22), lambda t: 1500.0 * math.exp(-t * 12) + 200.0), envelope(int(0.35 * RATE), 0.002, 0.06))
-    tail = mul(lowpass(noise(1.0, 23), 450.0), envelope(int(1.0 * RATE), 0.03, 0.3))
-    return soft_clip(echo(mix((crack, 0.8), (body, 1.0), (delay(tail, 0.05), 0.35)), 0.3, 0.25, 1), 1.3)
+    """An enemy's rifle at a distance: the air takes the highs, so a dull thud of a crack, a
+    soft low report and a thin rolling tail."""
+    crack = mul(lowpass(highpass(noise(0.06, 21), 300.0), 1400.0), envelope(int(0.06 * RATE), 0.0008, 0.012))
+    body = mul(lowpass(noise(0.35, 22), lambda t: 700.0 * math.exp(-t * 12) + 150.0), envelope(int(0.35 * RATE), 0.002, 0.06))
+    thump = mul(sine(0.25, lambda t: 55 + 60 * math.exp(-t * 25)), envelope(int(0.25 * RATE), 0.002, 0.06))
+    tail = mul(lowpass(noise(1.0, 23), 350.0), envelope(int(1.0 * RATE), 0.03, 0.3))
+    return soft_clip(echo(mix((crack, 0.7), (body, 1.0), (thump, 0.6), (delay(tail, 0.05), 0.35)), 0.3, 0.25, 1), 1.3)
 
 
 def bullet_hit():

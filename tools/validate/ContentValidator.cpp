@@ -367,6 +367,7 @@ void ContentValidator::CheckObject(const std::string& file, const Json& o, const
             }
             if (c.contains("fields") && c["fields"].is_object()) CheckComponentFields(file, path, type, c["fields"], paths);
             if (type == "ExplosionBarrel") CheckBarrel(file, path, c.value("fields", Json::object()));
+            if (type == "WeaponInfoCollector") CheckArsenal(file, path, c.value("fields", Json::object()));
         }
     }
     if (o.contains("children") && o["children"].is_array()) {
@@ -828,6 +829,25 @@ void ContentValidator::CheckWeaponConfig(const std::string& file, const Json& fi
     }
     if (!fields.value("gunIcon", Json()).is_string()) {
         Report(ContentProblem::Severity::Pending, file, "", "WeaponConfig", "gunIcon", "the rifle has no icon yet");
+    }
+}
+
+void ContentValidator::CheckArsenal(const std::string& file, const std::string& path, const Json& fields) {
+    // Every rifle a player can select has its slot in the arsenal.
+    std::set<std::string> listed;
+    const Json list = fields.value("allWeapons", Json::array());
+    if (list.is_array()) {
+        for (const Json& entry : list) {
+            if (!entry.is_string() || !AssetExists(entry)) continue;  // a missing file is reported as such
+            const Json* config = ReadJson(entry);
+            if (config != nullptr && config->is_object()) listed.insert(config->value("fields", Json::object()).value("weaponType", ""));
+        }
+    }
+    for (const auto& [value, name] : engine::EnumNames<game::EWeapon>::Entries) {
+        if (value == game::EWeapon::None) continue;
+        if (listed.count(std::string(name)) == 0) {
+            Error(file, path, "WeaponInfoCollector", "allWeapons", "the arsenal lists no config for the rifle " + std::string(name));
+        }
     }
 }
 

@@ -28,7 +28,8 @@ namespace tools {
 /// - the contracts the game has with its content: the layer table, the build list, each
 ///   level's firing position with its camera (and player body, once that class exists), each
 ///   agent's head collider and its animator's triggers and event operations, a clip for every
-///   sound key, a config for every rifle, the explosive barrels' parts.
+///   sound key, a config for every rifle, every rifle in the arsenal's list, the explosive
+///   barrels' parts.
 ///
 /// Places kept for pieces not authored yet (objects whose name says "(awaiting ...)", a rifle
 /// without its model or icon) are reported as pending, not as errors.
@@ -73,6 +74,7 @@ private:
     void CheckSoundConfig(const std::string& file, const Json& fields);
     void CheckRootConfig(const std::string& file, const Json& fields);
     void CheckWeaponConfig(const std::string& file, const Json& fields, const std::string& expectedWeapon);
+    void CheckArsenal(const std::string& file, const std::string& path, const Json& fields);
     void CheckBarrel(const std::string& file, const std::string& path, const Json& fields);
 
     // Helpers over the JSON of object files.

@@ -188,3 +188,42 @@ TEST_F(EngineContentTest, LayerTableIsValidated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineContentTest, BuildListIsReadInIndexOrderAndValidated) {
+    Write("scenes/a.json", R"({"scene": "A", "objects": []})");
+    Write("scenes/b.json", R"({"scene": "B", "objects": []})");
+    Write("build.json", R"({"scenes": [{"name": "A", "file": "scenes/a.json"}, {"name": "B", "file": "scenes/b.json"}]})");
+    engine::ContentLibrary content(dir.Path());
+    const auto entries = engine::EngineContent::LoadBuildList(content, "build.json");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "A");
+    EXPECT_EQ(entries[0].file, "scenes/a.json");
+    EXPECT_EQ(entries[1].name, "B");
+
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {R"({"scenes": []})", "needs a \"scenes\" list"},
+        {R"({"scenes": [{"name": "A", "file": "scenes/a.json"}], "extra": 1})", "unknown key \"extra\""},
+        {R"({"scenes": [{"file": "scenes/a.json"}]})", "scene 0 needs a \"name\""},
+        {R"({"scenes": [{"name": "A", "file": "scenes/a.json"}, {"name": "A", "file": "scenes/b.json"}]})", "'A' is used twice"},
+        {R"({"scenes": [{"name": "A", "file": "scenes/gone.json"}]})", "no scene file 'scenes/gone.json'"},
+        {R"({"scenes": [{"name": "A", "file": "../outside.json"}]})", "outside.json"},
+    };
+    for (const Case& c : cases) {
+        Write("build.json", c.text);
+        try {
+            engine::EngineContent::LoadBuildList(content, "build.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const engine::ContentError& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find("build.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+}
+
+}  // namespace

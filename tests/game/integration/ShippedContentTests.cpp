@@ -33,6 +33,7 @@
 #include "game/gun/GunController.h"
 #include "game/player/PlayerView.h"
 #include "game/progression/SaveManager.h"
+#include "game/ui/UINavigation.h"
 #include "game/scenes/LoaderManager.h"
 
 namespace {
@@ -195,6 +196,13 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
         ASSERT_EQ(cameras.size(), 1u) << "one camera draws the level";
         EXPECT_EQ(cameras.front(), camera);
         EXPECT_NEAR(camera->GetTransform().Position().y, authoredY + 2.2f, 1e-3f) << "lifted when the level starts";
+
+        // The level starts in play: no result window, nobody hurt.
+        ASSERT_NE(UINavigation::Current(), nullptr);
+        ASSERT_NE(UINavigation::Current()->defeatWindowObj.Get(), nullptr);
+        EXPECT_FALSE(UINavigation::Current()->defeatWindowObj->ActiveInHierarchy()) << "the defeat window is closed";
+        ASSERT_NE(UINavigation::Current()->victoryWindowObj.Get(), nullptr);
+        EXPECT_FALSE(UINavigation::Current()->victoryWindowObj->ActiveInHierarchy()) << "the victory window is closed";
 
         // Only the level being played counts its enemies.
         auto* project = world.GetModule<engine::Composition>().ProjectContainer();
