@@ -49,6 +49,7 @@ constexpr Flag Flags[] = {
     {"--content", Kind::Value},     {"--window", Kind::Value},     {"--fullscreen", Kind::Switch},
     {"--headless", Kind::Switch},   {"--seed", Kind::Value},       {"--developer", Kind::Switch},
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
+    {"--autoplay", Kind::Value},
 };
 
 std::optional<UsageError> Apply(std::string_view flag, std::string_view value, Options& o) {
@@ -100,6 +101,10 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
         int frames = 0;
         if (!ParseWhole(value, frames) || frames < 1) return Bad(flag, Quoted(value) + " is not a whole number of 1 or more");
         o.frames = frames;
+    } else if (flag == "--autoplay") {
+        int levels = 0;
+        if (!ParseWhole(value, levels) || levels < 1) return Bad(flag, Quoted(value) + " is not a number of levels of 1 or more");
+        o.autoplay = levels;
     } else if (flag == "--fixed-dt") {
         double seconds = 0.0;
         if (!ParseSeconds(value, seconds) || seconds <= 0.0 || seconds > 1.0) {
@@ -168,7 +173,9 @@ std::string CommandLine::Usage() {
            "  --screenshot FILE   save the first frame of the level as a PNG and exit\n"
            "  --frames N          run N frames, then exit\n"
            "  --fixed-dt S        every frame lasts S seconds of game time\n"
-           "                      (default: measured in a window, 1/60 headless)\n";
+           "                      (default: measured in a window, 1/60 headless)\n"
+           "  --autoplay N        let the bot play N levels from the saved progress, print a\n"
+           "                      line per level and a summary, and exit\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;  ///< --screenshot FILE: capture the level, then exit
     std::optional<int> frames;                        ///< --frames N: run N frames, then exit
     std::optional<double> fixedDt;                    ///< --fixed-dt S: every frame lasts S seconds
+    std::optional<int> autoplay;                      ///< --autoplay N: the bot plays N levels
 };
 
 /// A command line that cannot be run: the one line naming what is wrong.

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
 #include "app/KeyboardControls.h"
@@ -306,6 +307,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Screen::SetSize(drawable.x, drawable.y);
         };
         readSizes();
+        std::unique_ptr<Autoplay> bot;
+        if (options.autoplay) bot = std::make_unique<Autoplay>(world, mapper, *options.autoplay);
         const bool vsync = windowed && gl->SetVsync(true);
         if (windowed && !vsync) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
 
@@ -355,6 +358,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            if (bot) bot->BeforeStep(frameSeconds * world.GetClock().TimeScale());
             // A frame counts as the game scene's when the scene was already active as it began
             // (a scene switched to at the end of a frame has not run yet).
             const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
@@ -368,6 +372,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
             if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++framesInGame;
             BackKey::Handle(world);
+            if (bot && bot->Finished()) {
+                bot->PrintSummary();
+                break;
+            }
 
             if (options.screenshot) {
                 if (LevelShown(world, gameBuildIndex, framesInGame)) {

@@ -5,8 +5,10 @@
 // bullets, health bars). The baseline is the same frame without our layer: a Detour crowd of 30
 // agents walking the same kind of floor and a Bullet world stepping the same number of static
 // boxes and flying spheres. Reports both times per frame, their ratio, our allocations per
-// frame, and the allocations of the frames in which no enemy fired (every shot spawns a new
-// bullet object by design, so those frames allocate and the others must not).
+// frame, and the allocations of the steady frames: those in which no bullet was fired, hit the
+// player or reached the end of its life (every shot spawns a new bullet object by design, and a
+// hit redraws the HUD's health and starts its damage indicator's timer; those frames allocate,
+// the others must not).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -28,6 +30,7 @@
 #include "engine/di/Composition.h"
 #include "engine/navigation/NavigationInternal.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/SceneManager.h"
@@ -35,6 +38,7 @@
 #include "game/agents/AgentAnimEventsListener.h"
 #include "game/composition/GameTypes.h"
 #include "game/gun/GunController.h"
+#include "game/player/PlayerController.h"
 
 namespace {
 
@@ -90,10 +94,20 @@ public:
         for (auto* listener : world.ActiveScene().FindAll<game::AgentAnimEventsListener>(true)) {
             _shotSubscriptions.push_back(listener->onShot.Subscribe([this] { ++shots; }));
         }
+        // The bullets fly past the player's body into the distance (and end their lives there),
+        // so the fight goes on for as long as the benchmark runs.
+        world.ActiveScene().Find("Positions/Position 1/Player/Hitbox")->GetComponent<engine::Collider>()->SetEnabled(false);
         game::GunController::Current()->OnShot.Raise();  // everyone is alerted at once
     }
 
     void Frame() { world.Step(Dt); }
+
+    /// Objects at the root of the level scene: fired bullets join them and spent ones leave.
+    std::size_t Roots() { return world.ActiveScene().RootObjects().size(); }
+    /// The player's health.
+    int Health() {
+        return world.GetModule<engine::Composition>().SceneContainer(world.ActiveScene())->Resolve<game::PlayerController>().Health();
+    }
 
     engine::World world;
     int shots = 0;
@@ -195,7 +209,7 @@ void BM_AgentsFrameOf30(benchmark::State& state) {
     AgentsLevel level;
     RawFrame raw(level.world.GetModule<engine::NavigationWorld>());
     // Warm up: reactions over, runners on their way, shooters firing, buffers sized.
-    for (int f = 0; f < 150; ++f) {
+    for (int f = 0; f < 250; ++f) {
         level.Frame();
         raw.Frame();
     }
@@ -205,9 +219,12 @@ void BM_AgentsFrameOf30(benchmark::State& state) {
     std::uint64_t quietAllocations = 0;
     int quietFrames = 0;
     int shots = 0;
+    const int shotsAtStart = level.shots;
     for (auto _ : state) {
         for (int f = 0; f < FramesPerRound; ++f) {
             const int shotsBefore = level.shots;
+            const std::size_t rootsBefore = level.Roots();
+            const int healthBefore = level.Health();
             std::uint64_t frameAllocations = 0;
             const auto start = std::chrono::steady_clock::now();
             {
@@ -221,22 +238,21 @@ void BM_AgentsFrameOf30(benchmark::State& state) {
             ours += std::chrono::duration<double>(middle - start).count();
             baseline += std::chrono::duration<double>(end - middle).count();
             allocations += frameAllocations;
-            if (level.shots == shotsBefore) {
+            if (level.shots == shotsBefore && level.Roots() == rootsBefore && level.Health() == healthBefore) {
                 quietAllocations += frameAllocations;
                 ++quietFrames;
             }
         }
-        shots = level.shots;
     }
+    shots = level.shots - shotsAtStart;
     const double frames = static_cast<double>(state.iterations()) * FramesPerRound;
     state.counters["ours_us_per_frame"] = ours * 1e6 / frames;
     state.counters["raw_us_per_frame"] = baseline * 1e6 / frames;
     state.counters["ratio"] = ours / baseline;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["allocs_per_frame_without_a_shot"] =
-        quietFrames > 0 ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
-    state.counters["frames_without_a_shot"] = quietFrames;
-    state.counters["shots"] = shots;
+    state.counters["allocs_per_steady_frame"] = quietFrames > 0 ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
+    state.counters["steady_frames"] = quietFrames;
+    state.counters["shots_per_frame"] = static_cast<double>(shots) / frames;
 }
 // A fixed number of rounds: the runners must still be running when the last one ends.
 BENCHMARK(BM_AgentsFrameOf30)->Iterations(4)->Unit(benchmark::kMicrosecond);

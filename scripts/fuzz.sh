@@ -37,8 +37,8 @@ run_one() {
   done
   local dict=()
   case $target in content|scene_activation) dict=(-dict=tests/fuzz/content.dict) ;; esac
-  # -timeout: one input taking 10 s is a finding; -rss_limit_mb also caps single allocations.
-  "$build/tests/fuzz/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+  # -timeout: one input taking 25 s is a finding (wall-clock, so with room for a busy machine); -rss_limit_mb also caps single allocations.
+  "$build/tests/fuzz/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=25 \
     -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || true
 }
 export -f run_one

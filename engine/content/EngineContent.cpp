@@ -95,12 +95,21 @@ std::string TextOf(const Json& j, const char* key, const std::string& where) {
     return j[key].get<std::string>();
 }
 
+/// A JSON number as a float, refused when no float holds it.
+float FloatOf(const Json& number, const std::string& where) {
+    const double value = number.get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw ContentError(where + ": a number is out of range");
+    }
+    return static_cast<float>(value);
+}
+
 Vector3 VectorOf(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 3) throw ContentError(where + ": expected [x, y, z]");
     Vector3 v{0.0f};
     for (int i = 0; i < 3; ++i) {
         if (!j[static_cast<std::size_t>(i)].is_number()) throw ContentError(where + ": expected [x, y, z] of numbers");
-        v[i] = j[static_cast<std::size_t>(i)].get<float>();
+        v[i] = FloatOf(j[static_cast<std::size_t>(i)], where);
     }
     return v;
 }
@@ -113,7 +122,7 @@ void ReadKeys(const Json& keys, const std::string& where, F&& add) {
         if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
             throw ContentError(where + ": a key must be [time, [x, y, z]]");
         }
-        add(key[0].get<float>(), VectorOf(key[1], where));
+        add(FloatOf(key[0], where), VectorOf(key[1], where));
     }
 }
 
@@ -277,7 +286,12 @@ std::shared_ptr<AnimatorController> LoadAnimator(const AssetRequest& request) {
         if (s.Has("clip")) {
             // The clip file brings length, loop, poses and events; the state may add events.
             if (s.Has("length") || s.Has("loop")) s.Fail("clip", "the state takes \"length\" and \"loop\" from its clip");
-            authored.clip = *request.content.Load<AnimationClip>(s.Text("clip"));
+            const std::string clipPath = s.Text("clip");
+            try {
+                authored.clip = *request.content.Load<AnimationClip>(clipPath);
+            } catch (const ContentError& error) {
+                s.Fail("clip", "cannot load '" + clipPath + "': " + error.what());
+            }
         } else {
             if (!s.Has("loop")) s.Fail("loop", "missing (true or false)");
             authored.clip.length = s.Number("length", 0.0f);

@@ -520,8 +520,9 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     --_engine->bodyCount;
     ++_changeCount;
     // The colliders stay in the world, as static ones or under a body further up.
+    // (Not those of an object on its way out: they would be made again only to go.)
     for (Collider* collider : colliders) {
-        if (collider->IsActiveAndEnabled()) AddCollider(*collider);
+        if (collider->IsActiveAndEnabled() && !collider->Owner().IsBeingDestroyed()) AddCollider(*collider);
     }
 }
 

@@ -98,6 +98,44 @@ struct Frustum {
 
 bool IsTransparent(const Material& material) { return material.GetColor().a < 0.999f; }
 
+// The sun as the passes use it: from a DirectionalLight, or the default one.
+struct SunValues {
+    bool present = false;
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};  // where the light travels, unit length
+    glm::vec3 color{0.0f};                   // colour times intensity
+    bool shadows = false;
+    float shadowStrength = 0.0f;
+    float shadowDistance = 80.0f;
+};
+
+SunValues ValuesOf(const DirectionalLight& light) {
+    SunValues sun;
+    sun.present = true;
+    sun.direction = light.Direction();
+    if (!std::isfinite(sun.direction.x) || glm::length(sun.direction) < 1e-4f) sun.direction = glm::vec3(0.0f, -1.0f, 0.0f);
+    const float k = std::max(light.Intensity(), 0.0f);
+    sun.color = glm::vec3(light.GetColor().r, light.GetColor().g, light.GetColor().b) * k;
+    sun.shadowStrength = std::clamp(light.ShadowStrength(), 0.0f, 1.0f);
+    sun.shadows = light.Shadows() && k > 0.0f && sun.shadowStrength > 0.0f;
+    sun.shadowDistance = std::max(light.ShadowDistance(), 1.0f);
+    return sun;
+}
+
+// A scene that says nothing about its light (no DirectionalLight, no SceneLighting) gets an
+// afternoon sun from behind the left shoulder, as a DirectionalLight turned (50, -30, 0) with
+// its default colour would give, rather than flat ambient light.
+SunValues DefaultSun() {
+    SunValues sun;
+    sun.present = true;
+    const float pitch = glm::radians(50.0f);
+    const float yaw = glm::radians(-30.0f);
+    sun.direction = glm::normalize(glm::vec3(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw)));
+    sun.color = glm::vec3(1.0f, 0.96f, 0.9f);
+    sun.shadows = true;
+    sun.shadowStrength = 0.8f;
+    return sun;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -243,7 +281,7 @@ struct GlRenderer::Impl {
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
     void RebuildStaticBatches();
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
-    glm::mat4 SunViewProjection(const DirectionalLight& sun, const Camera& camera) const;
+    glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
     void DrawMesh(const GpuMesh& mesh, const glm::mat4& model);
@@ -680,16 +718,15 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 }
 
-glm::mat4 GlRenderer::Impl::SunViewProjection(const DirectionalLight& sun, const Camera& camera) const {
-    const float distance = std::max(sun.ShadowDistance(), 1.0f);
+glm::mat4 GlRenderer::Impl::SunViewProjection(const SunValues& sun, const Camera& camera) const {
+    const float distance = sun.shadowDistance;
     const Transform& transform = camera.GetTransform();
     const glm::vec3 eye = transform.Position();
     const glm::vec3 forward = transform.Forward();
     // A ball around the part of the view the shadows cover, seen from the sun.
     const float radius = distance * 0.5f * 1.25f;
     const glm::vec3 centre = eye + forward * (distance * 0.5f);
-    glm::vec3 direction = sun.Direction();
-    if (!std::isfinite(direction.x) || glm::length(direction) < 1e-4f) direction = glm::vec3(0.0f, -1.0f, 0.0f);
+    const glm::vec3 direction = sun.direction;
     const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
     const float reach = radius + 150.0f;  // casters up to this far towards the sun still count
     glm::mat4 view = glm::lookAtRH(centre - direction * reach, centre, up);
@@ -822,7 +859,9 @@ void GlRenderer::Impl::DrawEffects(const glm::mat4& viewProjection) {
 void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor) {
     RenderScene& scene = world.GetModule<RenderScene>();
     const SceneLighting& lighting = scene.Lighting() != nullptr ? *scene.Lighting() : *defaultLighting;
-    const DirectionalLight* sun = scene.Sun();
+    const SunValues sun = scene.Sun() != nullptr   ? ValuesOf(*scene.Sun())
+                          : scene.Lighting() == nullptr ? DefaultSun()
+                                                        : SunValues{};
 
     const Transform& transform = camera.GetTransform();
     const glm::vec3 eye = transform.Position();
@@ -830,11 +869,11 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
     const Frustum view = Frustum::Of(viewProjection);
 
-    const bool shadows = sun != nullptr && sun->Shadows() && sun->Intensity() > 0.0f && sun->ShadowStrength() > 0.0f;
+    const bool shadows = sun.present && sun.shadows;
     glm::mat4 lightViewProjection(1.0f);
     Frustum light;
     if (shadows) {
-        lightViewProjection = SunViewProjection(*sun, camera);
+        lightViewProjection = SunViewProjection(sun, camera);
         light = Frustum::Of(lightViewProjection);
     }
     CollectMeshes(eye, forward, view, shadows ? &light : nullptr);
@@ -863,21 +902,13 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     meshProgram.Use();
     glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniformMatrix4fv(meshU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    if (sun != nullptr) {
-        const glm::vec3 direction = sun->Direction();
-        const Color& c = sun->GetColor();
-        const float k = std::max(sun->Intensity(), 0.0f);
-        glUniform3f(meshU.sunDirection, direction.x, direction.y, direction.z);
-        glUniform3f(meshU.sunColor, c.r * k, c.g * k, c.b * k);
-    } else {
-        glUniform3f(meshU.sunDirection, 0.0f, -1.0f, 0.0f);
-        glUniform3f(meshU.sunColor, 0.0f, 0.0f, 0.0f);
-    }
+    glUniform3f(meshU.sunDirection, sun.direction.x, sun.direction.y, sun.direction.z);
+    glUniform3f(meshU.sunColor, sun.color.x, sun.color.y, sun.color.z);
     glUniform3f(meshU.ambientSky, lighting.ambientSkyColor.r, lighting.ambientSkyColor.g, lighting.ambientSkyColor.b);
     glUniform3f(meshU.ambientGround, lighting.ambientGroundColor.r, lighting.ambientGroundColor.g,
                 lighting.ambientGroundColor.b);
     glUniform1i(meshU.shadows, shadows ? 1 : 0);
-    glUniform1f(meshU.shadowStrength, shadows ? std::clamp(sun->ShadowStrength(), 0.0f, 1.0f) : 0.0f);
+    glUniform1f(meshU.shadowStrength, shadows ? sun.shadowStrength : 0.0f);
     glUniform3f(meshU.eye, eye.x, eye.y, eye.z);
     glUniform3f(meshU.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
     glUniform3f(meshU.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
@@ -1129,6 +1160,8 @@ void GlRenderer::BeginFrame() {
 void GlRenderer::Render(Camera& camera, RenderTarget* target) {
     Impl& r = *_impl;
     if (target == nullptr) {
+        // The screen's size now: a camera may be drawn outside a frame too.
+        r.screenSize = Screen::Size();
         r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
         r.screenDrawn = true;
         return;

@@ -36,7 +36,8 @@ struct RenderStats {
 ///
 /// A camera's view, in order: the sun's shadow map; opaque meshes (static ones merged into
 /// one batch per material, dynamic ones sorted by material and mesh), lit by the sun
-/// (DirectionalLight), the hemisphere ambient and the fog of SceneLighting; the sky gradient
+/// (DirectionalLight), the hemisphere ambient and the fog of SceneLighting (a scene with
+/// neither gets a default sun as well as the default lighting); the sky gradient
 /// where nothing was drawn; transparent meshes (material alpha below 1) back to front; the
 /// effects (ParticleBurst, Billboard, TrailRenderer). At the end of a frame, over every
 /// camera that drew to the screen: the scope overlay (ScopeOverlay) and then every enabled

@@ -241,6 +241,10 @@ private:
             const Json& layer = j["layer"];
             int index = -1;
             if (layer.is_number_integer()) {
+                const bool inRange = layer.is_number_unsigned()
+                                         ? layer.get<unsigned long long>() <= 31
+                                         : layer.get<long long>() >= 0 && layer.get<long long>() <= 31;
+                if (!inRange) Fail("layer " + layer.dump() + " is outside 0..31");
                 index = layer.get<int>();
             } else if (layer.is_string()) {
                 index = _content.LayerIndex(layer.get<std::string>());

@@ -4,6 +4,6 @@
 
 namespace game {
 
-void BulletLifetime::OnStart() { GetWorld().Destroy(Owner(), lifetime); }
+void BulletLifetime::OnCreate() { GetWorld().Destroy(Owner(), lifetime); }
 
 }  // namespace game

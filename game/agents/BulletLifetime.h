@@ -4,8 +4,9 @@
 
 namespace game {
 
-/// Removes its object a fixed time after it comes to life (scaled time), so enemy bullets
-/// that miss do not pile up over a long fight.
+/// Removes its object a fixed time after it is made (scaled time), so enemy bullets that miss
+/// do not pile up over a long fight. The removal is booked when the object comes to life, in
+/// the frame that fired it.
 class BulletLifetime : public engine::Component {
     LONGSHOT_COMPONENT(BulletLifetime)
 public:
@@ -15,7 +16,7 @@ public:
     static void DescribeFields(engine::FieldSet<BulletLifetime>& f) { f.Optional("lifetime", &BulletLifetime::lifetime); }
 
 protected:
-    void OnStart() override;
+    void OnCreate() override;
 };
 
 }  // namespace game

@@ -211,5 +211,21 @@ TEST_F(GlSceneTest, MovingAStaticObjectRebuildsTheBatchesAndShowsItWhereItIsNow)
     EXPECT_PIXEL_NEAR(Centre(Draw(camera)), Rgb8(0.0f, 0.0f, 0.0f), 0);
 }
 
+TEST_F(GlSceneTest, SceneThatSaysNothingAboutLightGetsADefaultSunAndOneWithSettingsDoesNot) {
+    // The box's top faces up; the default sun comes down at 50 degrees, so the top gets
+    // more than the ambient alone.
+    Box({0.0f, -2.0f, 6.0f}, {4.0f, 1.0f, 4.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+    // Looking down at 45 degrees from 3 up: the middle of the view meets the top at z 4.5.
+    Camera& camera = AddCamera(32, 32, {0.0f, 3.0f, 0.0f});
+    camera.GetTransform().SetEulerAngles({45.0f, 0.0f, 0.0f});
+    const RenderTarget::Rgba8 defaults = Centre(Draw(camera));
+    // With SceneLighting and no light: the sky ambient alone (0.2 on an up-facing surface).
+    SceneLighting& lighting = PlainLighting();
+    lighting.fog = false;
+    const RenderTarget::Rgba8 ambientOnly = Centre(Draw(camera));
+    EXPECT_PIXEL_NEAR(ambientOnly, Rgb8(0.2f, 0.2f, 0.2f), 2);
+    EXPECT_GT(int(defaults[0]), int(ambientOnly[0]) + 100) << "the default sun lights the top";
+}
+
 }  // namespace
 }  // namespace engine::test

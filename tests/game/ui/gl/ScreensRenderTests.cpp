@@ -6,11 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../ScreensContentFixture.h"
+#include "engine/content/EngineContent.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/platform/RecordingRemoteStore.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderModule.h"
@@ -52,6 +58,42 @@ struct ScreenShape {
     const char* name;  ///< used in capture file names and test names
 };
 
+std::string PathOf(const engine::SceneObject& object) {
+    std::string path = object.Name();
+    for (const engine::SceneObject* o = object.Parent(); o != nullptr; o = o->Parent()) path = o->Name() + "/" + path;
+    return path;
+}
+
+/// Every label of the screens shown in `world` fits its rectangle at the size it is drawn;
+/// every graphic of theirs shown lies on the screen (full-screen ones aside). Widgets that
+/// follow the world (the enemies' health bars) are not the screens' and are left out.
+void ExpectFits(engine::World& world, const ScreenShape& shape, engine::FontAtlas& font, const std::string& what) {
+    SCOPED_TRACE(what);
+    const float width = static_cast<float>(shape.width);
+    const float height = static_cast<float>(shape.height);
+    for (engine::Graphic* graphic : world.ActiveScene().FindAll<engine::Graphic>()) {
+        if (!graphic->IsActiveAndEnabled()) continue;
+        const engine::PixelRect r = graphic->ScreenRect();
+        const std::string name = PathOf(graphic->Owner());
+        if (name.rfind("Screens/", 0) != 0) continue;
+        const bool fullScreen = r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= width - 0.5f && r.max.y >= height - 0.5f;
+        if (!fullScreen) {
+            EXPECT_GE(r.min.x, -0.5f) << name << " starts left of the screen";
+            EXPECT_GE(r.min.y, -0.5f) << name << " starts below the screen";
+            EXPECT_LE(r.max.x, width + 0.5f) << name << " ends right of the screen";
+            EXPECT_LE(r.max.y, height + 0.5f) << name << " ends above the screen";
+        }
+        auto* text = dynamic_cast<engine::Text*>(graphic);
+        if (text == nullptr || text->GetText().empty()) continue;
+        const float scale = engine::UiRect::ScaleOf(text->Owner());
+        const int pixels = engine::FontAtlas::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(text->FontSize()) * scale)));
+        const float textWidth = font.MeasureLine(text->GetText(), pixels);
+        const engine::FontAtlas::LineMetrics line = font.Metrics(pixels);
+        EXPECT_LE(textWidth, r.max.x - r.min.x + 0.5f) << name << ": '" << text->GetText() << "' is wider than its label";
+        EXPECT_LE(line.ascent - line.descent, r.max.y - r.min.y + 0.5f) << name << ": '" << text->GetText() << "' is taller than its label";
+    }
+}
+
 class ScreensRenderTest : public ScreensContentTest, public ::testing::WithParamInterface<ScreenShape> {
 protected:
     void SetUp() override {
@@ -82,37 +124,7 @@ protected:
     }
 
     /// Every label shown fits its rectangle; every graphic shown lies on the screen.
-    void ExpectEverythingFits(const std::string& what) {
-        SCOPED_TRACE(what);
-        const float width = static_cast<float>(GetParam().width);
-        const float height = static_cast<float>(GetParam().height);
-        for (engine::Graphic* graphic : World().ActiveScene().FindAll<engine::Graphic>()) {
-            if (!graphic->IsActiveAndEnabled()) continue;
-            const engine::PixelRect r = graphic->ScreenRect();
-            const std::string name = Path(graphic->Owner());
-            auto* text = dynamic_cast<engine::Text*>(graphic);
-            const bool fullScreen = r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= width - 0.5f && r.max.y >= height - 0.5f;
-            if (!fullScreen) {
-                EXPECT_GE(r.min.x, -0.5f) << name << " starts left of the screen";
-                EXPECT_GE(r.min.y, -0.5f) << name << " starts below the screen";
-                EXPECT_LE(r.max.x, width + 0.5f) << name << " ends right of the screen";
-                EXPECT_LE(r.max.y, height + 0.5f) << name << " ends above the screen";
-            }
-            if (text == nullptr || text->GetText().empty()) continue;
-            const float scale = engine::UiRect::ScaleOf(text->Owner());
-            const int pixels = engine::FontAtlas::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(text->FontSize()) * scale)));
-            const float textWidth = _font->MeasureLine(text->GetText(), pixels);
-            const engine::FontAtlas::LineMetrics line = _font->Metrics(pixels);
-            EXPECT_LE(textWidth, r.max.x - r.min.x + 0.5f) << name << ": '" << text->GetText() << "' is wider than its label";
-            EXPECT_LE(line.ascent - line.descent, r.max.y - r.min.y + 0.5f) << name << ": '" << text->GetText() << "' is taller than its label";
-        }
-    }
-
-    static std::string Path(const engine::SceneObject& object) {
-        std::string path = object.Name();
-        for (const engine::SceneObject* o = object.Parent(); o != nullptr; o = o->Parent()) path = o->Name() + "/" + path;
-        return path;
-    }
+    void ExpectEverythingFits(const std::string& what) { ExpectFits(World(), GetParam(), *_font, what); }
 
     std::shared_ptr<engine::GlRenderer> _renderer;
     std::unique_ptr<engine::FontAtlas> _font;
@@ -163,9 +175,75 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     ExpectEverythingFits("defeat");
 }
 
+// The game scene as shipped (content/scenes/game.json), its first level under the main menu.
+class ShippedSceneRenderTest : public ::testing::TestWithParam<ScreenShape> {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (SharedContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+        if (!fs::exists(kShipped / "scenes/game.json")) GTEST_SKIP() << "no game scene in content/ yet";
+        engine::Screen::SetSize(GetParam().width, GetParam().height);
+        game::RegisterGameTypes();
+        game::PPSerialization::SetRemoteStore(remote);
+    }
+    void TearDown() override {
+        if (auto* render = world.FindModule<engine::RenderModule>()) render->SetRenderer(nullptr);
+        game::PPSerialization::SetRemoteStore(nullptr);
+        engine::PhysicsLayers::Reset();
+        engine::Screen::SetSize(1280, 720);
+    }
+
+    const fs::path kShipped = kTests.parent_path() / "content";
+    engine::ScopedDataDirectory data;
+    std::shared_ptr<engine::RecordingRemoteStore> remote = std::make_shared<engine::RecordingRemoteStore>();
+    engine::World world;
+};
+
+TEST_P(ShippedSceneRenderTest, TheMainMenuOverTheFirstLevelFitsTheScreen) {
+    engine::GlRendererOptions options;
+    options.fontPath = FontFile();
+    auto renderer = std::make_shared<engine::GlRenderer>(world, options);
+    world.GetModule<engine::RenderModule>().SetRenderer(renderer);
+    auto content = std::make_shared<engine::ContentLibrary>(kShipped);
+    engine::EngineContent::LoadLayers(*content, "layers.json");
+    auto& manager = world.GetModule<engine::SceneManager>();
+    manager.SetContent(content);
+    manager.SetBuildList({{"Loading", "scenes/loading.json"}, {"Game", "scenes/game.json"}});
+    auto project = content->Load<engine::Template>("templates/project.json");
+    world.GetModule<engine::Composition>().SetProjectTemplate(*project);
+    manager.LoadSceneNow("Loading");
+    manager.LoadSceneNow("Game");
+    world.StepFrames(90, kFrame);  // the first frames: the level chosen, the black patch faded
+    EXPECT_EQ(world.ActiveScene().Find("Screens/MainMenu/Content/Title")->GetComponent<engine::Text>()->GetText(), "Level 1");
+    // The enemy count of the first level, as the level generator's summary lists it.
+    std::ifstream summaryFile(kTests.parent_path() / "tools/levels/summary.json");
+    if (summaryFile) {
+        const nlohmann::json summary = nlohmann::json::parse(summaryFile);
+        const int enemies = summary.at("levels").at(0).at("enemies").get<int>();
+        EXPECT_EQ(world.ActiveScene().Find("Screens/MainMenu/Content/Targets/Count")->GetComponent<engine::Text>()->GetText(),
+                  "x" + std::to_string(enemies));
+    }
+    engine::RenderTarget target(GetParam().width, GetParam().height);
+    renderer->CaptureScreen(target);
+    if (const char* dir = std::getenv("LONGSHOT_SCREENS_CAPTURE_DIR")) {
+        fs::create_directories(dir);
+        engine::WritePng(fs::path(dir) / (std::string("shipped-menu-") + GetParam().name + ".png"), target);
+    }
+    auto font = engine::FontAtlas::Load(FontFile());
+    ExpectFits(world, GetParam(), *font, "shipped main menu");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreensRenderTest,
                          ::testing::Values(ScreenShape{1920, 1080, "16x9"}, ScreenShape{2340, 1080, "19.5x9"},
                                            ScreenShape{1280, 720, "16x9_small"}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& shape) {
+                             std::string name = shape.param.name;
+                             for (char& c : name) c = c == '.' ? '_' : c;
+                             return "Screen" + name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShippedSceneRenderTest,
+                         ::testing::Values(ScreenShape{1920, 1080, "16x9"}, ScreenShape{2340, 1080, "19.5x9"}),
                          [](const ::testing::TestParamInfo<ScreenShape>& shape) {
                              std::string name = shape.param.name;
                              for (char& c : name) c = c == '.' ? '_' : c;
