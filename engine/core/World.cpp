@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -407,10 +408,50 @@ void World::RunUpdates(bool late) {
     CompactUpdateList();
 }
 
+double World::StepTimings::ModuleSeconds(const std::type_info* module) const {
+    double total = 0.0;
+    for (const ModuleTime& m : modules) {
+        if (module == nullptr || m.module == std::type_index(*module)) total += m.seconds;
+    }
+    return total;
+}
+
+double World::StepTimings::PhaseSeconds(FramePhase phase) const {
+    double total = 0.0;
+    for (const ModuleTime& m : modules) {
+        if (m.phase == phase) total += m.seconds;
+    }
+    return total;
+}
+
+void World::AddModuleTime(const WorldModule& module, FramePhase phase, double seconds) {
+    const std::type_index type(typeid(module));
+    for (StepTimings::ModuleTime& m : _timings.modules) {
+        if (m.module == type && m.phase == phase) {
+            m.seconds += seconds;
+            return;
+        }
+    }
+    _timings.modules.push_back({type, phase, seconds});
+}
+
+namespace {
+using TimingClock = std::chrono::steady_clock;
+double SecondsSince(TimingClock::time_point start) {
+    return std::chrono::duration<double>(TimingClock::now() - start).count();
+}
+}  // namespace
+
 void World::RunModules(FramePhase phase, float deltaSeconds) {
     _phase = phase;
     for (std::size_t i = 0; i < _modules.size(); ++i) {
         try {
+            if (_timing) {
+                const auto start = TimingClock::now();
+                _modules[i]->OnPhase(phase, deltaSeconds);
+                AddModuleTime(*_modules[i], phase, SecondsSince(start));
+                continue;
+            }
             _modules[i]->OnPhase(phase, deltaSeconds);
         } catch (...) {
             const WorldModule& module = *_modules[i];
@@ -437,27 +478,41 @@ void World::Step(float realDeltaSeconds) {
     }
     if (steps == MaxFixedStepsPerFrame) _fixedAccumulator = 0.0f;
 
+    // With step timing on, each part's wall time is added to its total.
+    auto part = [this](double StepTimings::*total, auto&& run) {
+        if (!_timing) {
+            run();
+            return;
+        }
+        const auto start = TimingClock::now();
+        run();
+        _timings.*total += SecondsSince(start);
+    };
+    if (_timing) ++_timings.frames;
+
     _phase = FramePhase::Update;
-    RunStarts();
-    RunUpdates(false);
+    part(&StepTimings::components, [this] {
+        RunStarts();
+        RunUpdates(false);
+    });
     RunModules(FramePhase::Update, dt);
 
     _phase = FramePhase::Routines;
-    _clock.Routines().ResumeTimed();
+    part(&StepTimings::routines, [this] { _clock.Routines().ResumeTimed(); });
 
     RunModules(FramePhase::Tweens, dt);
-    _clock.Timers().Tick();
+    part(&StepTimings::timers, [this] { _clock.Timers().Tick(); });
 
     RunModules(FramePhase::Animation, dt);
 
     _phase = FramePhase::LateUpdate;
-    RunUpdates(true);
+    part(&StepTimings::components, [this] { RunUpdates(true); });
     RunModules(FramePhase::LateUpdate, dt);
 
     RunModules(FramePhase::Render, dt);
 
     _phase = FramePhase::EndOfFrame;
-    _clock.Routines().ResumeEndOfFrame();
+    part(&StepTimings::routines, [this] { _clock.Routines().ResumeEndOfFrame(); });
 
     _phase = FramePhase::Destruction;
     ProcessDestruction();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,6 +105,33 @@ public:
     /// The frame step now running (Destruction between frames).
     FramePhase CurrentPhase() const { return _phase; }
 
+    // --- Step timing (off unless asked for) -----------------------------------------------
+    /// Wall-clock seconds spent in the parts of Step, summed over the frames since timing was
+    /// turned on (or reset).
+    struct StepTimings {
+        std::int64_t frames = 0;
+        double components = 0.0;  ///< components' OnStart, OnUpdate and OnLateUpdate
+        double routines = 0.0;    ///< routines resumed on time and at the end of the frame
+        double timers = 0.0;      ///< the clock's timers
+        /// Each module's time in each frame step, by the module's type.
+        struct ModuleTime {
+            std::type_index module;
+            FramePhase phase;
+            double seconds;
+        };
+        std::vector<ModuleTime> modules;
+        /// Total of `module`'s phases (all modules' when `module` is null).
+        double ModuleSeconds(const std::type_info* module) const;
+        /// Total of every module in `phase`.
+        double PhaseSeconds(FramePhase phase) const;
+    };
+    /// Turns step timing on or off (off by default; on costs a clock read per part).
+    void SetStepTiming(bool on) { _timing = on; }
+    /// What step timing measured so far.
+    const StepTimings& Timings() const { return _timings; }
+    /// Forgets what was measured.
+    void ResetTimings() { _timings = StepTimings{}; }
+
     // --- Modules ----------------------------------------------------------------------------
     /// The world's module of type T, made (with this world) on first use.
     template <class T>
@@ -179,6 +208,9 @@ private:
     std::vector<std::shared_ptr<detail::ObjectAnchor>> _destroyBatch;
     float _fixedAccumulator = 0.0f;
     FramePhase _phase = FramePhase::Destruction;
+    bool _timing = false;
+    StepTimings _timings;
+    void AddModuleTime(const WorldModule& module, FramePhase phase, double seconds);
 };
 
 }  // namespace engine
