@@ -195,6 +195,7 @@ void Trace::WatchAgents() {
         _agents.push_back(agent);
         nlohmann::json fields = AgentFields(agent);
         fields["civil"] = view->IsCivil();
+        fields["state"] = engine::EnumName(view->lastState);
         Write("agent", std::move(fields));
         _agentSubscriptions.Add(view->OnStateChanged.Subscribe([this, agent](const game::EAgentState& state) {
             nlohmann::json f = AgentFields(agent);

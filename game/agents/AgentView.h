@@ -87,7 +87,12 @@ public:
     engine::Signal<DamageTaken> OnDamaged;
     /// Raised with the new state each time the agent's behaviour changes state.
     engine::Signal<EAgentState> OnStateChanged;
-    void StateChanged(EAgentState state) override { OnStateChanged.Raise(state); }
+    void StateChanged(EAgentState state) override {
+        lastState = state;
+        OnStateChanged.Raise(state);
+    }
+    /// The state last told (None before the behaviour starts).
+    EAgentState lastState = EAgentState::None;
     /// Set by the killing damage.
     bool isDead = false;
     /// The anchor of the enemy's health bar.

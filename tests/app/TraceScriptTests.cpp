@@ -130,6 +130,22 @@ TEST_F(TraceScriptTest, AScriptThatFiresOneShotGivesTheShotAndTheGunStatesAround
         }
     }
     EXPECT_TRUE(started);
+    // The three enemies of level 1 stand unaware until the shot rings out, then react to it.
+    int agents = 0;
+    int reactedAfterShot = 0;
+    for (const nlohmann::json& line : lines) {
+        if (line["event"] == "agent") {
+            ++agents;
+            EXPECT_EQ(line["state"], "UnawareOfSniper") << line.dump();
+            EXPECT_EQ(line["civil"], false) << line.dump();
+        }
+        if (line["event"] == "agent_state" && line["state"] == "FirstShotReact") {
+            EXPECT_GE(line["frame"].get<int>(), 180) << line.dump();
+            ++reactedAfterShot;
+        }
+    }
+    EXPECT_EQ(agents, 3);
+    EXPECT_EQ(reactedAfterShot, 3);
     EXPECT_EQ(lines[0]["event"], "scene");
     EXPECT_EQ(lines[0]["name"], "Loading");
 }
