@@ -15,12 +15,14 @@
 #include <memory>
 #include <stdexcept>
 #include <optional>
+#include <variant>
 #include <string_view>
 #include <thread>
 
 #include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/InputScript.h"
 #include "app/Trace.h"
 #include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
@@ -169,6 +171,20 @@ int WriteCapture(engine::World& world, const fs::path& file) {
     return 0;
 }
 
+/// A script's `capture FILE`: an empty string when written, else what went wrong.
+std::string ScriptCapture(engine::World& world, const fs::path& file) {
+    try {
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) return "cannot capture " + file.string() + ": nothing draws";
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
+        engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    } catch (const std::exception& error) {
+        return "cannot capture " + file.string() + ": " + error.what();
+    }
+    engine::Log::Info("capture: " + file.string());
+    return {};
+}
+
 }  // namespace
 
 GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
@@ -199,6 +215,17 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     g_interrupted.store(false);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+
+    // --- The input script: read whole before anything runs --------------------------------
+    std::optional<InputScript> script;
+    if (options.script) {
+        auto loaded = InputScript::Load(*options.script);
+        if (auto* error = std::get_if<InputScript::ParseError>(&loaded)) {
+            PrintError("--script " + options.script->string() + ": " + error->message);
+            return CommandLine::UsageStatus;
+        }
+        script = std::move(std::get<InputScript>(loaded));
+    }
 
     // --- Where things are ---------------------------------------------------------------
     fs::path contentDir;
@@ -250,7 +277,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Log::Info("display: no window can be opened (" + why + "); running headless");
         }
     }
-    if (!windowed && options.screenshot) {
+    const bool needsCapture = options.screenshot || (script && script->Captures());
+    if (!windowed && needsCapture) {
         engine::GlContextOptions offscreen;
         offscreen.width = options.windowWidth;
         offscreen.height = options.windowHeight;
@@ -259,7 +287,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         std::string why;
         gl = engine::GlContext::TryCreate(offscreen, &why);
         if (!gl) {
-            PrintError("cannot capture " + options.screenshot->string() + ": no off-screen OpenGL context (" + why + ")");
+            PrintError("cannot capture " + (options.screenshot ? options.screenshot->string() : std::string("for the script")) +
+                       ": no off-screen OpenGL context (" + why + ")");
             return FailureStatus;
         }
     }
@@ -278,6 +307,14 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         traceFile.reset(std::fopen(options.trace->string().c_str(), "wb"));
         if (!traceFile) {
             PrintError("--trace: cannot write " + options.trace->string() + ": " + std::strerror(errno));
+            return FailureStatus;
+        }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, &std::fclose);
+    if (options.record) {
+        recordFile.reset(std::fopen(options.record->string().c_str(), "wb"));
+        if (!recordFile) {
+            PrintError("--record: cannot write " + options.record->string() + ": " + std::strerror(errno));
             return FailureStatus;
         }
     }
@@ -321,6 +358,12 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         readSizes();
         std::unique_ptr<Trace> trace;
         if (traceFile) trace = std::make_unique<Trace>(world, traceFile.get(), options.traceRealTime);
+        std::unique_ptr<ScriptRecorder> recorder;
+        if (recordFile) recorder = std::make_unique<ScriptRecorder>(mapper, recordFile.get());
+        std::unique_ptr<ScriptPlayer> player;
+        if (script) player = std::make_unique<ScriptPlayer>(*script, world, mapper, gl ? &ScriptCapture : nullptr);
+        // A headless script run without another bound ends the frame after its last line.
+        const bool scriptBoundsRun = script && !windowed && !options.frames && !options.untilLevelEnd && !options.autoplay;
         std::unique_ptr<Autoplay> bot;
         if (options.autoplay) bot = std::make_unique<Autoplay>(world, mapper, *options.autoplay);
         const bool vsync = windowed && gl->SetVsync(true);
@@ -349,6 +392,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
 
             // Input.
+            if (recorder) recorder->SetFrame(frame + 1);
             if (gl) {
                 SDL_Event event;
                 while (SDL_PollEvent(&event) != 0) {
@@ -374,6 +418,14 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            if (player) {
+                if (scriptBoundsRun && player->Finished()) break;
+                if (std::string error = player->BeforeStep(frame + 1, world.GetClock().Time()); !error.empty()) {
+                    PrintError("--script " + options.script->string() + ": " + error);
+                    status = FailureStatus;
+                    break;
+                }
+            }
             if (bot) bot->BeforeStep(frameSeconds * world.GetClock().TimeScale());
             // A frame counts as the game scene's when the scene was already active as it began
             // (a scene switched to at the end of a frame has not run yet).
@@ -432,6 +484,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         }
         world.UnloadAllScenes();
         trace.reset();
+        recorder.reset();
     }
     return status;
 }

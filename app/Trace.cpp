@@ -195,7 +195,6 @@ void Trace::WatchAgents() {
         _agents.push_back(agent);
         nlohmann::json fields = AgentFields(agent);
         fields["civil"] = view->IsCivil();
-        fields["health"] = view->currentHealth;
         Write("agent", std::move(fields));
         _agentSubscriptions.Add(view->OnStateChanged.Subscribe([this, agent](const game::EAgentState& state) {
             nlohmann::json f = AgentFields(agent);
