@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/Trace.h"
 #include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
@@ -55,6 +58,7 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/UINavigation.h"
 #include "game/util/Screenshot.h"
 
 #ifdef LONGSHOT_PIN_GL_DRIVERS
@@ -269,6 +273,14 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     }
 
     PlatformServices services(windowed);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
+    if (options.trace) {
+        traceFile.reset(std::fopen(options.trace->string().c_str(), "wb"));
+        if (!traceFile) {
+            PrintError("--trace: cannot write " + options.trace->string() + ": " + std::strerror(errno));
+            return FailureStatus;
+        }
+    }
     int status = 0;
     {
         GameContent content;  // outlives the world, whose composition refers to its template
@@ -307,6 +319,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Screen::SetSize(drawable.x, drawable.y);
         };
         readSizes();
+        std::unique_ptr<Trace> trace;
+        if (traceFile) trace = std::make_unique<Trace>(world, traceFile.get(), options.traceRealTime);
         std::unique_ptr<Autoplay> bot;
         if (options.autoplay) bot = std::make_unique<Autoplay>(world, mapper, *options.autoplay);
         const bool vsync = windowed && gl->SetVsync(true);
@@ -321,6 +335,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         // The scene last announced, by serial: a new scene may take the memory of the old one.
         std::uint64_t shownScene = 0;
         bool quit = false;
+        bool levelEnded = false;
+        bool levelWon = false;
         while (!quit) {
             if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
             if (options.frames && frame >= *options.frames) {
@@ -362,8 +378,10 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             // A frame counts as the game scene's when the scene was already active as it began
             // (a scene switched to at the end of a frame has not run yet).
             const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
+            if (trace) trace->BeginFrame(frame + 1);
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
+            if (trace) trace->EndFrame();
             gameSeconds += frameSeconds;
             if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
                 shownScene = world.ActiveScene().Serial();
@@ -375,6 +393,15 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             if (bot && bot->Finished()) {
                 bot->PrintSummary();
                 break;
+            }
+            if (options.untilLevelEnd || options.expectVictory) {
+                const game::UINavigation* navigation = game::UINavigation::Current();
+                if (navigation != nullptr && (navigation->IsVictoryShown() || navigation->IsDefeatShown())) {
+                    levelEnded = true;
+                    levelWon = navigation->IsVictoryShown();
+                    engine::Log::Info(std::string("level ended: ") + (levelWon ? "victory" : "defeat"));
+                    if (options.untilLevelEnd) break;
+                }
             }
 
             if (options.screenshot) {
@@ -398,7 +425,13 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
         }
         engine::Log::Info("ran " + std::to_string(frame) + " frames");
+        if (options.expectVictory && status == 0 && !levelWon) {
+            PrintError(levelEnded ? "--expect-victory: the level was lost"
+                                  : "--expect-victory: the run ended before the level was won or lost");
+            status = FailureStatus;
+        }
         world.UnloadAllScenes();
+        trace.reset();
     }
     return status;
 }

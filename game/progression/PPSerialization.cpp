@@ -54,6 +54,11 @@ std::map<std::filesystem::path, std::string>& Blocked() {
     return blocked;
 }
 
+PPSerialization::SaveListener& Listener() {
+    static PPSerialization::SaveListener listener;
+    return listener;
+}
+
 bool IsBlocked(const std::filesystem::path& file) { return Blocked().count(file) != 0; }
 
 void Block(const std::filesystem::path& file, const std::string& saveTag, const std::string& reason) {
@@ -150,10 +155,15 @@ void PPSerialization::SaveText(const std::string& saveTag, std::string_view text
         }
         if (stored.text && !decodes(*stored.text) && !SetAsideUndecodable(file, saveTag)) return;
         WriteRecord(file, text);
+        if (Listener()) Listener()(saveTag, text);
     } else if (const std::optional<std::filesystem::path> named = NamedFile(saveTag); named && IsBlocked(*named)) {
         return;
     }
     if (toCloud) PushToRemote(saveTag, text);
+}
+
+PPSerialization::SaveListener PPSerialization::SetSaveListener(SaveListener listener) {
+    return std::exchange(Listener(), std::move(listener));
 }
 
 std::optional<std::string> PPSerialization::WhyNotSaved(const std::string& saveTag) {
