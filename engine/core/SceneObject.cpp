@@ -72,6 +72,7 @@ SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
     }
     SceneObject& ref = *child;
     child->_parent = this;
+    child->_transform.Invalidate();
     _children.push_back(std::move(child));
     if (_scene != nullptr) {
         auto assign = [this](SceneObject& o, auto& self) -> void {

@@ -1,6 +1,9 @@
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -100,13 +103,18 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
         scene->_roots.push_back(std::move(self));
     }
 
+    // The chain above changed: cached world placements below here are stale. (Marked first
+    // so that the world values set next are computed against the new parent.)
+    _worldStale = false;
+    Invalidate();
+
     if (keepWorldPlacement) {
         SetRotation(worldRotation);
         SetPosition(worldPosition);
         const Vector3 parentScale = parent != nullptr ? parent->LossyScale() : Vector3(1.0f);
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        _localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
-                       safeDiv(worldScale.z, parentScale.z)};
+        SetLocalScale({safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                       safeDiv(worldScale.z, parentScale.z)});
     }
 
     if (_owner.IsLive()) {
@@ -117,21 +125,68 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     }
 }
 
-void Transform::SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
-
-Vector3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? parent->TransformPoint(_localPosition) : _localPosition;
+Transform::~Transform() {
+    if (_queued && _changed != nullptr) std::erase(*_changed, this);
 }
 
-void Transform::SetPosition(const Vector3& position) {
-    const Transform* parent = Parent();
-    _localPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+void Transform::Watch(std::vector<Transform*>& changed) {
+    _changed = &changed;
+    ++_watchCount;
+    Refresh();  // clean now, so that the next change is reported
+}
+
+void Transform::Unwatch() {
+    if (_watchCount == 0 || --_watchCount > 0) return;
+    if (_queued && _changed != nullptr) {
+        auto it = std::find(_changed->begin(), _changed->end(), this);
+        if (it != _changed->end()) *it = nullptr;  // the list's owner skips the hole
+    }
+    _queued = false;
+    _changed = nullptr;
+}
+
+void Transform::Invalidate() {
+    // A stale transform's descendants are stale already (a clean read cleans the whole
+    // chain above it), and a stale watched one has reported its change.
+    if (_worldStale) return;
+    _worldStale = true;
+    if (_watchCount > 0 && !_queued) {
+        _queued = true;
+        _changed->push_back(this);
+    }
+    for (const auto& child : _owner._children) child->_transform.Invalidate();
+}
+
+void Transform::Refresh() const {
+    if (!_worldStale) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
+    local = glm::scale(local, _localScale);
+    if (const Transform* parent = Parent()) {
+        parent->Refresh();
+        _worldMatrix = parent->_worldMatrix * local;
+        _worldRotation = glm::normalize(parent->_worldRotation * _localRotation);
+        _worldScale = parent->_worldScale * _localScale;
+    } else {
+        _worldMatrix = local;
+        _worldRotation = _localRotation;
+        _worldScale = _localScale;
+    }
+    _worldStale = false;
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    _localRotation = glm::normalize(rotation);
+    Invalidate();
+}
+
+Vector3 Transform::Position() const {
+    Refresh();  // a root too: a clean read is what re-arms change reporting
+    return Parent() != nullptr ? Vector3(_worldMatrix[3]) : _localPosition;
 }
 
 Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
+    Refresh();
+    return _worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
@@ -140,8 +195,8 @@ void Transform::SetRotation(const Quaternion& rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? parent->LossyScale() * _localScale : _localScale;
+    Refresh();
+    return _worldScale;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -152,7 +207,9 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     const Vector3 inParent = _localPosition + _localRotation * (_localScale * local);
     const Transform* parent = Parent();
-    return parent != nullptr ? parent->TransformPoint(inParent) : inParent;
+    if (parent == nullptr) return inParent;
+    parent->Refresh();
+    return Vector3(parent->_worldMatrix * glm::vec4(inParent, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -172,6 +229,11 @@ void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
 
 void Transform::Rotate(const Vector3& eulerDegrees) {
     SetLocalRotation(_localRotation * Angles::FromEuler(eulerDegrees));
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    const Transform* parent = Parent();
+    SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(position) : position);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Angles.h"
 #include "engine/math/Vector.h"
@@ -12,10 +13,12 @@ class SceneObject;
 /// Placement of a scene object: local position, rotation and scale relative to its parent,
 /// and the world placement that follows from the chain of parents. Every scene object has
 /// exactly one, and the parent/child links between transforms are the scene hierarchy.
-/// World values are computed from the chain on each read.
+/// World values are cached: a change to a transform marks it and everything below it stale,
+/// and the next read recomputes only the stale part of the chain.
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : _owner(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -43,13 +46,19 @@ public:
     // --- Local placement -------------------------------------------------------------------
     /// Position relative to the parent, in the parent's units.
     const Vector3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vector3& position) { _localPosition = position; }
+    void SetLocalPosition(const Vector3& position) {
+        _localPosition = position;
+        Invalidate();
+    }
     /// Rotation relative to the parent.
     const Quaternion& LocalRotation() const { return _localRotation; }
     void SetLocalRotation(const Quaternion& rotation);
     /// Scale relative to the parent.
     const Vector3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vector3& scale) { _localScale = scale; }
+    void SetLocalScale(const Vector3& scale) {
+        _localScale = scale;
+        Invalidate();
+    }
     /// Local rotation as Euler angles in degrees (each 0 to 360).
     Vector3 LocalEulerAngles() const { return Angles::ToEuler(_localRotation); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Angles::FromEuler(degrees)); }
@@ -87,11 +96,38 @@ public:
     /// Rotates by Euler angles in degrees about the local axes (z, then x, then y).
     void Rotate(const Vector3& eulerDegrees);
 
+    // --- Change watching ------------------------------------------------------------------------
+    /// Starts reporting world-placement changes to `changed`: the first change after each
+    /// `TakeChange` appends this transform once. Watches are counted; every watcher must use
+    /// the same list. Lets a system that mirrors placements visit only what moved.
+    void Watch(std::vector<Transform*>& changed);
+    /// Ends one watch; the last one also takes this transform off the list.
+    void Unwatch();
+    /// Clears the pending change so that the next one is reported again; true if one was pending.
+    bool TakeChange() {
+        const bool was = _queued;
+        _queued = false;
+        return was;
+    }
+
 private:
+    friend class SceneObject;  // links adopted objects under a parent
+    friend class World;        // links instantiated objects under a parent
+    void Invalidate();
+    void Refresh() const;
     SceneObject& _owner;
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation = IdentityRotation();
     Vector3 _localScale{1.0f};
+    // World placement as of the last read; stale while `_worldStale` (and then so is every
+    // descendant's, which is what lets invalidation stop early).
+    mutable glm::mat4 _worldMatrix{1.0f};
+    mutable Quaternion _worldRotation = IdentityRotation();
+    mutable Vector3 _worldScale{1.0f};
+    mutable bool _worldStale = true;
+    bool _queued = false;
+    int _watchCount = 0;
+    std::vector<Transform*>* _changed = nullptr;
 };
 
 }  // namespace engine

@@ -173,6 +173,7 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
     scene->SetSceneRecursive(ref);
     if (parent != nullptr) {
         ref._parent = &parent->Owner();
+        ref._transform.Invalidate();
         parent->Owner()._children.push_back(std::move(clone));
     } else {
         scene->_roots.push_back(std::move(clone));

@@ -59,6 +59,7 @@ struct PhysicsActor {
     bool settled = false;                       ///< a body long asleep, standing in the world as a static one
     float asleepSeconds = 0.0f;                 ///< how long the body has slept
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
+    int bodyIndex = -1;                         ///< index in PhysicsEngine::bodies, -1 when out or bodiless
     Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised
     Quaternion syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
     btVector3 velocityBeforeStep{0, 0, 0};      ///< linear velocity before the running step
@@ -124,6 +125,10 @@ struct PhysicsEngine {
     btDiscreteDynamicsWorld world;
 
     std::vector<PhysicsActor*> actors;  ///< every actor in the world
+    std::vector<PhysicsActor*> bodies;  ///< the actors of a Rigidbody, visited every step
+    /// Owners of bodiless actors moved since the last step (holes are nullptr); everything
+    /// else without a body stands still and costs nothing per step.
+    std::vector<Transform*> changed;
     std::vector<Joint*> joints;         ///< every enabled joint, connected or waiting
     int colliderCount = 0;
     int bodyCount = 0;

@@ -40,6 +40,8 @@ PhysicsEngine::PhysicsEngine()
     fallen.reserve(64);
     toSettle.reserve(64);
     toWake.reserve(64);
+    bodies.reserve(256);
+    changed.reserve(256);
     // Objects that do not move keep their boxes: bodies moved by hand are updated as they move.
     world.setForceUpdateAllAabbs(false);
 }
@@ -222,7 +224,7 @@ struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
 // the step (and is held by no joint) is swept from where it was to where it went, and stopped where it first touches
 // something; the next step then meets the contact (and tells the handlers).
 void SweepFastBodies(detail::PhysicsEngine& e) {
-    for (PhysicsActor* actor : e.actors) {
+    for (PhysicsActor* actor : e.bodies) {
         if (!actor->IsDynamic() || !actor->body->isActive()) continue;
         btRigidBody& body = *actor->body;
         const btScalar threshold = body.getCcdMotionThreshold();
@@ -315,7 +317,7 @@ Vector3 PhysicsWorld::Gravity() const { return FromBullet(_engine->world.getGrav
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
     _engine->world.setGravity(ToBullet(gravity));
-    for (PhysicsActor* actor : _engine->actors) {
+    for (PhysicsActor* actor : _engine->bodies) {
         if (actor->IsDynamic() && actor->rigidbody->UseGravity()) {
             actor->body->setGravity(ToBullet(gravity));
             actor->body->activate(true);
@@ -355,6 +357,13 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     engine.world.addRigidBody(actor.body.get(), group, mask);
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
+    if (actor.rigidbody != nullptr) {
+        actor.bodyIndex = static_cast<int>(engine.bodies.size());
+        engine.bodies.push_back(&actor);
+    } else {
+        // Placed when made; from now on only a change to the owner's placement is synced.
+        actor.owner->GetTransform().Watch(engine.changed);
+    }
 }
 
 void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
@@ -365,6 +374,15 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     engine.actors[index]->registryIndex = actor.registryIndex;
     engine.actors.pop_back();
     actor.registryIndex = -1;
+    if (actor.bodyIndex >= 0) {
+        const auto slot = static_cast<std::size_t>(actor.bodyIndex);
+        engine.bodies[slot] = engine.bodies.back();
+        engine.bodies[slot]->bodyIndex = actor.bodyIndex;
+        engine.bodies.pop_back();
+        actor.bodyIndex = -1;
+    } else if (actor.rigidbody == nullptr) {
+        actor.owner->GetTransform().Unwatch();
+    }
 }
 
 // A body long asleep leaves the dynamics: mass 0, a static object's filter.
@@ -618,19 +636,11 @@ void PhysicsWorld::OnPhase(FramePhase phase, float deltaSeconds) {
 
 void PhysicsWorld::Step(float deltaSeconds) {
     detail::PhysicsEngine& e = *_engine;
-
-    // Transforms to the simulation: whatever moved since the last step.
-    for (PhysicsActor* actor : e.actors) {
-        Transform& t = actor->owner->GetTransform();
-        if (Rigidbody* rb = actor->rigidbody) {
-            if (rb->_hasMoveTarget) t.SetPosition(rb->_moveTarget);
-            if (rb->_hasRotateTarget) t.SetRotation(rb->_rotateTarget);
-            rb->_hasMoveTarget = rb->_hasRotateTarget = false;
-            actor->velocityBeforeStep = actor->body->getLinearVelocity();
-        }
+    const auto SyncToBody = [&](PhysicsActor& a, const Transform& t) {
+        PhysicsActor* actor = &a;
         const Vector3 position = t.Position();
         const Quaternion rotation = t.Rotation();
-        if (position == actor->syncedPosition && rotation == actor->syncedRotation) continue;
+        if (position == actor->syncedPosition && rotation == actor->syncedRotation) return;
         actor->syncedPosition = position;
         actor->syncedRotation = rotation;
         const btTransform pose(ToBullet(rotation), ToBullet(position));
@@ -642,7 +652,29 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (actor->settled) e.toWake.push_back(actor);
         if (!actor->IsDynamic()) ++_changeCount;  // something bodies lean on was moved by hand
         e.world.updateSingleAabb(actor->body.get());
+    };
+
+    // Transforms to the simulation: whatever moved since the last step. Bodies are looked at
+    // one by one (their targets and velocities); a bodiless collider only once its owner moved.
+    for (PhysicsActor* actor : e.bodies) {
+        Transform& t = actor->owner->GetTransform();
+        Rigidbody* rb = actor->rigidbody;
+        if (rb->_hasMoveTarget) t.SetPosition(rb->_moveTarget);
+        if (rb->_hasRotateTarget) t.SetRotation(rb->_rotateTarget);
+        rb->_hasMoveTarget = rb->_hasRotateTarget = false;
+        actor->velocityBeforeStep = actor->body->getLinearVelocity();
+        SyncToBody(*actor, t);
     }
+    for (Transform* t : e.changed) {
+        if (t == nullptr || !t->TakeChange()) continue;
+        for (const auto& component : t->Owner().Components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            if (collider == nullptr) continue;
+            PhysicsActor* actor = collider->State().ownActor.get();
+            if (actor != nullptr && actor->registryIndex >= 0) SyncToBody(*actor, *t);
+        }
+    }
+    e.changed.clear();
     ProcessSettling();
 
     ConnectPendingJoints();
@@ -652,7 +684,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
 
     // Dynamic bodies' poses to their transforms.
     e.fallen.clear();
-    for (PhysicsActor* actor : e.actors) {
+    for (PhysicsActor* actor : e.bodies) {
         if (!actor->IsDynamic() || !actor->body->isActive()) continue;
         const btTransform& pose = actor->body->getWorldTransform();
         Transform& t = actor->owner->GetTransform();
@@ -665,7 +697,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
     }
     // Bodies asleep or all but still long enough settle, each on its own: a heap of rubble
     // settles piece by piece instead of waiting for its slowest piece.
-    for (PhysicsActor* actor : e.actors) {
+    for (PhysicsActor* actor : e.bodies) {
         if (!actor->IsDynamic() || actor->settled) continue;
         const btRigidBody& body = *actor->body;
         const bool still = !body.isActive() || (body.getLinearVelocity().length2() < StillSpeed * StillSpeed &&

@@ -171,7 +171,12 @@ std::optional<std::string> PPSerialization::WhyNotSaved(const std::string& saveT
     if (const std::optional<std::filesystem::path> file = NamedFile(saveTag)) {
         if (auto it = Blocked().find(*file); it != Blocked().end()) return it->second;
     }
-    if (std::string problem = engine::DataDirectory::Problem(); !problem.empty()) return problem;
+    // Checked here if nothing has written yet: a directory that cannot be written is a
+    // reason however early the question comes.
+    if (!engine::DataDirectory::Writable()) {
+        std::string problem = engine::DataDirectory::Problem();
+        return problem.empty() ? std::string("the data directory cannot be written") : problem;
+    }
     return std::nullopt;
 }
 

@@ -119,3 +119,74 @@ TEST_F(HierarchyTest, LookupsOnSelfChildrenAndParents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cached world placements: a read after any change up the chain sees the change, however
+// deep, and a change below never disturbs what is above.
+class CachedPlacementTest : public ::testing::Test {
+protected:
+    World world;
+    engine::Scene& scene = world.CreateScene("Test");
+};
+
+TEST_F(CachedPlacementTest, ADeepReadFollowsEveryChangeUpTheChain) {
+    SceneObject& a = scene.CreateObject("A");
+    SceneObject& b = a.CreateChild("B");
+    SceneObject& c = b.CreateChild("C");
+    b.GetTransform().SetLocalPosition({0, 0, 1});
+    c.GetTransform().SetLocalPosition({0, 0, 1});
+    ExpectNear(c.GetTransform().Position(), {0, 0, 2});  // cached from here on
+
+    a.GetTransform().SetLocalRotation(FromEuler({0, 90, 0}));  // +z becomes +x
+    ExpectNear(c.GetTransform().Position(), {2, 0, 0});
+    ExpectNear(c.GetTransform().Forward(), {1, 0, 0});
+
+    a.GetTransform().SetLocalScale({3, 3, 3});
+    ExpectNear(c.GetTransform().Position(), {6, 0, 0});
+    ExpectNear(c.GetTransform().LossyScale(), {3, 3, 3});
+
+    b.GetTransform().SetLocalPosition({0, 1, 0});  // middle link: (0,3,0) plus c's 3 along +x
+    ExpectNear(c.GetTransform().Position(), {3, 3, 0});
+    ExpectNear(a.GetTransform().Position(), {0, 0, 0});
+
+    // Moved to another parent with its local values kept: now under D's placement only.
+    SceneObject& d = scene.CreateObject("D");
+    d.GetTransform().SetPosition({0, 10, 0});
+    c.GetTransform().SetParent(&d.GetTransform(), false);
+    ExpectNear(c.GetTransform().Position(), {0, 10, 1});
+    a.GetTransform().SetLocalPosition({50, 0, 0});
+    ExpectNear(c.GetTransform().Position(), {0, 10, 1});
+    d.GetTransform().SetLocalPosition({0, 20, 0});
+    ExpectNear(c.GetTransform().Position(), {0, 20, 1});
+}
+
+TEST_F(CachedPlacementTest, AWatchedTransformIsReportedOnceAndAgainAfterItIsTaken) {
+    std::vector<Transform*> changed;
+    SceneObject& root = scene.CreateObject("Root");
+    SceneObject& leaf = root.CreateChild("Mid").CreateChild("Leaf");
+    Transform& t = leaf.GetTransform();
+    t.Watch(changed);
+
+    root.GetTransform().SetLocalPosition({1, 0, 0});
+    root.GetTransform().SetLocalPosition({2, 0, 0});  // second change before anyone looked
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], &t);
+
+    EXPECT_TRUE(t.TakeChange());
+    EXPECT_FALSE(t.TakeChange());
+    changed.clear();
+    ExpectNear(t.Position(), {2, 0, 0});
+    root.GetTransform().SetLocalRotation(FromEuler({0, 90, 0}));
+    ASSERT_EQ(changed.size(), 1u);
+
+    // The last watch ending leaves a hole instead of a dangling entry, and no more reports.
+    t.Unwatch();
+    EXPECT_EQ(changed[0], nullptr);
+    changed.clear();
+    ExpectNear(t.Position(), {2, 0, 0});
+    root.GetTransform().SetLocalPosition({5, 0, 0});
+    EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace

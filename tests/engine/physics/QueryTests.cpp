@@ -227,3 +227,60 @@ TEST(PhysicsLayersTable, NamesAndMasks) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace {
+
+using physics_test::PhysicsFixture;
+class StaticSync : public PhysicsFixture {};
+
+// Static colliders cost nothing while they stand still, and are found where they are once
+// anything up their chain moves them.
+TEST_F(StaticSync, ANestedStaticColliderFollowsItsMovedAncestorAtTheNextStep) {
+    engine::SceneObject& root = scene.CreateObject("Root");
+    engine::SceneObject& mid = root.CreateChild("Mid");
+    engine::SceneObject& leaf = mid.CreateChild("Leaf");
+    leaf.GetTransform().SetLocalPosition({0, 0, 10});
+    leaf.AddComponent<engine::BoxCollider>();
+    Box("Still", {0, 5, 10});
+    world.Step(0.02f);
+    auto before = Physics().Raycast(Along({0, 0, 0}, {0, 0, 1}), 100.0f);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->collider->Owner().Name(), "Leaf");
+
+    // Turned a quarter about y at the root: the leaf now stands at x = 10.
+    root.GetTransform().SetLocalRotation(engine::Angles::FromEuler({0, 90, 0}));
+    world.Step(0.02f);
+    EXPECT_FALSE(Physics().Raycast(Along({0, 0, 0}, {0, 0, 1}), 100.0f).has_value());
+    auto after = Physics().Raycast(Along({0, 0, 0}, {1, 0, 0}), 100.0f);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->collider->Owner().Name(), "Leaf");
+    EXPECT_NEAR(after->distance, 9.5f, 1e-3f);
+    // The untouched one stays where it was.
+    auto still = Physics().Raycast(Along({0, 5, 0}, {0, 0, 1}), 100.0f);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->collider->Owner().Name(), "Still");
+
+    // Moved again at the middle link: followed again.
+    mid.GetTransform().SetLocalPosition({0, 0, -4});  // along the root's -z, which is world -x
+    world.Step(0.02f);
+    auto again = Physics().Raycast(Along({0, 0, 0}, {1, 0, 0}), 100.0f);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NEAR(again->distance, 5.5f, 1e-3f);
+}
+
+TEST_F(StaticSync, ACollidersObjectMovedThenDestroyedBeforeTheStepLeavesNothingBehind) {
+    engine::BoxCollider& doomed = Box("Doomed", {0, 0, 5});
+    engine::BoxCollider& kept = Box("Kept", {0, 0, 20});
+    world.Step(0.02f);
+    doomed.Owner().GetTransform().SetPosition({0, 0, 8});
+    kept.Owner().GetTransform().SetPosition({0, 0, 12});
+    world.Destroy(doomed.Owner());
+    world.Step(0.02f);
+    world.Step(0.02f);
+    auto hit = Physics().Raycast(Along({0, 0, 0}, {0, 0, 1}), 100.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->Owner().Name(), "Kept");
+    EXPECT_NEAR(hit->distance, 11.5f, 1e-3f);
+}
+
+}  // namespace
