@@ -49,8 +49,23 @@ constexpr Flag Flags[] = {
     {"--content", Kind::Value},     {"--window", Kind::Value},     {"--fullscreen", Kind::Switch},
     {"--headless", Kind::Switch},   {"--seed", Kind::Value},       {"--developer", Kind::Switch},
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
-    {"--autoplay", Kind::Value},
+    {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
+    {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
+    {"--expect-victory", Kind::Switch},
 };
+
+/// A file to write: a name whose folder exists.
+std::optional<UsageError> OutputFile(std::string_view flag, std::string_view value, std::optional<std::filesystem::path>& out) {
+    namespace fs = std::filesystem;
+    if (value.empty()) return Bad(flag, "needs a file name");
+    const fs::path file(value);
+    std::error_code error;
+    if (file.filename().empty() || fs::is_directory(file, error)) return Bad(flag, Quoted(value) + " is a folder, not a file");
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::is_directory(folder, error)) return Bad(flag, "the folder of " + Quoted(value) + " does not exist");
+    out = file;
+    return std::nullopt;
+}
 
 std::optional<UsageError> Apply(std::string_view flag, std::string_view value, Options& o) {
     namespace fs = std::filesystem;
@@ -59,6 +74,17 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--fullscreen") o.fullscreen = true;
     else if (flag == "--headless") o.headless = true;
     else if (flag == "--developer") o.developer = true;
+    else if (flag == "--trace-no-real-time") o.traceRealTime = false;
+    else if (flag == "--until-level-end") o.untilLevelEnd = true;
+    else if (flag == "--expect-victory") o.expectVictory = true;
+    else if (flag == "--trace") return OutputFile(flag, value, o.trace);
+    else if (flag == "--record") return OutputFile(flag, value, o.record);
+    else if (flag == "--script") {
+        if (value.empty()) return Bad(flag, "needs a file name");
+        std::error_code error;
+        if (!fs::is_regular_file(fs::path(value), error)) return Bad(flag, Quoted(value) + " is not a file");
+        o.script = fs::path(value);
+    }
     else if (flag == "--data-dir") {
         if (value.empty()) return Bad(flag, "needs a folder");
         std::error_code error;
@@ -175,7 +201,13 @@ std::string CommandLine::Usage() {
            "  --fixed-dt S        every frame lasts S seconds of game time\n"
            "                      (default: measured in a window, 1/60 headless)\n"
            "  --autoplay N        let the bot play N levels from the saved progress, print a\n"
-           "                      line per level and a summary, and exit\n";
+           "                      line per level and a summary, and exit\n"
+           "  --trace FILE        write the game's events to FILE as JSON lines\n"
+           "  --trace-no-real-time  leave the real time out of the trace (for comparing runs)\n"
+           "  --script FILE       play the timed input script FILE (see the README)\n"
+           "  --record FILE       write the input of this session to FILE as a script\n"
+           "  --until-level-end   exit once the level is won or lost\n"
+           "  --expect-victory    exit with status 1 unless the level ended in victory\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

@@ -26,6 +26,12 @@ struct Options {
     std::optional<int> frames;                        ///< --frames N: run N frames, then exit
     std::optional<double> fixedDt;                    ///< --fixed-dt S: every frame lasts S seconds
     std::optional<int> autoplay;                      ///< --autoplay N: the bot plays N levels
+    std::optional<std::filesystem::path> trace;       ///< --trace FILE: the game's events as JSON lines
+    bool traceRealTime = true;                        ///< off with --trace-no-real-time
+    std::optional<std::filesystem::path> script;      ///< --script FILE: play a timed input script
+    std::optional<std::filesystem::path> record;      ///< --record FILE: write the player's input as a script
+    bool untilLevelEnd = false;                       ///< --until-level-end: stop once a level is won or lost
+    bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
 };
 
 /// A command line that cannot be run: the one line naming what is wrong.

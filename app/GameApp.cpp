@@ -9,16 +9,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <optional>
+#include <variant>
 #include <string_view>
 #include <thread>
 
 #include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
+#include "app/InputScript.h"
+#include "app/Trace.h"
 #include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
@@ -55,6 +60,7 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/UINavigation.h"
 #include "game/util/Screenshot.h"
 
 #ifdef LONGSHOT_PIN_GL_DRIVERS
@@ -165,6 +171,20 @@ int WriteCapture(engine::World& world, const fs::path& file) {
     return 0;
 }
 
+/// A script's `capture FILE`: an empty string when written, else what went wrong.
+std::string ScriptCapture(engine::World& world, const fs::path& file) {
+    try {
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) return "cannot capture " + file.string() + ": nothing draws";
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
+        engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    } catch (const std::exception& error) {
+        return "cannot capture " + file.string() + ": " + error.what();
+    }
+    engine::Log::Info("capture: " + file.string());
+    return {};
+}
+
 }  // namespace
 
 GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
@@ -195,6 +215,17 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     g_interrupted.store(false);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+
+    // --- The input script: read whole before anything runs --------------------------------
+    std::optional<InputScript> script;
+    if (options.script) {
+        auto loaded = InputScript::Load(*options.script);
+        if (auto* error = std::get_if<InputScript::ParseError>(&loaded)) {
+            PrintError("--script " + options.script->string() + ": " + error->message);
+            return CommandLine::UsageStatus;
+        }
+        script = std::move(std::get<InputScript>(loaded));
+    }
 
     // --- Where things are ---------------------------------------------------------------
     fs::path contentDir;
@@ -246,7 +277,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Log::Info("display: no window can be opened (" + why + "); running headless");
         }
     }
-    if (!windowed && options.screenshot) {
+    const bool needsCapture = options.screenshot || (script && script->Captures());
+    if (!windowed && needsCapture) {
         engine::GlContextOptions offscreen;
         offscreen.width = options.windowWidth;
         offscreen.height = options.windowHeight;
@@ -255,7 +287,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         std::string why;
         gl = engine::GlContext::TryCreate(offscreen, &why);
         if (!gl) {
-            PrintError("cannot capture " + options.screenshot->string() + ": no off-screen OpenGL context (" + why + ")");
+            PrintError("cannot capture " + (options.screenshot ? options.screenshot->string() : std::string("for the script")) +
+                       ": no off-screen OpenGL context (" + why + ")");
             return FailureStatus;
         }
     }
@@ -269,6 +302,22 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     }
 
     PlatformServices services(windowed);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
+    if (options.trace) {
+        traceFile.reset(std::fopen(options.trace->string().c_str(), "wb"));
+        if (!traceFile) {
+            PrintError("--trace: cannot write " + options.trace->string() + ": " + std::strerror(errno));
+            return FailureStatus;
+        }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, &std::fclose);
+    if (options.record) {
+        recordFile.reset(std::fopen(options.record->string().c_str(), "wb"));
+        if (!recordFile) {
+            PrintError("--record: cannot write " + options.record->string() + ": " + std::strerror(errno));
+            return FailureStatus;
+        }
+    }
     int status = 0;
     {
         GameContent content;  // outlives the world, whose composition refers to its template
@@ -307,6 +356,14 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Screen::SetSize(drawable.x, drawable.y);
         };
         readSizes();
+        std::unique_ptr<Trace> trace;
+        if (traceFile) trace = std::make_unique<Trace>(world, traceFile.get(), options.traceRealTime);
+        std::unique_ptr<ScriptRecorder> recorder;
+        if (recordFile) recorder = std::make_unique<ScriptRecorder>(mapper, recordFile.get());
+        std::unique_ptr<ScriptPlayer> player;
+        if (script) player = std::make_unique<ScriptPlayer>(*script, world, mapper, gl ? &ScriptCapture : nullptr);
+        // A headless script run without another bound ends the frame after its last line.
+        const bool scriptBoundsRun = script && !windowed && !options.frames && !options.untilLevelEnd && !options.autoplay;
         std::unique_ptr<Autoplay> bot;
         if (options.autoplay) bot = std::make_unique<Autoplay>(world, mapper, *options.autoplay);
         const bool vsync = windowed && gl->SetVsync(true);
@@ -321,6 +378,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         // The scene last announced, by serial: a new scene may take the memory of the old one.
         std::uint64_t shownScene = 0;
         bool quit = false;
+        bool levelEnded = false;
+        bool levelWon = false;
         while (!quit) {
             if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
             if (options.frames && frame >= *options.frames) {
@@ -333,6 +392,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
 
             // Input.
+            if (recorder) recorder->SetFrame(frame + 1);
             if (gl) {
                 SDL_Event event;
                 while (SDL_PollEvent(&event) != 0) {
@@ -358,12 +418,22 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             mapper.Update(static_cast<float>(windowed ? std::clamp(measured, 0.0, MaxFrameSeconds) : frameSeconds));
 
             if (!windowed) scenes.WaitUntilPrepared();  // fixed frames: a load lasts the same frames on any machine
+            if (player) {
+                if (scriptBoundsRun && player->Finished()) break;
+                if (std::string error = player->BeforeStep(frame + 1, world.GetClock().Time()); !error.empty()) {
+                    PrintError("--script " + options.script->string() + ": " + error);
+                    status = FailureStatus;
+                    break;
+                }
+            }
             if (bot) bot->BeforeStep(frameSeconds * world.GetClock().TimeScale());
             // A frame counts as the game scene's when the scene was already active as it began
             // (a scene switched to at the end of a frame has not run yet).
             const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
+            if (trace) trace->BeginFrame(frame + 1);
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
+            if (trace) trace->EndFrame();
             gameSeconds += frameSeconds;
             if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
                 shownScene = world.ActiveScene().Serial();
@@ -375,6 +445,15 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             if (bot && bot->Finished()) {
                 bot->PrintSummary();
                 break;
+            }
+            if (options.untilLevelEnd || options.expectVictory) {
+                const game::UINavigation* navigation = game::UINavigation::Current();
+                if (navigation != nullptr && (navigation->IsVictoryShown() || navigation->IsDefeatShown())) {
+                    levelEnded = true;
+                    levelWon = navigation->IsVictoryShown();
+                    engine::Log::Info(std::string("level ended: ") + (levelWon ? "victory" : "defeat"));
+                    if (options.untilLevelEnd) break;
+                }
             }
 
             if (options.screenshot) {
@@ -398,7 +477,14 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             }
         }
         engine::Log::Info("ran " + std::to_string(frame) + " frames");
+        if (options.expectVictory && status == 0 && !levelWon) {
+            PrintError(levelEnded ? "--expect-victory: the level was lost"
+                                  : "--expect-victory: the run ended before the level was won or lost");
+            status = FailureStatus;
+        }
         world.UnloadAllScenes();
+        trace.reset();
+        recorder.reset();
     }
     return status;
 }

@@ -16,6 +16,7 @@ InputMapper::InputMapper(World& world) : _world(world), _events(world.GetModule<
 // --- Mouse ------------------------------------------------------------------------------------
 
 void InputMapper::MouseDown(const Vector2& position) {
+    Tell(RawInput::Kind::MouseDown, position);
     _mousePosition = position;
     _haveMousePosition = true;
     _mouseDown = true;
@@ -23,6 +24,7 @@ void InputMapper::MouseDown(const Vector2& position) {
 }
 
 void InputMapper::MouseMove(const Vector2& position) {
+    Tell(RawInput::Kind::MouseMove, position);
     if (_haveMousePosition && _keyPointerDown) {
         _keyPointerPosition += position - _mousePosition;
         _events.PointerMove(KeyPointerId, _keyPointerPosition);
@@ -33,6 +35,7 @@ void InputMapper::MouseMove(const Vector2& position) {
 }
 
 void InputMapper::MouseUp(const Vector2& position) {
+    Tell(RawInput::Kind::MouseUp, position);
     _mousePosition = position;
     _haveMousePosition = true;
     if (!_mouseDown) return;
@@ -43,6 +46,7 @@ void InputMapper::MouseUp(const Vector2& position) {
 // --- Touch ------------------------------------------------------------------------------------
 
 void InputMapper::FingerDown(std::int64_t finger, const Vector2& position) {
+    Tell(RawInput::Kind::FingerDown, position, finger);
     auto it = std::find_if(_fingers.begin(), _fingers.end(), [finger](const Finger& f) { return f.finger == finger; });
     int pointerId = 0;
     if (it != _fingers.end()) {
@@ -59,6 +63,7 @@ void InputMapper::FingerDown(std::int64_t finger, const Vector2& position) {
 }
 
 void InputMapper::FingerMove(std::int64_t finger, const Vector2& position) {
+    Tell(RawInput::Kind::FingerMove, position, finger);
     auto it = std::find_if(_fingers.begin(), _fingers.end(), [finger](const Finger& f) { return f.finger == finger; });
     if (it == _fingers.end()) return;
     it->position = position;
@@ -66,6 +71,7 @@ void InputMapper::FingerMove(std::int64_t finger, const Vector2& position) {
 }
 
 void InputMapper::FingerUp(std::int64_t finger, const Vector2& position) {
+    Tell(RawInput::Kind::FingerUp, position, finger);
     auto it = std::find_if(_fingers.begin(), _fingers.end(), [finger](const Finger& f) { return f.finger == finger; });
     if (it == _fingers.end()) return;
     const int pointerId = it->pointerId;
@@ -86,6 +92,7 @@ bool InputMapper::IsLookKey(Key key) {
 }
 
 void InputMapper::KeyDown(Key key) {
+    Tell(RawInput::Kind::KeyDown, Vector2(0.0f), 0, key);
     if (key >= Key::Count) return;
     const auto index = static_cast<std::size_t>(key);
     if (_held[index]) return;  // the platform's key repeat
@@ -104,6 +111,7 @@ void InputMapper::KeyDown(Key key) {
 }
 
 void InputMapper::KeyUp(Key key) {
+    Tell(RawInput::Kind::KeyUp, Vector2(0.0f), 0, key);
     if (key >= Key::Count) return;
     const auto index = static_cast<std::size_t>(key);
     if (!_held[index]) return;
@@ -167,6 +175,12 @@ void InputMapper::Update(float realDeltaSeconds) {
 }
 
 void InputMapper::ReleaseAll() {
+    Tell(RawInput::Kind::ReleaseAll, Vector2(0.0f));
+    _releasing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{_releasing};
     if (_mouseDown) MouseUp(_mousePosition);
     while (!_fingers.empty()) {
         const Finger finger = _fingers.back();

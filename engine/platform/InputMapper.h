@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Keyboard.h"
@@ -10,6 +12,15 @@
 namespace engine {
 
 class EventSystem;
+
+/// One piece of raw input as InputMapper received it (for recording a session).
+struct RawInput {
+    enum class Kind { MouseDown, MouseMove, MouseUp, FingerDown, FingerMove, FingerUp, KeyDown, KeyUp, ReleaseAll };
+    Kind kind = Kind::MouseMove;
+    std::int64_t finger = 0;  ///< the platform's finger id (finger kinds)
+    Vector2 position{0.0f};   ///< screen pixels (pointer kinds)
+    Key key = Key::Space;     ///< the key (key kinds)
+};
 class World;
 
 /// Turns the desktop's raw input (mouse, touch screen, keyboard) into what the game reads:
@@ -74,6 +85,11 @@ public:
     /// Lifts every pointer and key (the window lost focus: nothing stays stuck down).
     void ReleaseAll();
 
+    // --- Observing -------------------------------------------------------------------------
+    /// Called with every call of the input methods above (not Update), as it arrives, before
+    /// it is handled; a ReleaseAll is one call, not the lifts it makes. Empty stops it.
+    void SetListener(std::function<void(const RawInput&)> listener) { _listener = std::move(listener); }
+
     // --- State ------------------------------------------------------------------------------
     /// Number of fingers down.
     std::size_t FingersDown() const { return _fingers.size(); }
@@ -94,8 +110,14 @@ private:
     Vector2 LookStart() const;
     static bool IsLookKey(Key key);
 
+    void Tell(RawInput::Kind kind, const Vector2& position, std::int64_t finger = 0, Key key = Key::Space) {
+        if (_listener && !_releasing) _listener(RawInput{kind, finger, position, key});
+    }
+
     World& _world;
     EventSystem& _events;
+    std::function<void(const RawInput&)> _listener;
+    bool _releasing = false;
     std::vector<Finger> _fingers;
     bool _mouseDown = false;
     bool _haveMousePosition = false;

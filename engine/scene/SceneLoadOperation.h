@@ -63,6 +63,11 @@ private:
     std::optional<PreparedScene> _scene;
     std::thread _worker;
     Scene* _result = nullptr;
+    /// Prepared on a worker (LoadSceneAsync), not in the call that started it.
+    bool _background = false;
+    /// Main thread: the load was pending when a frame began, so it may switch at that
+    /// frame's end (a background load started inside a frame waits for the next one).
+    bool _pendingAtFrameStart = false;
 };
 
 }  // namespace engine

@@ -74,6 +74,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& en
     std::shared_ptr<ContentLibrary> content = _content;
     if (!content) throw std::logic_error("the scene manager has no content library set");
     SceneLoadOperation* raw = op.get();
+    raw->_background = background;
     auto prepare = [content, raw] {
         try {
             raw->FinishPreparation(content->LoadScene(raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); }));
@@ -128,10 +129,14 @@ void SceneManager::Activate(SceneLoadOperation& op) {
 }
 
 void SceneManager::ActivateDue() {
-    // Only the loads that were waiting when the step began: a load started by an
-    // activation (a new scene's first steps can start one) waits for the next frame.
+    // A load started by an activation (a new scene's first steps can start one) waits for
+    // the next frame. So does a background load started during this frame: were it allowed
+    // to switch as soon as its worker finished, the frame of the switch would depend on the
+    // machine's speed, and a run on fixed frames (which waits for preparation before each
+    // frame) would not take the same frames every time.
     const std::vector<std::shared_ptr<SceneLoadOperation>> waiting = _pending;
     for (const auto& op : waiting) {
+        if (op->_background && !op->_pendingAtFrameStart) continue;
         if (!op->IsPrepared() || !(op->AllowSceneActivation() || op->Error())) continue;
         auto it = std::find(_pending.begin(), _pending.end(), op);
         if (it == _pending.end()) continue;
@@ -148,6 +153,9 @@ void SceneManager::WaitUntilPrepared() const {
 
 void SceneManager::OnPhase(FramePhase phase, float deltaSeconds) {
     (void)deltaSeconds;
+    if (phase == FramePhase::Input) {
+        for (const auto& op : _pending) op->_pendingAtFrameStart = true;
+    }
     if (phase == FramePhase::Destruction) ActivateDue();
 }
 

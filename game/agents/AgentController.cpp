@@ -88,6 +88,7 @@ void AgentController::OnGetHitCommand() {
 void AgentController::Transition(EAgentState state) {
     if (state == _state) throw std::logic_error("Agent is already in state: " + engine::EnumName(state));
     _state = state;
+    if (_agentView != nullptr) _agentView->StateChanged(state);
     switch (state) {
         case EAgentState::FirstShotReact:
             OnEnter_FirstShotReact();

@@ -131,6 +131,7 @@ RigidbodyHolder* AgentView::Ragdoll() const { return _rigidbody.Get(); }
 
 void AgentView::GetDamaged(int damageValue, engine::Collider* hitPart) {
     if (isDead) return;
+    OnDamaged.Raise(DamageTaken{damageValue, hitPart});
     currentHealth -= damageValue;
     if (currentHealth > 0 && (hitPart == nullptr || hitPart != headCollider.Get())) {
         _onGetDamagedCommand.Raise();

@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "engine/reactive/Signal.h"
+#include "game/core/EAgentState.h"
 #include "game/core/IAgentView.h"
 #include "game/environment/IDamagable.h"
 #include "game/environment/IExplodable.h"
@@ -74,6 +75,19 @@ public:
     int startHealth = 100;
     /// Hit points left; may go below zero.
     int currentHealth = 0;
+
+    // --- Observed by tools (the event trace) -------------------------------------------------
+    /// One hit taken: the damage and the collider struck (null for an explosion's or an
+    /// untagged hit), raised before the health change has any effect.
+    struct DamageTaken {
+        int damage = 0;
+        engine::Collider* part = nullptr;
+    };
+    /// Raised on every GetDamaged call that lands (not once dead).
+    engine::Signal<DamageTaken> OnDamaged;
+    /// Raised with the new state each time the agent's behaviour changes state.
+    engine::Signal<EAgentState> OnStateChanged;
+    void StateChanged(EAgentState state) override { OnStateChanged.Raise(state); }
     /// Set by the killing damage.
     bool isDead = false;
     /// The anchor of the enemy's health bar.

@@ -4,6 +4,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/reactive/Signal.h"
+#include "game/core/EAgentState.h"
 
 namespace game {
 
@@ -47,6 +48,8 @@ public:
     virtual void AddToHealthsManager() = 0;
     /// Takes the agent's body out of the scene (deactivates it).
     virtual void Disable() = 0;
+    /// Told the agent's new state on every change (for observers; nothing by default).
+    virtual void StateChanged(EAgentState state) { (void)state; }
 };
 
 }  // namespace game

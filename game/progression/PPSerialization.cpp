@@ -54,6 +54,11 @@ std::map<std::filesystem::path, std::string>& Blocked() {
     return blocked;
 }
 
+PPSerialization::SaveListener& Listener() {
+    static PPSerialization::SaveListener listener;
+    return listener;
+}
+
 bool IsBlocked(const std::filesystem::path& file) { return Blocked().count(file) != 0; }
 
 void Block(const std::filesystem::path& file, const std::string& saveTag, const std::string& reason) {
@@ -150,10 +155,15 @@ void PPSerialization::SaveText(const std::string& saveTag, std::string_view text
         }
         if (stored.text && !decodes(*stored.text) && !SetAsideUndecodable(file, saveTag)) return;
         WriteRecord(file, text);
+        if (Listener()) Listener()(saveTag, text);
     } else if (const std::optional<std::filesystem::path> named = NamedFile(saveTag); named && IsBlocked(*named)) {
         return;
     }
     if (toCloud) PushToRemote(saveTag, text);
+}
+
+PPSerialization::SaveListener PPSerialization::SetSaveListener(SaveListener listener) {
+    return std::exchange(Listener(), std::move(listener));
 }
 
 std::optional<std::string> PPSerialization::WhyNotSaved(const std::string& saveTag) {
@@ -161,7 +171,12 @@ std::optional<std::string> PPSerialization::WhyNotSaved(const std::string& saveT
     if (const std::optional<std::filesystem::path> file = NamedFile(saveTag)) {
         if (auto it = Blocked().find(*file); it != Blocked().end()) return it->second;
     }
-    if (std::string problem = engine::DataDirectory::Problem(); !problem.empty()) return problem;
+    // Checked here if nothing has written yet: a directory that cannot be written is a
+    // reason however early the question comes.
+    if (!engine::DataDirectory::Writable()) {
+        std::string problem = engine::DataDirectory::Problem();
+        return problem.empty() ? std::string("the data directory cannot be written") : problem;
+    }
     return std::nullopt;
 }
 

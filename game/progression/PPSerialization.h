@@ -92,6 +92,12 @@ public:
     /// The store in use.
     static engine::IRemoteStore& RemoteStore();
 
+    // --- Observing -------------------------------------------------------------------
+    /// Called with the key and the text of every record written to the data directory (for
+    /// tools such as the event trace); an empty function stops it. Returns the previous one.
+    using SaveListener = std::function<void(const std::string& saveTag, std::string_view text)>;
+    static SaveListener SetSaveListener(SaveListener listener);
+
     // --- Keys and files ----------------------------------------------------------------
     /// True when `saveTag` may be used as a key (see the class comment).
     static bool IsSafeKey(std::string_view saveTag);

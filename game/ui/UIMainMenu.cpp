@@ -25,7 +25,9 @@ void UIMainMenu::DescribeFields(engine::FieldSet<UIMainMenu>& f) {
     f.Optional("callWeaponsWindowButton", &UIMainMenu::callWeaponsWindowButton)
         .Optional("currentLevelTitle", &UIMainMenu::currentLevelTitle)
         .Optional("missionTargetsValues", &UIMainMenu::missionTargetsValues)
-        .Optional("gameplayInfoUI", &UIMainMenu::gameplayInfoUI);
+        .Optional("gameplayInfoUI", &UIMainMenu::gameplayInfoUI)
+        .Optional("saveWarningUI", &UIMainMenu::saveWarningUI)
+        .Optional("saveWarningLabel", &UIMainMenu::saveWarningLabel);
 }
 
 void UIMainMenu::OnCreate() { _current = this; }
@@ -34,7 +36,19 @@ void UIMainMenu::OnDestroy() {
     if (_current == this) _current = nullptr;
 }
 
-void UIMainMenu::OnEnable() { StartRoutine(AutoSetTextsData()); }
+void UIMainMenu::OnEnable() {
+    RefreshSaveWarning();
+    StartRoutine(AutoSetTextsData());
+}
+
+void UIMainMenu::RefreshSaveWarning() {
+    engine::SceneObject* warning = saveWarningUI ? saveWarningUI.Get() : saveWarningLabel ? &saveWarningLabel->Owner() : nullptr;
+    if (warning == nullptr) return;
+    const SaveManager* save = SaveManager::Current();
+    const bool cannotSave = save != nullptr && !save->CanSaveProgress();
+    if (cannotSave && saveWarningLabel) saveWarningLabel->SetText(SaveWarningText);
+    warning->SetActive(cannotSave);
+}
 
 void UIMainMenu::OnStart() {
     if (callWeaponsWindowButton) callWeaponsWindowButton->AddListener([this] { ShowWeapons(); });
@@ -42,6 +56,7 @@ void UIMainMenu::OnStart() {
 
 engine::Routine UIMainMenu::AutoSetTextsData() {
     co_await engine::WaitForEndOfFrame{};
+    RefreshSaveWarning();  // the save manager may have come awake later in the frame
     if (currentLevelTitle) {
         const SaveManager* save = SaveManager::Current();
         const int level = save != nullptr ? save->GetSaveData().currentLevel : 0;

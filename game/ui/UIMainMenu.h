@@ -41,6 +41,14 @@ public:
     engine::Ref<engine::Text> missionTargetsValues;
     /// In-level information shown once play starts.
     engine::Ref<engine::SceneObject> gameplayInfoUI;
+    /// The small warning shown only while progress cannot be saved (the log has the
+    /// reason), hidden otherwise; without it the label itself is shown and hidden.
+    engine::Ref<engine::SceneObject> saveWarningUI;
+    /// The warning's label, which gets SaveWarningText.
+    engine::Ref<engine::Text> saveWarningLabel;
+
+    /// The warning's words: short enough for the menu, the reason stays in the log.
+    static constexpr const char* SaveWarningText = "Progress cannot be saved";
 
     static void DescribeFields(engine::FieldSet<UIMainMenu>& f);
 
@@ -52,6 +60,8 @@ protected:
 
 private:
     void ShowWeapons();
+    /// Shows the save warning when progress cannot be saved, hides it otherwise.
+    void RefreshSaveWarning();
     /// Fills in the two labels at the end of the frame, once every agent has been counted.
     engine::Routine AutoSetTextsData();
 

@@ -97,6 +97,11 @@ TEST(CommandLineTest, BadFlagsAndValuesGetOneLineNamingThem) {
         {{"--screenshot", missing}, "longshot: --screenshot: the folder of '" + missing + "' does not exist"},
         {{"--screenshot", tempFolder}, "longshot: --screenshot: '" + tempFolder + "' is a folder, not a file"},
         {{"--headless", "--frames"}, "longshot: --frames: needs a value"},
+        {{"--trace", missing}, "longshot: --trace: the folder of '" + missing + "' does not exist"},
+        {{"--record", tempFolder}, "longshot: --record: '" + tempFolder + "' is a folder, not a file"},
+        {{"--script", missing}, "longshot: --script: '" + missing + "' is not a file"},
+        {{"--script", tempFolder}, "longshot: --script: '" + tempFolder + "' is not a file"},
+        {{"--until-level-end=1"}, "longshot: --until-level-end: takes no value"},
     };
     for (const Row& row : rows) {
         auto parsed = Parse(row.args);
@@ -107,10 +112,35 @@ TEST(CommandLineTest, BadFlagsAndValuesGetOneLineNamingThem) {
     fs::remove(file);
 }
 
+TEST(CommandLineTest, TheFlagsOfUnattendedRunsSetTheirOptions) {
+    const fs::path script = fs::temp_directory_path() / "longshot-cli-script.txt";
+    std::ofstream(script) << "@1 release\n";
+    const std::string trace = (fs::temp_directory_path() / "trace.jsonl").string();
+    const std::string record = (fs::temp_directory_path() / "record.txt").string();
+    const std::string recordFlag = "--record=" + record;
+    const std::string scriptText = script.string();
+    auto parsed = Parse({"--trace", trace, "--trace-no-real-time", "--script", scriptText, recordFlag,
+                         "--until-level-end", "--expect-victory"});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    const Options& o = std::get<Options>(parsed);
+    EXPECT_EQ(o.trace, fs::path(trace));
+    EXPECT_FALSE(o.traceRealTime);
+    EXPECT_EQ(o.script, script);
+    EXPECT_EQ(o.record, fs::path(record));
+    EXPECT_TRUE(o.untilLevelEnd);
+    EXPECT_TRUE(o.expectVictory);
+    const Options plain = std::get<Options>(Parse({}));
+    EXPECT_TRUE(plain.traceRealTime) << "the real time is in the trace unless left out";
+    EXPECT_FALSE(plain.untilLevelEnd || plain.expectVictory || plain.trace || plain.script || plain.record);
+    fs::remove(script);
+}
+
 TEST(CommandLineTest, TheUsageNamesEveryFlag) {
     const std::string usage = CommandLine::Usage();
     for (const char* flag : {"--help", "--version", "--data-dir DIR", "--content DIR", "--window WxH", "--fullscreen",
-                             "--headless", "--seed N", "--developer", "--screenshot FILE", "--frames N", "--fixed-dt S"}) {
+                             "--headless", "--seed N", "--developer", "--screenshot FILE", "--frames N", "--fixed-dt S",
+                             "--autoplay N", "--trace FILE", "--trace-no-real-time", "--script FILE", "--record FILE",
+                             "--until-level-end", "--expect-victory"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }

@@ -66,8 +66,25 @@ TEST_F(ExecutableTest, FiveHeadlessFramesOnASmallContentFolderEndWell) {
     const ProcessResult run = Start("--headless --frames 5 " + Common());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("ran 5 frames"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("scene: Game"), std::string::npos) << "the loading scene handed over\n" << run.err;
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+TEST_F(ExecutableTest, OnFixedFramesTheLoadingSceneHandsOverOnTheSameFrameEveryRun) {
+    // The loading scene starts the game scene's load in its first frame; a headless run waits
+    // for the preparation before each frame, so the switch ends the second frame on any
+    // machine, however busy.
+    struct Case {
+        int frames;
+        bool handedOver;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{2, true}, Case{3, true}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        const ProcessResult run = Start("--headless --frames " + std::to_string(c.frames) + " " + Common());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("scene: Loading"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("scene: Game") != std::string::npos, c.handedOver) << run.err;
+        EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ExecutableTest, WithNoDisplayAWindowRunFallsBackToHeadlessWithOneLine) {

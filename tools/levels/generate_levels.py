@@ -130,6 +130,21 @@ def angle_diff(a, b):
 
 # --- One level -------------------------------------------------------------------------------
 
+def lighting(lv):
+    """The Light object of a level: its sun, turned to shine along its heading, and its air."""
+    key, heading = lv["light"]
+    if key not in L.LIGHTING:
+        raise SystemExit("%s: unknown light %r" % (lv["name"], key))
+    t = L.LIGHTING[key]
+    return obj("Light", rotation=[t["elevation"], heading, 0], components=[
+        comp("DirectionalLight", color=t["color"], intensity=t["intensity"], shadows=True,
+             shadowStrength=t["shadowStrength"], shadowDistance=90),
+        comp("SceneLighting", ambientSkyColor=t["ambientSky"], ambientGroundColor=t["ambientGround"],
+             fog=True, fogColor=t["fogColor"], fogStart=t["fogStart"], fogEnd=t["fogEnd"],
+             sky=True, skyTopColor=t["skyTop"], skyHorizonColor=t["skyHorizon"], skyGroundColor=t["skyGround"]),
+    ])
+
+
 def build_level(index, lv):
     n = index + 1
     origin = [index * LEVEL_SPACING, 0.0, 0.0]
@@ -352,6 +367,10 @@ def build_level(index, lv):
                                     [b[1], b[2], b[3]], b[4] if len(b) > 4 else 0)
                  for i, b in enumerate(lv.get("buildings", []))]
     children.append(obj("Buildings", children=buildings))
+
+    # The level's own sun and air: the level object is active only while it is played, so its
+    # DirectionalLight and SceneLighting are the ones in force then.
+    children.append(lighting(lv))
 
     level = obj(level_name, position=origin, active=False,
                 components=[comp("NavMeshSurface")], children=children)

@@ -16,6 +16,8 @@ civilians  x, y, z[, yaw]
 barrels    x, y, z
 props      kind, x, y, z[, yaw]   (templates/props/<kind>.json)
 buildings  kind, x, y, z[, yaw]   (templates/buildings/<kind>.json)
+light      (time of day, sun yaw): a key of LIGHTING and the compass heading the sunlight
+           travels along (degrees about y, 0 along +z: straight out from the firing position)
 """
 
 # name: (colour, unlit). Colours chosen to read apart from above in daylight.
@@ -69,9 +71,51 @@ MATERIALS = {
     "fx_smoke": ("#3A3836", False),
 }
 
+# Times of day, each the sun (its height above the horizon in degrees, colour and intensity:
+# DirectionalLight) and the air (SceneLighting: hemisphere ambient, fog, sky). The renderer adds
+# the ambient and the sun's share and does not compress what comes out, so a level surface
+# facing up gets ambient_sky + colour x intensity x sin(elevation) of its albedo; for daylight
+# that sum stays near 0.95, so the lightest grounds (snow, concrete, sand) keep their detail.
+# Colours are linear, 0 to 1, written as hex.
+LIGHTING = {
+    "morning": {
+        "elevation": 32, "color": "#FFE8CC", "intensity": 0.85, "shadowStrength": 0.7,
+        "ambientSky": "#7A8699", "ambientGround": "#5A5046",
+        "fogColor": "#C9D3DC", "fogStart": 70, "fogEnd": 420,
+        "skyTop": "#5D8FCB", "skyHorizon": "#D6DEE4", "skyGround": "#6F6A60",
+    },
+    "noon": {
+        "elevation": 62, "color": "#FFF8EE", "intensity": 0.58, "shadowStrength": 0.65,
+        "ambientSky": "#6A7080", "ambientGround": "#57524A",
+        "fogColor": "#C2D2E2", "fogStart": 80, "fogEnd": 450,
+        "skyTop": "#3F78C0", "skyHorizon": "#BCD3E8", "skyGround": "#6B665C",
+    },
+    "late afternoon": {
+        "elevation": 28, "color": "#FFCF9A", "intensity": 0.7, "shadowStrength": 0.7,
+        "ambientSky": "#80848F", "ambientGround": "#5C4E42",
+        "fogColor": "#DCCDB8", "fogStart": 60, "fogEnd": 400,
+        "skyTop": "#5A7FB5", "skyHorizon": "#EBCFA8", "skyGround": "#6E6256",
+    },
+    # A grey sky: soft light from above, faint shadows, near fog; snow stays off white.
+    "overcast": {
+        "elevation": 60, "color": "#E6EBF0", "intensity": 0.25, "shadowStrength": 0.35,
+        "ambientSky": "#A3A8AE", "ambientGround": "#6E6E6E",
+        "fogColor": "#B9BEC3", "fogStart": 40, "fogEnd": 280,
+        "skyTop": "#8E979F", "skyHorizon": "#C3C8CC", "skyGround": "#8A8C8C",
+    },
+    # The sun low in the back, orange; a violet sky keeps the faces away from it readable.
+    "dusk": {
+        "elevation": 12, "color": "#FFA868", "intensity": 1.0, "shadowStrength": 0.6,
+        "ambientSky": "#8A86A0", "ambientGround": "#5A4842",
+        "fogColor": "#C8A894", "fogStart": 50, "fogEnd": 360,
+        "skyTop": "#3E4E80", "skyHorizon": "#F0A878", "skyGround": "#554A48",
+    },
+}
+
 LEVELS = [
     {
         "name": "Village street",
+        "light": ("morning", 35),
         "fire": [0, 9, 2.0],
         "focus": [0, 0, 42],
         "ground": {"center": [0, 50], "size": [120, 130], "material": "grass"},
@@ -87,6 +131,7 @@ LEVELS = [
     },
     {
         "name": "Harbour",
+        "light": ("noon", -20),
         "fire": [-18, 14, 1.7],
         "focus": [0, 0, 45],
         "ground": {"center": [0, 40], "size": [110, 70], "material": "concrete"},
@@ -109,6 +154,7 @@ LEVELS = [
     },
     {
         "name": "Rooftop compound",
+        "light": ("late afternoon", -40),
         "fire": [0, 20, -1],
         "focus": [0, 4, 40],
         "ground": {"center": [0, 40], "size": [110, 110], "material": "asphalt"},
@@ -130,6 +176,7 @@ LEVELS = [
     },
     {
         "name": "Fuel depot",
+        "light": ("noon", 15),
         "fire": [20, 16, 1.5],
         "focus": [0, 0, 44],
         "ground": {"center": [0, 45], "size": [120, 110], "material": "gravel_sandy"},
@@ -150,6 +197,7 @@ LEVELS = [
     },
     {
         "name": "Mountain checkpoint",
+        "light": ("overcast", 10),
         "fire": [-10, 18, 3.2],
         "focus": [0, 0, 46],
         "ground": {"center": [0, 50], "size": [90, 110], "material": "snow"},
@@ -171,6 +219,7 @@ LEVELS = [
     },
     {
         "name": "Train yard",
+        "light": ("morning", -30),
         "fire": [0, 15, -5.3],
         "focus": [0, 0, 40],
         "ground": {"center": [0, 40], "size": [120, 110], "material": "gravel"},
@@ -193,6 +242,7 @@ LEVELS = [
     },
     {
         "name": "Market square",
+        "light": ("noon", 10),
         "fire": [0, 13, 2.4],
         "focus": [0, 0, 40],
         "ground": {"center": [0, 45], "size": [90, 90], "material": "sand"},
@@ -214,6 +264,7 @@ LEVELS = [
     },
     {
         "name": "Construction site",
+        "light": ("late afternoon", 40),
         "fire": [-20, 24, -2.2],
         "focus": [0, 2, 44],
         "ground": {"center": [0, 45], "size": [120, 110], "material": "dirt"},
@@ -236,6 +287,7 @@ LEVELS = [
     },
     {
         "name": "Farm",
+        "light": ("dusk", -25),
         "fire": [0, 11, -1.6],
         "focus": [0, 0, 42],
         "ground": {"center": [0, 45], "size": [130, 120], "material": "grass_dry"},
@@ -258,6 +310,7 @@ LEVELS = [
     },
     {
         "name": "Hillside camp",
+        "light": ("morning", 25),
         "fire": [10, 22, -2],
         "focus": [0, 2, 46],
         "ground": {"center": [0, 50], "size": [120, 120], "material": "grass"},

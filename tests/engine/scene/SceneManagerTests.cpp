@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -140,6 +141,37 @@ TEST_F(SceneManagerTest, SyncLoadFromInsideAFrameSwitchesAtTheEndOfThatFrame) {
 }  // namespace
 
 namespace {
+
+// Starts a background load in its first update and, like the quickest machine, has it
+// prepared before the frame goes on.
+class QuickLoader : public engine::Component {
+    LONGSHOT_COMPONENT(QuickLoader)
+public:
+    std::shared_ptr<SceneLoadOperation> op;
+    static void DescribeFields(engine::FieldSet<QuickLoader>&) {}
+
+protected:
+    void OnUpdate() override {
+        if (op) return;
+        auto& scenes = GetWorld().GetModule<SceneManager>();
+        op = scenes.LoadSceneAsync("Fixture");
+        scenes.WaitUntilPrepared();
+    }
+};
+
+TEST_F(SceneManagerTest, ABackgroundLoadStartedInAFrameSwitchesAtTheEndOfTheNextFrameHoweverQuickItsWorker) {
+    manager.LoadSceneNow("Menu");
+    QuickLoader& loader = world.ActiveScene().CreateObject("Loader").AddComponent<QuickLoader>();
+    world.Step(0.02f);
+    ASSERT_TRUE(loader.op);
+    std::shared_ptr<SceneLoadOperation> op = loader.op;
+    ASSERT_TRUE(op->IsPrepared()) << "the worker finished inside the frame";
+    EXPECT_FALSE(op->IsDone()) << "no switch in the frame that started it";
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    world.Step(0.02f);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
+}
 
 TEST_F(SceneManagerTest, WaitingForPreparationMakesAnAsyncLoadTakeTheSameFramesEveryTime) {
     // A run on fixed frames: start the load, wait before each frame, and the switch always

@@ -22,6 +22,9 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/RenderScene.h"
+#include "engine/render/SceneLighting.h"
 #include "engine/render/RenderModule.h"
 #include "engine/scene/PreparedScene.h"
 #include "engine/scene/SceneManager.h"
@@ -196,6 +199,27 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
         ASSERT_EQ(cameras.size(), 1u) << "one camera draws the level";
         EXPECT_EQ(cameras.front(), camera);
         EXPECT_NEAR(camera->GetTransform().Position().y, authoredY + 2.2f, 1e-3f) << "lifted when the level starts";
+
+        // The level's own sun and air are in force, not the renderer's defaults: one sun, above
+        // the horizon, and ground facing up gets between 0.6 and 1 of its colour in every
+        // channel (ambient from the sky plus the sun's share), so neither light grounds such
+        // as snow or concrete blow out nor does the level turn murky.
+        auto& render = world.GetModule<engine::RenderScene>();
+        ASSERT_EQ(render.Lights().size(), 1u) << "one sun";
+        ASSERT_NE(render.Lighting(), nullptr);
+        engine::SceneObject* played = levels->Levels()[static_cast<std::size_t>(level)].Get();
+        EXPECT_EQ(render.Sun()->Owner().Parent(), played) << "the sun is the level's";
+        EXPECT_EQ(render.Lighting()->Owner().Parent(), played) << "the air is the level's";
+        const engine::Vector3 down = render.Sun()->Direction();
+        EXPECT_LT(down.y, -0.15f) << "the sun is above the horizon";
+        const engine::Color& sun = render.Sun()->GetColor();
+        const engine::Color& sky = render.Lighting()->ambientSkyColor;
+        const float share = render.Sun()->Intensity() * -down.y;
+        for (const auto& [channel, lit] : {std::pair{"red", sky.r + sun.r * share}, std::pair{"green", sky.g + sun.g * share},
+                                           std::pair{"blue", sky.b + sun.b * share}}) {
+            EXPECT_GE(lit, 0.6f) << channel;
+            EXPECT_LE(lit, 1.0f) << channel;
+        }
 
         // The level starts in play: no result window, nobody hurt.
         ASSERT_NE(UINavigation::Current(), nullptr);

@@ -7,7 +7,10 @@
 
 #include "ScreensFixture.h"
 #include "engine/platform/AnalyticsValue.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/StorageTestSupport.h"
 #include "engine/ui/ClipPlayer.h"
+#include "support/ExpectLog.h"
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/ui/UISettingsSwitcher.h"
 
@@ -26,12 +29,18 @@ protected:
         title = &Register("Menu/Title", menuObject.CreateChild("Title").AddComponent<engine::Text>());
         targets = &Register("Menu/Targets", menuObject.CreateChild("Targets").AddComponent<engine::Text>());
         arsenalButton = &Register("Menu/Arsenal", menuObject.CreateChild("Arsenal").AddComponent<engine::Button>());
+        engine::SceneObject& warningObject = menuObject.CreateChild("SaveWarning");
+        warning = &Register("Menu/SaveWarning", warningObject);
+        warningLabel = &Register("Menu/SaveWarning/Label", warningObject.CreateChild("Label").AddComponent<engine::Text>());
+        warningLabel->SetText("placeholder");
         info = &Register("Info", scene.CreateObject("Info"));
         info->SetActive(false);
         fields.Set(*menu, "currentLevelTitle", "Menu/Title");
         fields.Set(*menu, "missionTargetsValues", "Menu/Targets");
         fields.Set(*menu, "callWeaponsWindowButton", "Menu/Arsenal");
         fields.Set(*menu, "gameplayInfoUI", "Info");
+        fields.Set(*menu, "saveWarningUI", "Menu/SaveWarning");
+        fields.Set(*menu, "saveWarningLabel", "Menu/SaveWarning/Label");
 
         engine::SceneObject& arsenalObject = scene.CreateObject("Arsenal");
         arsenal = &arsenalObject.AddComponent<game::WeaponInfoCollector>();
@@ -54,6 +63,8 @@ protected:
     engine::Text* title = nullptr;
     engine::Text* targets = nullptr;
     engine::Button* arsenalButton = nullptr;
+    engine::SceneObject* warning = nullptr;
+    engine::Text* warningLabel = nullptr;
     engine::SceneObject* info = nullptr;
     game::WeaponInfoCollector* arsenal = nullptr;
     engine::SceneObject* arsenalWindow = nullptr;
@@ -103,6 +114,41 @@ TEST_F(UIMainMenuTest, TheArsenalOpensOverTheMenuAndClosingItBringsTheMenuBackRe
     Tap(guninput::LookPoint);
     ASSERT_EQ(Starts().size(), 1u) << "the press after the arsenal closed starts the level";
     EXPECT_EQ(*Starts()[0].params.Find("level_number"), engine::AnalyticsValue(7));
+}
+
+TEST_F(UIMainMenuTest, TheSaveWarningStaysHiddenWhileProgressIsSaved) {
+    warning->SetActive(true);  // shown in the template by mistake: the menu still hides it
+    Start();
+    ASSERT_TRUE(save->CanSaveProgress());
+    EXPECT_FALSE(warning->ActiveSelf());
+    save->SetCurrentLevel(2);
+    menu->ShowMainMenu();
+    Frames(1);
+    EXPECT_FALSE(warning->ActiveSelf()) << "nor after the menu comes back";
+}
+
+TEST_F(UIMainMenuTest, WhenProgressCannotBeSavedTheMenuSaysSoInOneShortLine) {
+    // The data directory lies under a plain file, so nothing can be written there.
+    engine::test::WritePlainFile(data.Path() / "plain", "x");
+    engine::DataDirectory::SetOverride(data.Path() / "plain" / "longshot");
+    engine::DataDirectory::ForgetCheck();
+    {
+        testsupport::ExpectLogLine said(engine::LogLevel::Warning, "plain");
+        Start();  // nothing has tried to write yet: the menu's question finds it out
+        ASSERT_FALSE(save->CanSaveProgress());
+        EXPECT_TRUE(warning->ActiveSelf());
+        EXPECT_EQ(warningLabel->GetText(), "Progress cannot be saved");
+        EXPECT_EQ(save->SaveProblem().rfind(warningLabel->GetText(), 0), 0u) << "the long reason stays in the log";
+        EXPECT_LT(warningLabel->GetText().size(), save->SaveProblem().size());
+
+        Tap(FirePoint);  // play starts: the whole menu goes, the warning with it
+        EXPECT_FALSE(menu->Owner().ActiveSelf());
+        menu->ShowMainMenu();
+        Frames(1);
+        EXPECT_TRUE(warning->ActiveSelf()) << "shown again with the menu";
+    }
+    engine::DataDirectory::SetOverride(data.Path());
+    engine::DataDirectory::ForgetCheck();
 }
 
 struct StartCase {

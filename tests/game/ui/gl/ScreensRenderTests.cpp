@@ -22,11 +22,13 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/RenderTargetPng.h"
+#include "engine/storage/DataDirectory.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
+#include "support/ExpectLog.h"
 #include "support/GlDriverPin.h"
 #include "engine/platform/GlContext.h"
 
@@ -173,6 +175,31 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     Get("Screens/Defeat/Panel/Reason").GetComponent<engine::Text>()->SetText("YOU'VE BEEN KILLED");
     Capture("defeat");
     ExpectEverythingFits("defeat");
+}
+
+TEST_P(ScreensRenderTest, TheSaveWarningFitsTheMainMenu) {
+    ASSERT_NE(Find("Screens/MainMenu/Content/SaveWarning"), nullptr);
+    EXPECT_FALSE(Find("Screens/MainMenu/Content/SaveWarning")->ActiveSelf()) << "hidden while progress is saved";
+    // The data directory lies under a plain file: progress cannot be saved.
+    { std::ofstream(data.Path() / "plain") << "x"; }
+    engine::DataDirectory::SetOverride(data.Path() / "plain" / "longshot");
+    engine::DataDirectory::ForgetCheck();
+    {
+        testsupport::ExpectLogLine said(engine::LogLevel::Warning, "plain");
+        engine::SceneObject* menu = Find("Screens/MainMenu");
+        ASSERT_NE(menu, nullptr);
+        menu->SetActive(false);
+        menu->SetActive(true);
+        Capture("menu-save-warning");
+        engine::SceneObject* warning = Find("Screens/MainMenu/Content/SaveWarning");
+        ASSERT_NE(warning, nullptr);
+        EXPECT_TRUE(warning->ActiveInHierarchy());
+        EXPECT_EQ(Find("Screens/MainMenu/Content/SaveWarning/Label")->GetComponent<engine::Text>()->GetText(),
+                  "Progress cannot be saved");
+        ExpectEverythingFits("main menu with the save warning");
+    }
+    engine::DataDirectory::SetOverride(data.Path());
+    engine::DataDirectory::ForgetCheck();
 }
 
 // The game scene as shipped (content/scenes/game.json), its first level under the main menu.

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Keyboard.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+class InputMapper;
+struct RawInput;
+class World;
+}  // namespace engine
+
+namespace app {
+
+/// A timed input script, for `--script FILE`: what a player's fingers, mouse and keys do,
+/// line by line, played through the InputMapper as a person's input is. The README gives the
+/// format; in short, each line is an optional stamp (`@120` the 120th frame, `@2.5s` the
+/// first frame starting at 2.5 s of game time or later) and a command:
+///
+///     down|move|up POINTER WHERE     POINTER: mouse, or finger N
+///     drag POINTER WHERE to WHERE [over N]
+///     key NAME down|up|press
+///     release                        lifts every pointer and key
+///     wait N | wait Ss               the next line runs N frames / S seconds later (a wait at
+///                                    the end holds the run that long)
+///     capture FILE                   writes what the player sees as PNG
+///
+/// WHERE is `X Y` in screen pixels (origin bottom left, y up) or `at PATH`, the centre of
+/// the scene object PATH's screen rectangle (quoted when it holds spaces). A line without
+/// a stamp runs in the frame of the line before it (after any waits). `#` starts a comment.
+class InputScript {
+public:
+    /// Where a pointer goes: a screen point, or the centre of a widget found by path.
+    struct Where {
+        bool widget = false;
+        engine::Vector2 point{0.0f};
+        std::string path;
+    };
+    enum class Op { Down, Move, Up, Key, Release, Capture, Nothing };
+    /// One thing done, with when it becomes due.
+    struct Action {
+        int line = 0;  ///< 1-based line of the script it came from
+        // When: an absolute frame or game time, and/or frames and seconds after the action before.
+        std::optional<int> atFrame;
+        std::optional<double> atSeconds;
+        int afterFrames = 0;
+        double afterSeconds = 0.0;
+
+        Op op = Op::Move;
+        bool mouse = true;           ///< the pointer: the mouse, else `finger`
+        std::int64_t finger = 0;
+        Where where;                 ///< pointer ops: the place (or the drag's start)
+        std::optional<Where> to;     ///< a drag's step: the end, reached at `fraction` 1
+        float fraction = 0.0f;
+        engine::Key key = engine::Key::Space;
+        bool keyDown = true;
+        std::string file;            ///< capture
+    };
+
+    /// A line that cannot be read: its number and why.
+    struct ParseError {
+        int line = 0;
+        std::string message;  ///< e.g. "line 3: 'jump' is not a command (down, move, up, ...)"
+    };
+
+    /// Reads a script's text.
+    static std::variant<InputScript, ParseError> Parse(const std::string& text);
+    /// Reads the script file; a file that cannot be read is a ParseError of line 0.
+    static std::variant<InputScript, ParseError> Load(const std::filesystem::path& file);
+
+    const std::vector<Action>& Actions() const { return _actions; }
+    /// True when some line captures the screen (the run then needs a renderer).
+    bool Captures() const;
+
+private:
+    std::vector<Action> _actions;
+};
+
+/// Plays an InputScript into an InputMapper, frame by frame.
+class ScriptPlayer {
+public:
+    /// What to do with a `capture FILE` line: returns an error message, empty on success.
+    using CaptureFunction = std::string (*)(engine::World& world, const std::filesystem::path& file);
+
+    ScriptPlayer(const InputScript& script, engine::World& world, engine::InputMapper& input, CaptureFunction capture);
+
+    /// Runs every line due before the step of frame `frame` (1 for the first), which starts
+    /// at game time `gameSeconds`. Returns an error message (naming the line) when a line
+    /// cannot be done, empty otherwise.
+    std::string BeforeStep(int frame, double gameSeconds);
+    /// True once every line has run.
+    bool Finished() const { return _next >= _script.Actions().size(); }
+
+private:
+    std::optional<engine::Vector2> Resolve(const InputScript::Where& where, std::string& error) const;
+    std::string Run(const InputScript::Action& action);
+
+    const InputScript& _script;
+    engine::World& _world;
+    engine::InputMapper& _input;
+    CaptureFunction _capture;
+    std::size_t _next = 0;
+    int _lastFrame = 0;
+    double _lastSeconds = 0.0;
+};
+
+/// Writes what an InputMapper receives as a script (for `--record FILE`): each piece of
+/// input is a line stamped with the frame it arrived before.
+class ScriptRecorder {
+public:
+    /// Writes to `out` (kept open by the caller) and listens to `input` until destroyed.
+    ScriptRecorder(engine::InputMapper& input, std::FILE* out);
+    ~ScriptRecorder();
+    ScriptRecorder(const ScriptRecorder&) = delete;
+    ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+    /// The frame the input arriving from now on comes before (1 for the first).
+    void SetFrame(int frame) { _frame = frame; }
+    /// The line written for `input` in frame `frame`, without the newline.
+    static std::string Line(int frame, const engine::RawInput& input);
+
+private:
+    engine::InputMapper& _input;
+    std::FILE* _out;
+    int _frame = 1;
+};
+
+}  // namespace app
