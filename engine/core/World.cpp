@@ -270,7 +270,7 @@ void World::CreateAndEnable(Component& component) {
 void World::EnableComponent(Component& component) {
     if (component._isEnabledState || component._destroyed) return;
     component._isEnabledState = true;
-    if (component._updateSlot < 0) {
+    if (component._updateSlot < 0 && component.InFrameLoop()) {
         component._updateSlot = static_cast<int>(_updateList.size());
         _updateList.push_back(&component);
     }
