@@ -98,6 +98,8 @@ void BM_Shots1000(benchmark::State& state) {
     for (auto _ : state) {
         testsupport::AllocationCounter allocations;
         int shots = 0;
+        const std::int64_t framesBefore = world.GetClock().FrameCount();
+        const auto start = std::chrono::steady_clock::now();
         while (shots < 1000) {
             StepUntil(world, gun, game::EGunState::Idle);
             gun.OnPointerDown();
@@ -107,7 +109,19 @@ void BM_Shots1000(benchmark::State& state) {
             if (hadAmmo) ++shots;
             for (int i = 0; i < 30; ++i) world.Step(Frame);  // recoil, flight, delayed zoom-out
         }
+        const std::chrono::duration<double> shooting = std::chrono::steady_clock::now() - start;
+        const std::int64_t frames = world.GetClock().FrameCount() - framesBefore;
         const double perShot = static_cast<double>(allocations.Count()) / 1000.0;
+        // The same number of frames with the gun at rest: what the level costs without shots
+        // (physics of the 500 colliders, agents, HUD), taken off to leave the shots' own cost.
+        StepUntil(world, gun, game::EGunState::Idle);
+        const auto idleStart = std::chrono::steady_clock::now();
+        for (std::int64_t i = 0; i < frames; ++i) world.Step(Frame);
+        const std::chrono::duration<double> idle = std::chrono::steady_clock::now() - idleStart;
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["idle_frame_us"] = idle.count() * 1e6 / static_cast<double>(frames);
+        state.counters["shot_us"] = (shooting.count() - idle.count()) * 1e6 / 1000.0;
+        state.counters["shots_share_of_time"] = (shooting.count() - idle.count()) / shooting.count();
         state.counters["allocs_per_shot"] = perShot;
         state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
         state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);

@@ -155,4 +155,78 @@ void BM_OverlapSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapSphere);
 
+// The like-for-like floor of a sphere overlap: Bullet's broadphase box query around the sphere,
+// then an exact sphere test against each shape found (box: nearest point of the box; sphere:
+// distance of the centres), which is all an overlap that returns colliders needs to do.
+void BM_OverlapSphereAgainstBroadphaseFloor(benchmark::State& state) {
+    Level level;
+    std::array<engine::Collider*, 200> buffer{};
+    const int mask = engine::PhysicsLayers::AllLayers;
+    constexpr float Radius = 4.0f;
+    int sink = 0;
+
+    struct Gather final : btBroadphaseAabbCallback {
+        std::array<const btCollisionObject*, 512> found{};
+        int count = 0;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (count < static_cast<int>(found.size())) {
+                found[static_cast<std::size_t>(count++)] = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            }
+            return true;
+        }
+    } gather;
+    const auto touches = [](const btCollisionShape* shape, const btTransform& pose, const btVector3& centre) {
+        const btVector3 local = pose.invXform(centre);
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                                    btClamped(local.z(), -half.z(), half.z()));
+            return (local - nearest).length2() <= Radius * Radius;
+        }
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const btScalar reach = Radius + static_cast<const btSphereShape*>(shape)->getRadius();
+            return local.length2() <= reach * reach;
+        }
+        return false;
+    };
+
+    auto ours = [&] {
+        for (const engine::Vector3& c : level.centres) {
+            sink += level.physics->OverlapSphereNonAlloc(c, Radius, buffer.data(), 200, mask, engine::QueryTriggers::Ignore);
+        }
+    };
+    auto floor = [&] {
+        for (const engine::Vector3& c : level.centres) {
+            const btVector3 centre = engine::detail::ToBullet(c);
+            const btVector3 reach(Radius, Radius, Radius);
+            gather.count = 0;
+            level.Bullet().getBroadphase()->aabbTest(centre - reach, centre + reach, gather);
+            for (int i = 0; i < gather.count; ++i) {
+                const btCollisionObject* object = gather.found[static_cast<std::size_t>(i)];
+                const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+                for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+                    if (touches(compound->getChildShape(k), object->getWorldTransform() * compound->getChildTransform(k), centre)) {
+                        ++sink;
+                        break;
+                    }
+                }
+            }
+        }
+    };
+    // Like for like: both must find the same colliders.
+    sink = 0;
+    ours();
+    const int oursFound = sink;
+    sink = 0;
+    floor();
+    if (sink != oursFound) {
+        state.SkipWithError(("the floor found " + std::to_string(sink) + " colliders, ours " + std::to_string(oursFound)).c_str());
+        return;
+    }
+    state.counters["found_per_round"] = oursFound;
+    Compare(state, ours, floor);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_OverlapSphereAgainstBroadphaseFloor);
+
 }  // namespace

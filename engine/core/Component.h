@@ -75,6 +75,10 @@ public:
     /// "Class on 'path/of/object'", for messages.
     std::string Describe() const;
 
+    /// True when the frame loop must visit it (OnStart, OnUpdate, OnLateUpdate); the
+    /// component macro answers from the class itself.
+    virtual bool InFrameLoop() const { return true; }
+
 protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,5 +63,14 @@ public:                                                                         
         return type;                                                                           \
     }                                                                                          \
     const ::engine::ComponentType& Type() const override { return StaticType(); }             \
+    /* In the frame loop's list only if this class or one between it and Component has an   \
+       OnStart, OnUpdate or OnLateUpdate of its own: a collider or a renderer costs nothing  \
+       per frame. */                                                                           \
+    bool InFrameLoop() const override {                                                        \
+        using Plain = void (::engine::Component::*)();                                         \
+        return !std::is_same_v<decltype(&ClassName::OnStart), Plain> ||                        \
+               !std::is_same_v<decltype(&ClassName::OnUpdate), Plain> ||                       \
+               !std::is_same_v<decltype(&ClassName::OnLateUpdate), Plain>;                     \
+    }                                                                                          \
                                                                                                \
 private:

@@ -45,10 +45,11 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::DetachRoot(SceneObject& object, std::unique_ptr<SceneObject>& out) {
-    for (auto it = _roots.begin(); it != _roots.end(); ++it) {
+    // From the back: the newest roots (shots, effects, fragments) are the ones that come and go.
+    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it) {
         if (it->get() == &object) {
             out = std::move(*it);
-            _roots.erase(it);
+            _roots.erase(std::next(it).base());
             return;
         }
     }

@@ -102,10 +102,11 @@ void World::UnloadScene(Scene& scene) {
     while (!scene._roots.empty()) {
         SceneObject& root = *scene._roots.back();
         TearDown(root);
-        // The root may have moved scenes during its own teardown; find it again.
-        auto it = std::find_if(scene._roots.begin(), scene._roots.end(),
+        // The root may have moved scenes during its own teardown; find it again (from the
+        // back, where it almost always still is).
+        auto it = std::find_if(scene._roots.rbegin(), scene._roots.rend(),
                                [&root](const auto& r) { return r.get() == &root; });
-        if (it != scene._roots.end()) scene._roots.erase(it);
+        if (it != scene._roots.rend()) scene._roots.erase(std::next(it).base());
     }
     CompactUpdateList();
     if (_persistentScene == &scene) _persistentScene = nullptr;
@@ -270,7 +271,7 @@ void World::CreateAndEnable(Component& component) {
 void World::EnableComponent(Component& component) {
     if (component._isEnabledState || component._destroyed) return;
     component._isEnabledState = true;
-    if (component._updateSlot < 0) {
+    if (component._updateSlot < 0 && component.InFrameLoop()) {
         component._updateSlot = static_cast<int>(_updateList.size());
         _updateList.push_back(&component);
     }
@@ -361,8 +362,9 @@ void World::RemoveFromUpdateList(Component& component) {
     if (component._updateSlot < 0) return;
     _updateList[static_cast<std::size_t>(component._updateSlot)] = nullptr;
     component._updateSlot = -1;
+    // Compacted once per batch (after updates, destruction and unloading), not per removal:
+    // a scene of thousands unloads in linear time.
     _updateListHasGaps = true;
-    if (_iteratingUpdateList == 0) CompactUpdateList();
 }
 
 void World::CompactUpdateList() {

@@ -14,7 +14,10 @@ void DisposeAll(std::vector<Subscription>& subscriptions) noexcept {
 
 }  // namespace
 
-SubscriptionBag::~SubscriptionBag() { Clear(); }
+SubscriptionBag::~SubscriptionBag() {
+    if (_destroyedWhileClearing != nullptr) *_destroyedWhileClearing = true;
+    Clear();
+}
 
 SubscriptionBag& SubscriptionBag::operator=(SubscriptionBag&& other) noexcept {
     if (this != &other) {
@@ -28,9 +31,24 @@ SubscriptionBag& SubscriptionBag::operator=(SubscriptionBag&& other) noexcept {
 void SubscriptionBag::Add(Subscription subscription) { _subscriptions.push_back(std::move(subscription)); }
 
 void SubscriptionBag::Clear() noexcept {
+    if (_subscriptions.empty()) return;
     std::vector<Subscription> taken = std::exchange(_subscriptions, {});
+    bool destroyed = false;
+    bool* const outer = std::exchange(_destroyedWhileClearing, &destroyed);
     DisposeAll(taken);
-    // Nothing of `this` is touched from here on: a disposal may have destroyed the bag.
+    if (destroyed) {
+        // A disposal destroyed the bag: nothing of `this` may be touched; a Clear further
+        // out must not touch it either.
+        if (outer != nullptr) *outer = true;
+        return;
+    }
+    _destroyedWhileClearing = outer;
+    // The storage goes back to the bag (unless disposals filled it again), so a bag cleared
+    // and refilled every round keeps its capacity.
+    if (_subscriptions.empty()) {
+        taken.clear();
+        _subscriptions.swap(taken);
+    }
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/reactive/Subscription.h"
@@ -18,7 +19,9 @@ public:
     SubscriptionBag(const SubscriptionBag&) = delete;
     SubscriptionBag& operator=(const SubscriptionBag&) = delete;
     /// Takes over `other`'s subscriptions, leaving it empty.
-    SubscriptionBag(SubscriptionBag&& other) noexcept = default;
+    SubscriptionBag(SubscriptionBag&& other) noexcept : _subscriptions(std::move(other._subscriptions)) {
+        other._subscriptions.clear();
+    }
     /// Ends the subscriptions held so far, then takes over `other`'s.
     SubscriptionBag& operator=(SubscriptionBag&& other) noexcept;
 
@@ -33,6 +36,9 @@ public:
 
 private:
     std::vector<Subscription> _subscriptions;
+    /// Set while Clear runs: told when a disposal destroys the bag, so that Clear then leaves
+    /// it alone instead of handing its storage back.
+    bool* _destroyedWhileClearing = nullptr;
 };
 
 }  // namespace engine

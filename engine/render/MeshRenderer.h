@@ -72,6 +72,8 @@ private:
     std::shared_ptr<Material> _material;
     bool _static = false;
     MeshRendererRegistry* _registeredWith = nullptr;
+    friend class MeshRendererRegistry;
+    int _registrySlot = -1;  ///< index in the registry's list while registered
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ private:
     friend class MeshRenderer;
     void Register(MeshRenderer& renderer);
     void Unregister(MeshRenderer& renderer);
+    bool IsRegistered(const MeshRenderer& renderer) const;
 
     std::vector<MeshRenderer*> _renderers;
     unsigned _staticVersion = 0;

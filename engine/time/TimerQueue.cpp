@@ -52,7 +52,8 @@ void TimerQueue::Tick() {
         if (isDue(e) && _shared->IsPending(e.id)) _due.push_back(std::move(e));
     }
     std::erase_if(_entries, isDue);
-    std::stable_sort(_due.begin(), _due.end(), [](const Entry& a, const Entry& b) {
+    // Ids are unique, so the order is total and a plain sort (which needs no buffer) is stable.
+    std::sort(_due.begin(), _due.end(), [](const Entry& a, const Entry& b) {
         return a.due != b.due ? a.due < b.due : a.id < b.id;
     });
     for (Entry& e : _due) {

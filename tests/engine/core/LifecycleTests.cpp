@@ -313,3 +313,62 @@ TEST_F(LifecycleTest, AnObjectRemovedBeforeItsSceneAwakesNeverRunsAndLeavesNoTra
 }
 
 }  // namespace
+
+namespace {
+
+// Only components with a frame hook of their own (or of a class between them and Component)
+// are visited by the frame loop; the others cost nothing per frame.
+class NoHooks final : public Component {
+    LONGSHOT_COMPONENT(NoHooks)
+};
+
+class Ticking final : public Component {
+    LONGSHOT_COMPONENT(Ticking)
+public:
+    int starts = 0;
+    int updates = 0;
+
+protected:
+    void OnStart() override { ++starts; }
+    void OnUpdate() override { ++updates; }
+};
+
+class LateHookBase : public Component {
+public:
+    int lates = 0;
+
+protected:
+    void OnLateUpdate() override { ++lates; }
+};
+
+class InheritsTheLateHook final : public LateHookBase {
+    LONGSHOT_COMPONENT(InheritsTheLateHook)
+};
+
+TEST(FrameLoopMembership, HooksDeclaredAnywhereUpTheChainKeepAComponentInTheLoop) {
+    World world;
+    engine::Scene& scene = world.CreateScene("Test");
+    world.AwakeScene(scene);
+    SceneObject& o = scene.CreateObject("O");
+    auto& none = o.AddComponent<NoHooks>();
+    auto& ticking = o.AddComponent<Ticking>();
+    auto& inherited = o.AddComponent<InheritsTheLateHook>();
+    EXPECT_FALSE(none.InFrameLoop());
+    EXPECT_TRUE(ticking.InFrameLoop());
+    EXPECT_TRUE(inherited.InFrameLoop());
+
+    world.StepFrames(3, 0.02f);
+    EXPECT_EQ(ticking.starts, 1);
+    EXPECT_EQ(ticking.updates, 3);
+    EXPECT_EQ(inherited.lates, 3);
+
+    // Off and on again: back in the loop, started once only.
+    ticking.SetEnabled(false);
+    world.Step(0.02f);
+    ticking.SetEnabled(true);
+    world.StepFrames(2, 0.02f);
+    EXPECT_EQ(ticking.starts, 1);
+    EXPECT_EQ(ticking.updates, 5);
+}
+
+}  // namespace

@@ -50,3 +50,25 @@ TEST(Allocation, RaisingToTenSubscribersAllocatesNothing) {
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_GT(sum, 0);
 }
+
+TEST(Allocation, ABagClearedAndRefilledKeepsItsStorage) {
+    engine::Signal<int> signal;
+    int sum = 0;
+    // Every subscription made up front: only the bag's own storage can allocate below.
+    std::vector<engine::Subscription> made;
+    for (int i = 0; i < 5 * 16; ++i) made.push_back(signal.Subscribe([&sum](int v) { sum += v; }));
+    engine::SubscriptionBag bag;
+    for (int i = 0; i < 16; ++i) bag.Add(std::move(made[static_cast<std::size_t>(i)]));
+    bag.Clear();
+
+    AllocationCounter counter;
+    for (int round = 1; round < 5; ++round) {
+        for (int i = 0; i < 16; ++i) bag.Add(std::move(made[static_cast<std::size_t>(round * 16 + i)]));
+        EXPECT_EQ(bag.Count(), 16u);
+        bag.Clear();
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(bag.Count(), 0u);
+    signal.Raise(1);
+    EXPECT_EQ(sum, 0);  // every one of them ended
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -157,6 +158,27 @@ TEST_F(MeshRendererTest, RegistryListsEnabledRenderersOnActiveObjects) {
     world.Destroy(third.Owner());
     world.Step(0.02f);
     EXPECT_EQ(listed, (std::vector<MeshRenderer*>{&first}));
+}
+
+TEST_F(MeshRendererTest, RegistryKeepsExactlyTheEnabledOnesThroughManyComingsAndGoings) {
+    std::vector<MeshRenderer*> all;
+    for (int i = 0; i < 12; ++i) all.push_back(&AddRenderer(("R" + std::to_string(i)).c_str()));
+    world.AwakeScene(scene);
+    const auto& listed = world.GetModule<MeshRendererRegistry>().Renderers();
+    // Every third one off, then the first of those back on twice (a second enable adds nothing).
+    for (int i = 0; i < 12; i += 3) all[static_cast<std::size_t>(i)]->SetEnabled(false);
+    all[0]->SetEnabled(true);
+    all[0]->SetEnabled(true);
+    world.Destroy(all[4]->Owner());
+    world.Step(0.02f);
+    std::vector<MeshRenderer*> expected;
+    for (int i = 0; i < 12; ++i) {
+        if ((i % 3 != 0 || i == 0) && i != 4) expected.push_back(all[static_cast<std::size_t>(i)]);
+    }
+    std::vector<MeshRenderer*> got(listed.begin(), listed.end());
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(MeshRendererTest, ClonesKeepTheMeshAndMaterial) {
