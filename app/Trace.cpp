@@ -99,6 +99,10 @@ void Trace::Watch() {
         _sceneSerial = scene.Serial();
         const bool reload = scene.BuildIndex() == _lastBuildIndex;
         _lastBuildIndex = scene.BuildIndex();
+        // A new scene's gun and windows may take the memory of the old ones: watched afresh.
+        _gunSubscriptions.Clear();
+        _gun = nullptr;
+        _navigation = nullptr;
         _agentSubscriptions.Clear();
         _agents.clear();
         _nextAgentId = 0;

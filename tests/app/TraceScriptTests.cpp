@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,37 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
     const Outcome other = Start("--seed 2 " + replay + In("other.jsonl"), "data-other");
     ASSERT_EQ(other.status, 0) << other.err;
     EXPECT_NE(Slurp(folder / "other.jsonl"), original);
+}
+
+TEST_F(TraceScriptTest, AcrossASceneReloadTheTraceKeepsCountingWhatTheBotReports) {
+    const Outcome run = Start("--seed 1 --autoplay 2 --trace " + In("two.jsonl") + " --trace-no-real-time");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The bot's summary: "autoplay: 2 of 2 levels won, ... s of game time, S shots, H hits, ..."
+    const std::size_t at = run.out.find("autoplay: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    int shots = -1;
+    int hits = -1;
+    const std::size_t shotsAt = run.out.find("game time, ", at);
+    ASSERT_NE(shotsAt, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + shotsAt, "game time, %d shots, %d hits", &shots, &hits), 2) << run.out;
+
+    int tracedShots = 0, tracedHits = 0, victories = 0, reloads = 0, gunStarts = 0, saves = 0;
+    for (const nlohmann::json& line : Lines(Slurp(folder / "two.jsonl"))) {
+        const std::string event = line["event"];
+        tracedShots += event == "shot";
+        if (event == "hit" && line["health"].get<int>() <= 0) ++tracedHits;  // the bot counts figures struck down
+        victories += event == "window" && line["window"] == "victory";
+        reloads += event == "scene" && line["reload"] == true;
+        gunStarts += event == "gun_state" && line["state"] == "None";
+        saves += event == "save";
+    }
+    EXPECT_EQ(tracedShots, shots) << "the second level's gun is watched as the first's";
+    EXPECT_GE(tracedHits, 1);
+    EXPECT_LE(tracedHits, hits);
+    EXPECT_EQ(victories, 2);
+    EXPECT_EQ(reloads, 1) << "the second level is the game scene loaded again";
+    EXPECT_EQ(gunStarts, 2) << "one rifle per level load";
+    EXPECT_GE(saves, 2) << "each win is saved";
 }
 
 TEST_F(TraceScriptTest, ARecordingOfAScriptedRunReplaysToTheSameTrace) {
