@@ -27,6 +27,7 @@
 #include "engine/storage/ScopedDataDirectory.h"
 #include "game/gun/GunController.h"
 #include "support/GlDriverPin.h"
+#include "support/SharedGlContext.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ const fs::path kContent = fs::path(LONGSHOT_TEST_SOURCE_DIR) / "../content";
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-engine::GlContext* SharedContext(std::string& why) {
-    static std::string reason;
-    static std::unique_ptr<engine::GlContext> context = [] {
-        engine::GlContextOptions options;
-        options.title = "scoped view tests";
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        return engine::GlContext::TryCreate(options, &reason);
-    }();
-    why = reason;
-    if (context) {
-        context->MakeCurrent();
-        testsupport::PinGlDrivers();
-    }
-    return context.get();
-}
 
 /// Mean brightness (0 to 255, the channels' average) of the square of half-size `half` around
 /// the centre of `target`, leaving out a band of `gap` pixels along the two centre lines
@@ -77,7 +60,7 @@ class ScopedViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (SharedContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+        if (testsupport::SharedGlContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
         engine::Screen::SetSize(kWidth, kHeight);
         engine::Keyboard::Reset();
         engine::GlRendererOptions options;

@@ -16,6 +16,7 @@
 #include "game/core/IGameController.h"
 #include "game/core/WeaponConfig.h"
 #include "game/progression/IWeaponsManager.h"
+#include "game/support/StubWeaponsManager.h"
 
 namespace agentstest {
 
@@ -37,23 +38,9 @@ public:
     bool playerKilled = false;
 };
 
-/// One rifle, selectable by type.
-class FakeWeaponsManager final : public game::IWeaponsManager {
-public:
-    FakeWeaponsManager() {
-        config.Ammo = 5;
-        config.Cooldown = 1.0f;
-        config.Damage = 40;
-    }
-    engine::ObservableValue<game::EWeapon>& SelectedWeapon() override { return _selected; }
-    const game::WeaponConfig& SelectedWeaponConfig() const override { return config; }
-    void SelectWeapon(game::EWeapon weapon) override { _selected.SetValue(weapon); }
-    bool IsUnlocked(game::EWeapon) const override { return true; }
-
-    game::WeaponConfig config;
-
-private:
-    engine::ObservableValue<game::EWeapon> _selected{game::EWeapon::SniperRifle_1};
+/// One rifle of 40 damage, selectable by type.
+struct FakeWeaponsManager : gametest::StubWeaponsManager {
+    FakeWeaponsManager() : StubWeaponsManager(40, game::EWeapon::SniperRifle_1) {}
 };
 
 /// An agent view that only writes down what it is asked, in order ("trigger Run", "walk",

@@ -18,6 +18,7 @@
 
 #include "game/support/FieldSetter.h"
 #include "game/support/StubGameController.h"
+#include "game/support/StubWeaponsManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Screen.h"
@@ -45,23 +46,9 @@ using gametest::FieldSetter;
 
 using FakeGameController = gametest::StubGameController;
 
-/// One rifle, always selected.
-class FakeWeaponsManager final : public game::IWeaponsManager {
-public:
-    FakeWeaponsManager() {
-        config.Ammo = 5;
-        config.Cooldown = 1.0f;
-        config.Damage = 10;
-    }
-    engine::ObservableValue<game::EWeapon>& SelectedWeapon() override { return _selected; }
-    const game::WeaponConfig& SelectedWeaponConfig() const override { return config; }
-    void SelectWeapon(game::EWeapon weapon) override { _selected.SetValue(weapon); }
-    bool IsUnlocked(game::EWeapon) const override { return true; }
-
-    game::WeaponConfig config;
-
-private:
-    engine::ObservableValue<game::EWeapon> _selected{game::EWeapon::None};
+/// One rifle of 10 damage, always selected.
+struct FakeWeaponsManager : gametest::StubWeaponsManager {
+    FakeWeaponsManager() : StubWeaponsManager(10) {}
 };
 
 /// Pixels of the fixture's screen.

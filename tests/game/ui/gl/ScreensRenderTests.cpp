@@ -30,30 +30,13 @@
 #include "engine/ui/UiRect.h"
 #include "support/ExpectLog.h"
 #include "support/GlDriverPin.h"
+#include "support/SharedGlContext.h"
 #include "engine/platform/GlContext.h"
 
 namespace screenstest {
 namespace {
 
 std::string FontFile() { return (kTests.parent_path() / "content/fonts/DejaVuSans.ttf").string(); }
-
-engine::GlContext* SharedContext(std::string& why) {
-    static std::string reason;
-    static std::unique_ptr<engine::GlContext> context = [] {
-        engine::GlContextOptions options;
-        options.title = "screens render tests";
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        return engine::GlContext::TryCreate(options, &reason);
-    }();
-    why = reason;
-    if (context) {
-        context->MakeCurrent();
-        testsupport::PinGlDrivers();
-    }
-    return context.get();
-}
 
 struct ScreenShape {
     int width, height;
@@ -100,7 +83,7 @@ class ScreensRenderTest : public ScreensContentTest, public ::testing::WithParam
 protected:
     void SetUp() override {
         std::string why;
-        if (SharedContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+        if (testsupport::SharedGlContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
         engine::Screen::SetSize(GetParam().width, GetParam().height);
         Launch();
         engine::GlRendererOptions options;
@@ -207,7 +190,7 @@ class ShippedSceneRenderTest : public ::testing::TestWithParam<ScreenShape> {
 protected:
     void SetUp() override {
         std::string why;
-        if (SharedContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
+        if (testsupport::SharedGlContext(why) == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << why;
         if (!fs::exists(kShipped / "scenes/game.json")) GTEST_SKIP() << "no game scene in content/ yet";
         engine::Screen::SetSize(GetParam().width, GetParam().height);
         game::RegisterGameTypes();
