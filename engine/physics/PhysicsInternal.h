@@ -1,7 +1,7 @@
 #pragma once
 
-// Private to engine/physics, its tests and its benchmarks: the only header that names
-// Bullet types. Game code never includes it.
+// Private to engine/physics, its tests and its benchmarks: with BodyPool.h, the only header
+// that names Bullet types. Game code never includes it.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/BodyPool.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ struct ColliderState {
 /// single collider of a static collider or trigger. Its pose is its owner's transform.
 struct PhysicsActor {
     std::unique_ptr<btCompoundShape> compound;  ///< children are the colliders' shapes
-    std::unique_ptr<btRigidBody> body;          ///< mass 0 for static ones
+    BodyPool::Handle body;                      ///< mass 0 for static ones; in PhysicsEngine::bodyPool
     Rigidbody* rigidbody = nullptr;             ///< the component, nullptr for a standalone collider
     SceneObject* owner = nullptr;               ///< the object whose transform places the actor
     bool trigger = false;                       ///< found by queries, collides with nothing
@@ -118,6 +119,7 @@ struct PhysicsEngine {
     PhysicsEngine(const PhysicsEngine&) = delete;
     PhysicsEngine& operator=(const PhysicsEngine&) = delete;
 
+    BodyPool bodyPool;  ///< every actor's Bullet body (declared first: it outlives them all)
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;

@@ -52,7 +52,10 @@ PhysicsEngine::~PhysicsEngine() {
     }
     // Components normally leave before the world goes; whatever is left must not be
     // touched by Bullet's destructor.
-    for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
+    for (PhysicsActor* actor : actors) {
+        world.removeRigidBody(actor->body.get());
+        actor->body.reset();  // back to the pool, which goes with this engine
+    }
 }
 
 }  // namespace detail
@@ -87,7 +90,8 @@ void SetPoseFromOwner(PhysicsActor& actor) {
     actor.body->setInterpolationWorldTransform(pose);
 }
 
-std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody, bool trigger) {
+std::unique_ptr<PhysicsActor> MakeActor(detail::PhysicsEngine& engine, SceneObject& owner, Rigidbody* rigidbody,
+                                        bool trigger) {
     auto actor = std::make_unique<PhysicsActor>();
     actor->owner = &owner;
     actor->rigidbody = rigidbody;
@@ -99,7 +103,7 @@ std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody
     // Bodies creeping slower than about 0.1 units/s (or 0.1 rad/s) are damped hard, so that
     // piles of rubble and fallen ragdolls stop creeping and fall asleep within seconds.
     info.m_additionalDamping = true;
-    actor->body = std::make_unique<btRigidBody>(info);
+    actor->body = engine.bodyPool.Make(info);
     actor->body->setUserPointer(actor.get());
     if (trigger) actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     SetPoseFromOwner(*actor);
@@ -444,7 +448,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     if (body != nullptr) {
         actor = body->Actor();
     } else {
-        s.ownActor = MakeActor(collider.Owner(), nullptr, collider.IsTrigger());
+        s.ownActor = MakeActor(*_engine, collider.Owner(), nullptr, collider.IsTrigger());
         s.ownActor->queryOnly = collider.IsQueryOnly();
         actor = s.ownActor.get();
     }
@@ -498,7 +502,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (body._actor) return;
     body._physics = this;
-    body._actor = MakeActor(body.Owner(), &body, false);
+    body._actor = MakeActor(*_engine, body.Owner(), &body, false);
     PhysicsActor& actor = *body._actor;
     ApplyBodySettings(actor, _engine->world.getGravity());
     actor.body->setLinearVelocity(ToBullet(body._velocity));

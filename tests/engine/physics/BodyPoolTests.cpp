@@ -1,0 +1,139 @@
+// The body pool keeps the simulation's Bullet bodies side by side, so that Bullet's passes
+// over every body each step walk memory in order: bodies made in a row sit one slot apart,
+// slots given back are used again first, an emptied pool starts over from its first slot,
+// and none of it allocates once the pool has grown.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "support/AllocationCounter.h"
+#include "engine/physics/BodyPool.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace physics_test {
+namespace {
+
+using engine::detail::BodyPool;
+
+// One slot: a body's size rounded up to Bullet's 16-byte alignment.
+constexpr std::ptrdiff_t SlotBytes = static_cast<std::ptrdiff_t>((sizeof(btRigidBody) + 15) / 16 * 16);
+
+std::ptrdiff_t BytesBetween(const btRigidBody* a, const btRigidBody* b) {
+    return reinterpret_cast<const std::byte*>(b) - reinterpret_cast<const std::byte*>(a);
+}
+
+class BodyPoolTest : public ::testing::Test {
+protected:
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    BodyPool pool;
+
+    BodyPool::Handle Make(float x = 0.0f) {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &box);
+        info.m_startWorldTransform.setOrigin(btVector3(x, 0.0f, 0.0f));
+        return pool.Make(info);
+    }
+};
+
+TEST_F(BodyPoolTest, BodiesMadeInARowSitOneSlotApartAndAreBuiltFromTheirInfo) {
+    std::vector<BodyPool::Handle> bodies;
+    for (int i = 0; i < 5; ++i) bodies.push_back(Make(static_cast<float>(i)));
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        EXPECT_EQ(BytesBetween(bodies[i - 1].get(), bodies[i].get()), SlotBytes) << "body " << i;
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_FLOAT_EQ(bodies[i]->getWorldTransform().getOrigin().x(), static_cast<float>(i));
+        EXPECT_EQ(bodies[i]->getCollisionShape(), &box);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bodies[i].get()) % 16, 0u);
+    }
+    EXPECT_EQ(pool.LiveCount(), 5u);
+}
+
+TEST_F(BodyPoolTest, ASlotGivenBackIsHandedOutAgainBeforeANewOne) {
+    BodyPool::Handle a = Make();
+    BodyPool::Handle b = Make();
+    BodyPool::Handle c = Make();
+    btRigidBody* middle = b.get();
+    b.reset();
+    EXPECT_EQ(pool.LiveCount(), 2u);
+    BodyPool::Handle d = Make();
+    EXPECT_EQ(d.get(), middle);
+    BodyPool::Handle e = Make();
+    EXPECT_EQ(BytesBetween(c.get(), e.get()), SlotBytes);
+}
+
+TEST_F(BodyPoolTest, AnEmptiedPoolStartsOverFromItsFirstSlot) {
+    std::vector<BodyPool::Handle> first;
+    for (int i = 0; i < 4; ++i) first.push_back(Make());
+    const btRigidBody* start = first.front().get();
+    // Given back in an order that would leave the free list reversed.
+    while (!first.empty()) first.erase(first.begin());
+    EXPECT_EQ(pool.LiveCount(), 0u);
+    std::vector<BodyPool::Handle> second;
+    for (int i = 0; i < 4; ++i) second.push_back(Make());
+    EXPECT_EQ(second.front().get(), start);
+    for (std::size_t i = 1; i < second.size(); ++i) EXPECT_EQ(BytesBetween(second[i - 1].get(), second[i].get()), SlotBytes);
+}
+
+TEST_F(BodyPoolTest, GrowsByBlocksAndStopsAllocatingOnceGrown) {
+    const std::size_t count = BodyPool::BlockBodies + 3;
+    std::vector<BodyPool::Handle> bodies;
+    bodies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) bodies.push_back(Make());
+    EXPECT_EQ(pool.Capacity(), 2 * BodyPool::BlockBodies);
+    std::set<const btRigidBody*> distinct;
+    for (const auto& b : bodies) distinct.insert(b.get());
+    EXPECT_EQ(distinct.size(), count);
+
+    // Half given back and made again, then all given back: no allocation on the way.
+    testsupport::AllocationCounter counter;
+    for (std::size_t i = 0; i < count; i += 2) bodies[i].reset();
+    for (std::size_t i = 0; i < count; i += 2) bodies[i] = Make();
+    bodies.clear();
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(pool.LiveCount(), 0u);
+    EXPECT_EQ(pool.Capacity(), 2 * BodyPool::BlockBodies);
+}
+
+// The physics world's static colliders, made in a row, have their bodies in a row; a level
+// loaded after another is laid out from the start again.
+class WorldBodies : public PhysicsFixture {};
+
+TEST_F(WorldBodies, ColliderBodiesOfALevelSitInOrderAndAReloadedLevelReusesTheSlots) {
+    auto build = [this](engine::Scene& level) {
+        std::vector<const btRigidBody*> bodies;
+        for (int i = 0; i < 20; ++i) {
+            engine::SceneObject& o = level.CreateObject("Prop" + std::to_string(i));
+            o.GetTransform().SetPosition({static_cast<float>(i) * 2.0f, 0.0f, 0.0f});
+            auto& box = o.AddComponent<engine::BoxCollider>();
+            bodies.push_back(box.State().actor->body.get());
+        }
+        return bodies;
+    };
+    engine::Scene& first = world.CreateScene("First");
+    world.AwakeScene(first);
+    const std::vector<const btRigidBody*> a = build(first);
+    for (std::size_t i = 1; i < a.size(); ++i) EXPECT_EQ(BytesBetween(a[i - 1], a[i]), SlotBytes) << "prop " << i;
+    world.Step(0.02f);
+    world.UnloadScene(first);
+    EXPECT_EQ(Physics().ColliderCount(), 0);
+    EXPECT_EQ(Physics().Engine().bodyPool.LiveCount(), 0u);
+
+    engine::Scene& second = world.CreateScene("Second");
+    world.AwakeScene(second);
+    const std::vector<const btRigidBody*> b = build(second);
+    EXPECT_EQ(b, a);
+    // And the reloaded level is the one the simulation and queries see.
+    const auto hit = Physics().Raycast(Along({6.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}));
+    world.Step(0.02f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->Owner().Name(), "Prop3");
+    EXPECT_EQ(hit->collider->Owner().GetScene(), &second);
+}
+
+}  // namespace
+}  // namespace physics_test
