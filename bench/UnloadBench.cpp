@@ -3,10 +3,17 @@
 // sixteen. Objects stand in groups of ten (a root and nine children), each with a box collider
 // and a mesh renderer, as a level's props do. Building each scene is timed too, for the same
 // ratio on the way in; allocations are counted per unload.
+//
+// The same for destroying 5,000 against 20,000 siblings in one frame, once as the children of
+// one parent and once as roots of a scene (shots, effects and fragments all come and go as
+// roots): with a tenth of the siblings kept, between the destroyed ones, so that the rest
+// must keep their order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/AllocationCounter.h"
 #include "engine/core/World.h"
@@ -74,5 +81,88 @@ void BM_UnloadScene5000Versus20000(benchmark::State& state) {
     state.counters["unload5k_allocs_per_object"] = static_cast<double>(smallAllocations) / (iterations * 5000.0);
 }
 BENCHMARK(BM_UnloadScene5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct Destroyed {
+    double seconds = 0.0;
+    std::uint64_t allocations = 0;
+    bool orderKept = false;
+};
+
+// `count` siblings with a collider and a renderer each, and one kept after every ten of them;
+// the frame that destroys every one of the `count`, in the order they were made, is timed.
+Destroyed DestroySiblings(int count, bool asRoots) {
+    engine::World world;
+    engine::Scene& scene = world.CreateScene("Level");
+    world.AwakeScene(scene);
+    engine::SceneObject& parent = scene.CreateObject("Parent");
+    std::vector<engine::SceneObject*> doomed;
+    doomed.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Item " + std::to_string(i);
+        engine::SceneObject& o = asRoots ? scene.CreateObject(name) : parent.CreateChild(name);
+        o.GetTransform().SetPosition({static_cast<float>(i % 100) * 2.0f, 0.0f, static_cast<float>(i / 100) * 2.0f});
+        o.AddComponent<engine::BoxCollider>();
+        o.AddComponent<engine::MeshRenderer>();
+        doomed.push_back(&o);
+        if (i % 10 == 9) {
+            const std::string kept = "Kept " + std::to_string(i / 10);
+            if (asRoots) {
+                scene.CreateObject(kept);
+            } else {
+                parent.CreateChild(kept);
+            }
+        }
+    }
+    // The level stands for a few frames first, as a level's props have when they go.
+    world.StepFrames(3, engine::Clock::FixedDeltaTime);
+    Destroyed result;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        testsupport::AllocationCounter scope;
+        for (engine::SceneObject* o : doomed) world.Destroy(*o);
+        world.Step(engine::Clock::FixedDeltaTime);
+        result.allocations = scope.Count();
+    }
+    const auto& left = asRoots ? scene.RootObjects() : parent.Children();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // What is left: the kept ones in the order they were made (and the parent, among the roots).
+    std::vector<std::string> expected;
+    if (asRoots) expected.push_back("Parent");
+    for (int k = 0; k < count / 10; ++k) expected.push_back("Kept " + std::to_string(k));
+    result.orderKept = left.size() == expected.size() &&
+                       std::equal(left.begin(), left.end(), expected.begin(),
+                                  [](const auto& o, const std::string& name) { return o->Name() == name; });
+    return result;
+}
+
+void BM_DestroySiblings5000Versus20000(benchmark::State& state) {
+    DestroySiblings(5000, false);  // warm-up
+    double children5k = 0.0, children20k = 0.0, roots5k = 0.0, roots20k = 0.0;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const Destroyed a = DestroySiblings(5000, false);
+        const Destroyed b = DestroySiblings(20000, false);
+        const Destroyed c = DestroySiblings(5000, true);
+        const Destroyed d = DestroySiblings(20000, true);
+        if (!a.orderKept || !b.orderKept || !c.orderKept || !d.orderKept) {
+            state.SkipWithError("the siblings left are not the kept ones in their order");
+            return;
+        }
+        children5k += a.seconds;
+        children20k += b.seconds;
+        roots5k += c.seconds;
+        roots20k += d.seconds;
+        allocations += b.allocations + d.allocations;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["children5k_ms"] = children5k * 1e3 / iterations;
+    state.counters["children20k_ms"] = children20k * 1e3 / iterations;
+    state.counters["children_ratio"] = children20k / children5k;
+    state.counters["roots5k_ms"] = roots5k * 1e3 / iterations;
+    state.counters["roots20k_ms"] = roots20k * 1e3 / iterations;
+    state.counters["roots_ratio"] = roots20k / roots5k;
+    state.counters["destroy20k_allocs_per_object"] = static_cast<double>(allocations) / (iterations * 40000.0);
+}
+BENCHMARK(BM_DestroySiblings5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
