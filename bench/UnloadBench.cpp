@@ -8,6 +8,9 @@
 // one parent and once as roots of a scene (shots, effects and fragments all come and go as
 // roots): with a tenth of the siblings kept, between the destroyed ones, so that the rest
 // must keep their order.
+//
+// Each case runs several times, the sizes taking turns, and each figure is the median of its
+// runs: a run that another process on the machine slowed down moves neither side's figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +24,12 @@
 #include "engine/render/MeshRenderer.h"
 
 namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
 struct Timed {
     double buildSeconds = 0.0;
@@ -58,29 +67,29 @@ Timed BuildAndUnload(int objects) {
 
 void BM_UnloadScene5000Versus20000(benchmark::State& state) {
     BuildAndUnload(5000);  // warm-up
-    double small = 0.0, large = 0.0, smallBuild = 0.0, largeBuild = 0.0;
+    std::vector<double> small, large, smallBuild, largeBuild;
     std::uint64_t smallAllocations = 0, largeAllocations = 0;
     for (auto _ : state) {
         const Timed a = BuildAndUnload(5000);
         const Timed b = BuildAndUnload(20000);
-        small += a.unloadSeconds;
-        large += b.unloadSeconds;
-        smallBuild += a.buildSeconds;
-        largeBuild += b.buildSeconds;
+        small.push_back(a.unloadSeconds);
+        large.push_back(b.unloadSeconds);
+        smallBuild.push_back(a.buildSeconds);
+        largeBuild.push_back(b.buildSeconds);
         smallAllocations += a.unloadAllocations;
         largeAllocations += b.unloadAllocations;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["unload5k_ms"] = small * 1e3 / iterations;
-    state.counters["unload20k_ms"] = large * 1e3 / iterations;
-    state.counters["unload_ratio"] = large / small;
-    state.counters["build5k_ms"] = smallBuild * 1e3 / iterations;
-    state.counters["build20k_ms"] = largeBuild * 1e3 / iterations;
-    state.counters["build_ratio"] = largeBuild / smallBuild;
+    state.counters["unload5k_ms"] = Median(small) * 1e3;
+    state.counters["unload20k_ms"] = Median(large) * 1e3;
+    state.counters["unload_ratio"] = Median(large) / Median(small);
+    state.counters["build5k_ms"] = Median(smallBuild) * 1e3;
+    state.counters["build20k_ms"] = Median(largeBuild) * 1e3;
+    state.counters["build_ratio"] = Median(largeBuild) / Median(smallBuild);
     state.counters["unload20k_allocs_per_object"] = static_cast<double>(largeAllocations) / (iterations * 20000.0);
     state.counters["unload5k_allocs_per_object"] = static_cast<double>(smallAllocations) / (iterations * 5000.0);
 }
-BENCHMARK(BM_UnloadScene5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnloadScene5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 struct Destroyed {
     double seconds = 0.0;
@@ -137,7 +146,7 @@ Destroyed DestroySiblings(int count, bool asRoots) {
 
 void BM_DestroySiblings5000Versus20000(benchmark::State& state) {
     DestroySiblings(5000, false);  // warm-up
-    double children5k = 0.0, children20k = 0.0, roots5k = 0.0, roots20k = 0.0;
+    std::vector<double> children5k, children20k, roots5k, roots20k;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         const Destroyed a = DestroySiblings(5000, false);
@@ -148,21 +157,21 @@ void BM_DestroySiblings5000Versus20000(benchmark::State& state) {
             state.SkipWithError("the siblings left are not the kept ones in their order");
             return;
         }
-        children5k += a.seconds;
-        children20k += b.seconds;
-        roots5k += c.seconds;
-        roots20k += d.seconds;
+        children5k.push_back(a.seconds);
+        children20k.push_back(b.seconds);
+        roots5k.push_back(c.seconds);
+        roots20k.push_back(d.seconds);
         allocations += b.allocations + d.allocations;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["children5k_ms"] = children5k * 1e3 / iterations;
-    state.counters["children20k_ms"] = children20k * 1e3 / iterations;
-    state.counters["children_ratio"] = children20k / children5k;
-    state.counters["roots5k_ms"] = roots5k * 1e3 / iterations;
-    state.counters["roots20k_ms"] = roots20k * 1e3 / iterations;
-    state.counters["roots_ratio"] = roots20k / roots5k;
+    state.counters["children5k_ms"] = Median(children5k) * 1e3;
+    state.counters["children20k_ms"] = Median(children20k) * 1e3;
+    state.counters["children_ratio"] = Median(children20k) / Median(children5k);
+    state.counters["roots5k_ms"] = Median(roots5k) * 1e3;
+    state.counters["roots20k_ms"] = Median(roots20k) * 1e3;
+    state.counters["roots_ratio"] = Median(roots20k) / Median(roots5k);
     state.counters["destroy20k_allocs_per_object"] = static_cast<double>(allocations) / (iterations * 40000.0);
 }
-BENCHMARK(BM_DestroySiblings5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DestroySiblings5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

@@ -144,7 +144,12 @@ struct PhysicsEngine {
     std::vector<PhysicsActor*> toSettle;   ///< bodies that have slept long enough, this step
     std::vector<PhysicsActor*> toWake;     ///< settled bodies touched, pushed or moved, this step
     int settledCount = 0;
+    int balancedFixedLeaves = 0;  ///< leaves of the broadphase's tree of resting proxies at its last rebuild
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
+
+    /// Rebuilds the broadphase's tree of resting proxies once it has grown by a quarter since its
+    /// last rebuild (see PhysicsWorld.cpp).
+    void BalanceBroadphase();
 
     /// The collision world, for tools that query Bullet directly (benchmarks).
     btCollisionWorld& CollisionWorld() { return world; }

@@ -58,6 +58,20 @@ PhysicsEngine::~PhysicsEngine() {
     }
 }
 
+// Bullet files a proxy that has not moved for two steps (every static collider) in its tree of
+// resting proxies, one insertion at a time, each going down the side nearest to it. A level's
+// thousands of props arrive in rows, and so grow that tree into long chains: every later
+// insertion, removal and query walks them, and destroying a level's worth of props in one frame
+// costs time growing with the square of their number. Bullet mends the tree by a percent of
+// its leaves per step; rebuilding it top-down (N log N) once it has grown by a quarter keeps
+// it balanced at a cost that, spread over the proxies that made it grow, is a few tree steps each.
+void PhysicsEngine::BalanceBroadphase() {
+    btDbvt& fixed = broadphase.m_sets[1];
+    if (fixed.m_leaves < 256 || fixed.m_leaves < balancedFixedLeaves + balancedFixedLeaves / 4) return;
+    fixed.optimizeTopDown();
+    balancedFixedLeaves = fixed.m_leaves;
+}
+
 }  // namespace detail
 
 using detail::ColliderState;
@@ -683,6 +697,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
 
     ConnectPendingJoints();
     e.world.stepSimulation(deltaSeconds, 0);
+    e.BalanceBroadphase();
     SweepFastBodies(e);
     ++_stepCount;
 

@@ -137,3 +137,61 @@ TEST_F(WorldBodies, ColliderBodiesOfALevelSitInOrderAndAReloadedLevelReusesTheSl
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Bullet files resting proxies in its tree one at a time; props arriving in rows would grow it
+// into long chains that every later insertion, removal and query walks. Once the tree has grown
+// by a quarter it is rebuilt: it stays shallow, and queries still find every collider there is.
+class Broadphase : public PhysicsFixture {};
+
+TEST_F(Broadphase, PropsArrivingInRowsLeaveAShallowTreeThatQueriesStillSeeWhole) {
+    constexpr int Rows = 40;
+    constexpr int PerRow = 50;
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < Rows * PerRow; ++i) {
+        props.push_back(&Box("Prop" + std::to_string(i),
+                             {static_cast<float>(i % PerRow) * 2.0f, 0.0f, static_cast<float>(i / PerRow) * 2.0f}));
+    }
+    world.StepFrames(3, 0.02f);
+    const btDbvt& fixed = Physics().Engine().broadphase.m_sets[1];
+    ASSERT_EQ(fixed.m_leaves, Rows * PerRow);
+    // log2(2000) is 11: a balanced tree is about that deep, a chained one hundreds of levels.
+    EXPECT_LE(btDbvt::maxdepth(fixed.m_root), 24);
+
+    // Every prop is where a ray straight down finds it; half of them destroyed, the rest still are.
+    auto down = [this](int i) {
+        return Physics().Raycast(
+            Along({static_cast<float>(i % PerRow) * 2.0f, 5.0f, static_cast<float>(i / PerRow) * 2.0f}, {0, -1, 0}),
+            10.0f);
+    };
+    for (int i = 0; i < Rows * PerRow; i += 7) {
+        const auto hit = down(i);
+        ASSERT_TRUE(hit.has_value()) << i;
+        EXPECT_EQ(hit->collider, props[static_cast<std::size_t>(i)]) << i;
+    }
+    for (int i = 0; i < Rows * PerRow; i += 2) world.Destroy(props[static_cast<std::size_t>(i)]->Owner());
+    world.StepFrames(2, 0.02f);
+    EXPECT_EQ(Physics().ColliderCount(), Rows * PerRow / 2);
+    for (int i = 0; i < Rows * PerRow; i += 3) {
+        const auto hit = down(i);
+        if (i % 2 == 0) {
+            EXPECT_FALSE(hit.has_value()) << i;
+        } else {
+            ASSERT_TRUE(hit.has_value()) << i;
+            EXPECT_EQ(hit->collider->Owner().Name(), "Prop" + std::to_string(i));
+        }
+    }
+    // Between Prop51 (2, 0, 2) and Prop101 (2, 0, 4), both kept: 0.5 from each box.
+    engine::Collider* found[8] = {};
+    ASSERT_EQ(Physics().OverlapSphereNonAlloc({2.0f, 0.0f, 3.0f}, 0.9f, found, 8), 2);
+    std::set<std::string> names{found[0]->Owner().Name(), found[1]->Owner().Name()};
+    EXPECT_EQ(names, (std::set<std::string>{"Prop51", "Prop101"}));
+    // Beside Prop52 (4, 0, 2), destroyed, and Prop51, kept: only the kept one.
+    ASSERT_EQ(Physics().OverlapSphereNonAlloc({3.0f, 0.0f, 2.0f}, 0.9f, found, 8), 1);
+    EXPECT_EQ(found[0]->Owner().Name(), "Prop51");
+}
+
+}  // namespace
+}  // namespace physics_test
