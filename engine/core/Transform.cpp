@@ -118,8 +118,13 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     }
 }
 
-Transform::~Transform() {
-    if (_queued && _changed != nullptr) std::erase(*_changed, this);
+Transform::~Transform() { LeaveChangeList(); }
+
+void Transform::LeaveChangeList() {
+    // By the slot it was appended at: thousands of moved objects leaving before the list is
+    // read cost a step each, not a search each. The list's owner skips the hole.
+    if (!_queued || _changed == nullptr) return;
+    if (_changedSlot < _changed->size() && (*_changed)[_changedSlot] == this) (*_changed)[_changedSlot] = nullptr;
 }
 
 void Transform::Watch(std::vector<Transform*>& changed) {
@@ -130,10 +135,7 @@ void Transform::Watch(std::vector<Transform*>& changed) {
 
 void Transform::Unwatch() {
     if (_watchCount == 0 || --_watchCount > 0) return;
-    if (_queued && _changed != nullptr) {
-        auto it = std::find(_changed->begin(), _changed->end(), this);
-        if (it != _changed->end()) *it = nullptr;  // the list's owner skips the hole
-    }
+    LeaveChangeList();
     _queued = false;
     _changed = nullptr;
 }
@@ -145,6 +147,7 @@ void Transform::Invalidate() {
     _worldStale = true;
     if (_watchCount > 0 && !_queued) {
         _queued = true;
+        _changedSlot = _changed->size();
         _changed->push_back(this);
     }
     for (const auto& child : _owner._children.Items()) child->_transform.Invalidate();
