@@ -58,6 +58,7 @@ struct PhysicsActor {
     bool queryOnly = false;                     ///< solid to queries, collides with nothing
     bool kinematic = false;                     ///< as added to the world (decides its filter)
     bool settled = false;                       ///< a body long asleep, standing in the world as a static one
+    bool watched = false;                       ///< owner's moves reach PhysicsEngine::changed (bodiless or settled)
     float asleepSeconds = 0.0f;                 ///< how long the body has slept
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
     int bodyIndex = -1;                         ///< index in PhysicsEngine::bodies, -1 when out or bodiless
@@ -127,9 +128,9 @@ struct PhysicsEngine {
     btDiscreteDynamicsWorld world;
 
     std::vector<PhysicsActor*> actors;  ///< every actor in the world
-    std::vector<PhysicsActor*> bodies;  ///< the actors of a Rigidbody, visited every step
-    /// Owners of bodiless actors moved since the last step (holes are nullptr); everything
-    /// else without a body stands still and costs nothing per step.
+    std::vector<PhysicsActor*> bodies;  ///< the actors of a Rigidbody not settled, visited every step
+    /// Owners of bodiless and settled actors moved since the last step (holes are nullptr);
+    /// the rest of them stand still and cost nothing per step.
     std::vector<Transform*> changed;
     std::vector<Joint*> joints;         ///< every enabled joint, connected or waiting
     int colliderCount = 0;

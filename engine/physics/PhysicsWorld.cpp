@@ -375,12 +375,14 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     engine.world.addRigidBody(actor.body.get(), group, mask);
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
-    if (actor.rigidbody != nullptr) {
+    if (actor.rigidbody != nullptr && !actor.settled) {
         actor.bodyIndex = static_cast<int>(engine.bodies.size());
         engine.bodies.push_back(&actor);
     } else {
-        // Placed when made; from now on only a change to the owner's placement is synced.
+        // Placed already; from now on only a change to the owner's placement is synced (a
+        // settled body, standing as a static one, like a static collider).
         actor.owner->GetTransform().Watch(engine.changed);
+        actor.watched = true;
     }
 }
 
@@ -398,8 +400,10 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         engine.bodies[slot]->bodyIndex = actor.bodyIndex;
         engine.bodies.pop_back();
         actor.bodyIndex = -1;
-    } else if (actor.rigidbody == nullptr) {
+    }
+    if (actor.watched) {
         actor.owner->GetTransform().Unwatch();
+        actor.watched = false;
     }
 }
 
@@ -411,6 +415,7 @@ void Settle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     btRigidBody& body = *actor.body;
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
+    actor.velocityBeforeStep.setZero();  // no longer refreshed each step: it stands still
     body.setMassProps(0.0f, btVector3(0, 0, 0));
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     body.updateInertiaTensor();
@@ -686,10 +691,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
     for (Transform* t : e.changed) {
         if (t == nullptr || !t->TakeChange()) continue;
         for (const auto& component : t->Owner().Components()) {
-            auto* collider = dynamic_cast<Collider*>(component.get());
-            if (collider == nullptr) continue;
-            PhysicsActor* actor = collider->State().ownActor.get();
-            if (actor != nullptr && actor->registryIndex >= 0) SyncToBody(*actor, *t);
+            PhysicsActor* actor = nullptr;
+            if (auto* collider = dynamic_cast<Collider*>(component.get())) {
+                actor = collider->State().ownActor.get();
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
+                actor = rb->Actor();  // a settled body moved by hand wakes (SyncToBody)
+            }
+            if (actor != nullptr && actor->watched && actor->registryIndex >= 0) SyncToBody(*actor, *t);
         }
     }
     e.changed.clear();

@@ -6,6 +6,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/PhysicsInternal.h"
 
 using engine::ForceMode;
 using engine::Vector3;
@@ -376,6 +377,52 @@ TEST_F(Collisions, ABodyAsleepForASecondSettlesAndWakesWhenPushedOrHit) {
     EXPECT_FALSE(ball->IsSleeping());
     world.StepFrames(60, 0.02f);
     EXPECT_GT(rock.Position().y, 0.95f) << "the rock lies on the floor or the ball, not in them";
+}
+
+// A settled body stands in the world as a static one and, like a static collider, is visited
+// by a step only once something moved it: by hand, by MovePosition, or by leaving the body.
+TEST_F(Collisions, ASettledBodyLeavesTheStepsBodyLoopUntilMoved) {
+    ball->SetDrag(3.0f);
+    ball->SetAngularDrag(3.0f);
+    world.StepFrames(300, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+    EXPECT_TRUE(Physics().Engine().bodies.empty()) << "a settled body is not visited each step";
+
+    // Moved by hand: awake after the next step, found where it was put, falling.
+    ball->GetTransform().SetPosition({3, 4, 0});
+    world.Step(0.02f);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    EXPECT_EQ(Physics().Engine().bodies.size(), 1u);
+    auto hit = Physics().Raycast(Along({3, 10, 0}, {0, -1, 0}), 20.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, shell);
+    EXPECT_NEAR(hit->point.y, 4.5f, 0.02f);  // a radius above its centre, 4 mm fallen
+    world.StepFrames(400, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+    EXPECT_NEAR(ball->Position().x, 3.0f, 0.05f);
+    EXPECT_NEAR(ball->Position().y, 1.0f, 0.05f);
+
+    // Moved with MovePosition: awake at once, there after the step.
+    ball->MovePosition({-3, 1, 0});
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    world.Step(0.02f);
+    EXPECT_NEAR(ball->Position().x, -3.0f, 1e-3f);
+    world.StepFrames(400, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+
+    // The body switched off while settled: its collider stays as a static one that follows
+    // the object; the body's own watch is gone with it.
+    ball->SetEnabled(false);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    ball->GetTransform().SetPosition({0, 6, 4});
+    world.Step(0.02f);
+    auto moved = Physics().Raycast(Along({0, 10, 4}, {0, -1, 0}), 20.0f);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->collider, shell);
+    EXPECT_NEAR(moved->point.y, 6.5f, 1e-3f);
+    world.Destroy(ball->Owner());
+    world.StepFrames(2, 0.02f);
+    EXPECT_EQ(Physics().ColliderCount(), 1);  // the floor
 }
 
 }  // namespace
