@@ -58,6 +58,7 @@ struct PhysicsActor {
     bool queryOnly = false;                     ///< solid to queries, collides with nothing
     bool kinematic = false;                     ///< as added to the world (decides its filter)
     bool settled = false;                       ///< a body long asleep, standing in the world as a static one
+    bool addedStatic = false;                   ///< static when added: not in Bullet's list of moving bodies
     bool watched = false;                       ///< owner's moves reach PhysicsEngine::changed (bodiless or settled)
     float asleepSeconds = 0.0f;                 ///< how long the body has slept
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out

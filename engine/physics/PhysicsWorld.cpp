@@ -372,6 +372,7 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         group = btBroadphaseProxy::DefaultFilter;
         mask = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
     }
+    actor.addedStatic = actor.body->isStaticObject();  // what Bullet's addRigidBody goes by
     engine.world.addRigidBody(actor.body.get(), group, mask);
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
@@ -388,7 +389,14 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
 
 void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (actor.registryIndex < 0) return;
-    engine.world.removeRigidBody(actor.body.get());
+    // Bullet's removeRigidBody searches its list of moving bodies from the start, for static
+    // ones too, which were never in it: those leave through the collision world instead, so
+    // that unloading thousands of props costs nothing per moving body in the world.
+    if (actor.addedStatic) {
+        engine.world.btCollisionWorld::removeCollisionObject(actor.body.get());
+    } else {
+        engine.world.removeRigidBody(actor.body.get());
+    }
     const auto index = static_cast<std::size_t>(actor.registryIndex);
     engine.actors[index] = engine.actors.back();
     engine.actors[index]->registryIndex = actor.registryIndex;

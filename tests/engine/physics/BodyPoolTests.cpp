@@ -195,3 +195,52 @@ TEST_F(Broadphase, PropsArrivingInRowsLeaveAShallowTreeThatQueriesStillSeeWhole)
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Static colliders and settled bodies leave Bullet's world without its search of the moving
+// bodies' list; the list must still hold exactly the moving bodies, whatever left and how.
+class BulletLists : public PhysicsFixture {};
+
+TEST_F(BulletLists, TheMovingBodiesListHoldsTheMovingBodiesAfterStaticOnesAndSettledOnesLeave) {
+    const auto moving = [this] { return Physics().Engine().world.getNonStaticRigidBodies().size(); };
+    Box("Floor", {0, 0, 0}, {40, 1, 40});
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < 20; ++i) props.push_back(&Box("Prop" + std::to_string(i), {static_cast<float>(i) * 2.0f - 19.0f, 1, 10}));
+    std::vector<engine::Rigidbody*> balls;
+    for (int i = 0; i < 4; ++i) balls.push_back(&Ball("Ball" + std::to_string(i), {static_cast<float>(i) * 3.0f, 3, 0}, 1.0f, true));
+    auto& lift = Ball("Lift", {0, 5, -6});
+    lift.SetIsKinematic(true);
+    EXPECT_EQ(moving(), 5);  // four balls and the kinematic lift
+    EXPECT_EQ(Physics().Engine().world.getNumCollisionObjects(), 26);
+
+    for (int i = 0; i < 20; i += 2) world.Destroy(props[static_cast<std::size_t>(i)]->Owner());
+    world.Destroy(balls[3]->Owner());
+    world.Step(0.02f);
+    EXPECT_EQ(moving(), 4);
+    EXPECT_EQ(Physics().Engine().world.getNumCollisionObjects(), 15);
+
+    // The balls land and settle: out of the list while they stand as static ones.
+    balls.pop_back();  // destroyed
+    for (engine::Rigidbody* ball : balls) {
+        ball->SetDrag(3.0f);
+        ball->SetAngularDrag(3.0f);
+    }
+    world.StepFrames(300, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 3);
+    EXPECT_EQ(moving(), 1);  // the lift
+    // One settled ball switched off, one woken; the rest of the world as it was.
+    balls[0]->SetEnabled(false);
+    balls[1]->WakeUp();
+    EXPECT_EQ(moving(), 2);
+    for (int i = 1; i < 20; i += 2) props[static_cast<std::size_t>(i)]->SetEnabled(false);
+    // The floor, the switched-off ball's sphere (now a static collider), two balls and the lift.
+    EXPECT_EQ(Physics().Engine().world.getNumCollisionObjects(), 5);
+    world.StepFrames(5, 0.02f);
+    EXPECT_NEAR(balls[1]->Position().y, 1.0f, 0.05f) << "still resting on the floor";
+    EXPECT_EQ(moving(), 2);
+}
+
+}  // namespace
+}  // namespace physics_test
