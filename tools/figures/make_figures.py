@@ -4,25 +4,39 @@ civilian templates (bones of primitive shapes, body-part colliders, muzzle, heal
 two ragdolls with minced parts), the enemy bullet, the player's body and its three rifle models,
 their materials, animator controllers and clips. Run from the repository root:
 
-    python3 tools/figures/make_figures.py
+    python3 tools/figures/make_figures.py [--check]
 
-The output is deterministic; the files it writes are committed under content/.
+The output is deterministic; the files it writes are committed under content/. --check writes
+nothing and lists the committed files that differ from what the script would write.
 """
 import json
 import math
 import os
+import sys
 
 import rifle_models
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
+# With --check nothing is written: the files that differ from what would be written are listed.
+CHECK = {"on": False, "stale": []}
+
+
 def write(path, data):
     full = os.path.join(ROOT, path)
+    text = json.dumps(data, indent=2) + "\n"
+    if CHECK["on"]:
+        try:
+            with open(full) as f:
+                if f.read() != text:
+                    CHECK["stale"].append(path)
+        except OSError:
+            CHECK["stale"].append(path)
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump(data, f, indent=2)
-        f.write("\n")
+        f.write(text)
 
 
 def r(v):
@@ -550,6 +564,9 @@ HOLD_TURN = (1.0, 0.0, -14.0)      # the rifle's own turn off the view direction
 # A rifleman's stance: the left shoulder ahead of the right one, towards the fore-end.
 PLAYER_SHOULDERS = {"R": (0.2, 1.86, -0.02), "L": (-0.12, 1.55, 0.22)}
 UPPER, LOWER = 0.3, 0.32            # shoulder to elbow, elbow to the middle of the glove
+# Where each glove holds the rifle, in the rifle's frame: the right hand on the pistol grip, the
+# left under the fore-end.
+HAND_HOLDS = {"R": (0.0, -0.1, -0.07), "L": (-0.005, -0.075, 0.28)}
 
 
 def _rx(a):
@@ -614,8 +631,7 @@ def hold():
         return [position[i] + p[i] for i in range(3)]
 
     out = {"mount": (r(position), r(rotation))}
-    # The right hand on the pistol grip, the left under the fore-end.
-    for side, local in (("R", (0.0, -0.1, -0.07)), ("L", (-0.005, -0.075, 0.28))):
+    for side, local in sorted(HAND_HOLDS.items(), reverse=True):
         shoulder = list(PLAYER_SHOULDERS[side])
         turn, elbow = reach(shoulder, on_rifle(local))
         out["Arm" + side] = (shoulder, turn, elbow)
@@ -673,7 +689,8 @@ def write_health_bar():
                                          "raycastTarget": False}}]}]}})
 
 
-if __name__ == "__main__":
+def main(argv):
+    CHECK["on"] = "--check" in argv
     write_materials()
     write("templates/agents/enemy.json", agent(Kind(True)))
     write("templates/agents/civilian.json", agent(Kind(False)))
@@ -682,3 +699,11 @@ if __name__ == "__main__":
     write_clips()
     write_controllers()
     write_player()
+    if CHECK["stale"]:
+        print("out of date:", ", ".join(CHECK["stale"]), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -82,8 +82,28 @@ def _inside(p, a, b, c):
     return side(a, b, p) > 0 and side(b, c, p) > 0 and side(c, a, p) > 0
 
 
+def _crosses(a, b, c, d):
+    """True when segments ab and cd cross at a point inside both."""
+    def turn(u, v, w):
+        return (v[0] - u[0]) * (w[1] - u[1]) - (v[1] - u[1]) * (w[0] - u[0])
+    return turn(a, b, c) * turn(a, b, d) < 0 and turn(c, d, a) * turn(c, d, b) < 0
+
+
+def check_simple(poly):
+    """Raises ValueError when the outline crosses itself."""
+    n = len(poly)
+    edges = [(poly[i], poly[(i + 1) % n]) for i in range(n)]
+    for i in range(n):
+        for j in range(i + 2, n):
+            if i == 0 and j == n - 1:
+                continue  # the closing edge meets the first one at their shared corner
+            if _crosses(*edges[i], *edges[j]):
+                raise ValueError("profile crosses itself between edges %d and %d" % (i, j))
+
+
 def triangulate(poly):
     """Ear clipping of a simple polygon given counter-clockwise; returns index triples."""
+    check_simple(poly)
     idx = list(range(len(poly)))
     out = []
     guard = 0
