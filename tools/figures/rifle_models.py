@@ -17,7 +17,7 @@ MATERIALS = {
     "rifle_blued": "#2A313B",
     "rifle_rubber": "#141414",
     # The Marksman: a black polymer chassis, grey details.
-    "rifle_polymer": "#222427",
+    "rifle_polymer": "#2A2D31",
     "rifle_polymer_grey": "#474B51",
     # The Longshot: desert tan with a dark heavy barrel.
     "rifle_tan": "#B49A6A",
@@ -223,6 +223,15 @@ def bolt(mat, knob_mat, shroud_mat, z, receiver_half_width, knob_radius=0.013):
     ]
 
 
+def leg(name, mat, top, length, pitch, roll):
+    """A bipod leg hanging from `top`, swung forward by -pitch and out by roll degrees."""
+    a, c = math.radians(pitch), math.radians(roll)
+    # Where the leg's own -y points once turned (z first, then x).
+    d = (math.sin(c), -math.cos(c) * math.cos(a), -math.cos(c) * math.sin(a))
+    centre = [top[i] + d[i] * length / 2 for i in range(3)]
+    return box(name, mat, centre, (0.011, length, 0.011), rotation=(pitch, 0, roll))
+
+
 def trigger(mat, guard_mat, front=0.06, back=-0.02):
     mid = (front + back) / 2
     return [
@@ -263,7 +272,7 @@ def ranger(meshes):
 
 def marksman(meshes):
     """SniperRifle_2: a black polymer chassis rifle with a vertical grip, an adjustable cheek
-    rest, a free-floating tube fore-end, a box magazine and a suppressor."""
+    rest, a railed fore-end with an open bipod, a box magazine and a suppressor."""
     butt = [(-0.58, 0.024), (-0.20, 0.010), (-0.14, -0.004), (-0.10, -0.004), (-0.10, -0.040),
             (-0.17, -0.052), (-0.40, -0.060), (-0.58, -0.140)]
     chassis = [(-0.10, -0.004), (0.36, -0.004), (0.36, -0.05), (0.10, -0.05), (0.06, -0.040),
@@ -290,9 +299,13 @@ def marksman(meshes):
         box("MagazineWell", "rifle_polymer", (0, -0.052, 0.09), (0.04, 0.02, 0.085)),
         box("HandguardRail", "rifle_black", (0, 0.008, 0.24), (0.02, 0.01, 0.24)),
     ]
+    # A bipod standing open under the fore-end.
+    parts.append(box("BipodMount", "rifle_black", (0, -0.058, 0.33), (0.03, 0.018, 0.035)))
+    for side, roll in (("L", -16.0), ("R", 16.0)):
+        parts.append(leg("Bipod" + side, "rifle_black", (math.copysign(0.012, roll), -0.062, 0.33), 0.2, -12.0, roll))
     parts += trigger("rifle_steel", "rifle_polymer", front=0.055, back=-0.025)
     parts += bolt("rifle_steel", "rifle_black", "rifle_polymer_grey", -0.045, 0.021, knob_radius=0.015)
-    parts += scope("rifle_black", "rifle_black", -0.13, 0.23, 0.016, 0.026, 0.058, "rifle_black")
+    parts += scope("rifle_black", "rifle_polymer_grey", -0.13, 0.23, 0.016, 0.026, 0.058, "rifle_black")
     return parts
 
 

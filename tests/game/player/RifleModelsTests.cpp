@@ -32,7 +32,7 @@ struct RifleCase {
 const std::vector<RifleCase>& Rifles() {
     static const std::vector<RifleCase> rifles{
         {"configs/rifle_1.json", "rifle_1", {"SlingSwivelFront", "SlingSwivelRear"}},
-        {"configs/rifle_2.json", "rifle_2", {"Suppressor", "CheekRest", "Handguard"}},
+        {"configs/rifle_2.json", "rifle_2", {"Suppressor", "CheekRest", "Handguard", "BipodL", "BipodR"}},
         {"configs/rifle_3.json", "rifle_3", {"MuzzleBrake", "BipodL", "BipodR", "Cheekpiece"}},
     };
     return rifles;
