@@ -39,6 +39,21 @@ def write(path, data):
         f.write(text)
 
 
+def write_bytes(path, data):
+    full = os.path.join(ROOT, path)
+    if CHECK["on"]:
+        try:
+            with open(full, "rb") as f:
+                if f.read() != data:
+                    CHECK["stale"].append(path)
+        except OSError:
+            CHECK["stale"].append(path)
+        return
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
+
+
 def r(v):
     return [round(x, 4) for x in v]
 
@@ -674,7 +689,7 @@ def write_player():
             {"name": "WeaponPlace", "position": place, "rotation": place_rotation},
         ]}})
 
-    rifle_models.write_rifles(write)
+    rifle_models.write_rifles(write, write_bytes)
 
 
 def write_health_bar():

@@ -12,8 +12,8 @@ import math
 
 MATERIALS = {
     # The Ranger: a walnut sporter stock and blued steel.
-    "rifle_walnut": "#6A3F1F",
-    "rifle_walnut_dark": "#4A2A13",
+    "rifle_walnut": "#7C4A24",
+    "rifle_walnut_dark": "#573216",
     "rifle_blued": "#2A313B",
     "rifle_rubber": "#141414",
     # The Marksman: a black polymer chassis, grey details.
@@ -151,16 +151,14 @@ def extrude(name, outline, half_width):
                 b, c = c, b
             triangles.extend((base + a, base + b, base + c))
 
-    zs = [p[0] for p in poly]
-    ys = [p[1] for p in poly]
-    z0, z1, y0, y1 = min(zs), max(zs), min(ys), max(ys)
-
-    def uv(p):
-        return ((p[0] - z0) / (z1 - z0), (p[1] - y0) / (y1 - y0))
+    # Texture coordinates in world units over UV_TILE, u along the rifle, so a grain texture
+    # runs lengthwise on every face and keeps its scale.
+    def uv(x, y, z):
+        return (z / UV_TILE, (y + x) / UV_TILE)
 
     tris = triangulate(poly)
     for x in (-half_width, half_width):
-        face([((x, p[1], p[0]), uv(p)) for p in poly], (1.0 if x > 0 else -1.0, 0.0, 0.0), tris)
+        face([((x, p[1], p[0]), uv(x, p[1], p[0])) for p in poly], (1.0 if x > 0 else -1.0, 0.0, 0.0), tris)
     for a, b in zip(poly, poly[1:] + poly[:1]):
         dz, dy = b[0] - a[0], b[1] - a[1]
         length = math.hypot(dz, dy)
@@ -168,11 +166,64 @@ def extrude(name, outline, half_width):
             continue
         # The outline runs counter-clockwise in (z, y), so its outside is to the right of each edge.
         n = (0.0, -dz / length, dy / length)
-        corners = [((-half_width, a[1], a[0]), (0, 0)), ((half_width, a[1], a[0]), (1, 0)),
-                   ((half_width, b[1], b[0]), (1, 1)), ((-half_width, b[1], b[0]), (0, 1))]
+        corners = [((x, p[1], p[0]), uv(x, p[1], p[0]))
+                   for x, p in ((-half_width, a), (half_width, a), (half_width, b), (-half_width, b))]
         face(corners, n, [(0, 1, 2), (0, 2, 3)])
     return {"mesh": name, "positions": [round(v, 5) for v in positions], "normals": [round(v, 5) for v in normals],
             "uvs": [round(v, 4) for v in uvs], "triangles": triangles}
+
+
+# --- Wood grain ---------------------------------------------------------------------------------
+
+UV_TILE = 0.3  # world units one repeat of a stock's texture covers
+GRAIN_SIZE = 128
+
+
+def _hash(i, j):
+    """A repeatable pseudo-random number in [0, 1) for a lattice point (wrapping at the tile)."""
+    i, j = i % 16, j % 16
+    h = (i * 374761393 + j * 668265263) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65536.0
+
+
+def _noise(u, v):
+    """Smooth value noise on a 16 x 16 lattice that tiles over [0, 1)."""
+    x, y = u * 16, v * 16
+    i, j = int(math.floor(x)), int(math.floor(y))
+    fx, fy = x - i, y - j
+    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+    top = _hash(i, j) * (1 - sx) + _hash(i + 1, j) * sx
+    bottom = _hash(i, j + 1) * (1 - sx) + _hash(i + 1, j + 1) * sx
+    return top * (1 - sy) + bottom * sy
+
+
+def grain_png():
+    """A tiling, near-white wood grain (the material's colour tints it): streaks along u that
+    wander across v, with darker late-wood lines."""
+    import struct
+    import zlib
+    rows = bytearray()
+    for y in range(GRAIN_SIZE):
+        rows.append(0)
+        v = y / GRAIN_SIZE
+        for x in range(GRAIN_SIZE):
+            u = x / GRAIN_SIZE
+            wander = 0.018 * math.sin(2 * math.pi * u) + 0.03 * _noise(u, v)
+            rings = 0.5 + 0.5 * math.sin(2 * math.pi * 9 * (v + wander))
+            late = rings ** 5
+            # Fine pores: noise stretched along the grain.
+            pores = _noise(u, v * 6 % 1.0)
+            shade = 0.95 - 0.17 * late - 0.1 * pores
+            value = max(0, min(255, int(round(255 * shade))))
+            rows += bytes((value, value, value))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", GRAIN_SIZE, GRAIN_SIZE, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+            chunk(b"IEND", b""))
 
 
 # --- Shared assemblies ----------------------------------------------------------------------------
@@ -351,10 +402,19 @@ def longshot(meshes):
 RIFLES = (("rifle_1", ranger), ("rifle_2", marksman), ("rifle_3", longshot))
 
 
-def write_rifles(write):
-    """Writes the rifle materials, the profile meshes and the three templates."""
+# Materials drawn with a texture as well as their colour.
+TEXTURED = {"rifle_walnut": "templates/player/materials/wood_grain.png",
+            "rifle_walnut_dark": "templates/player/materials/wood_grain.png"}
+
+
+def write_rifles(write, write_bytes):
+    """Writes the rifle materials and their texture, the profile meshes and the three templates."""
+    write_bytes("templates/player/materials/wood_grain.png", grain_png())
     for name, colour in MATERIALS.items():
-        write("templates/player/materials/%s.json" % name, {"asset": "Material", "fields": {"color": colour}})
+        fields = {"color": colour}
+        if name in TEXTURED:
+            fields["texture"] = TEXTURED[name]
+        write("templates/player/materials/%s.json" % name, {"asset": "Material", "fields": fields})
     for name, build in RIFLES:
         meshes = {}
         parts = build(meshes)

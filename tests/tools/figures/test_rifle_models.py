@@ -111,6 +111,41 @@ class Rifles(unittest.TestCase):
                 self.assertAlmostEqual(signed_volume(mesh, (1, 2, 3)), volume, places=7, msg=mesh_name)
 
 
+class Grain(unittest.TestCase):
+    def pixels(self):
+        import struct
+        import zlib
+        data = rifle_models.grain_png()
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = struct.unpack(">II", data[16:24])
+        idat = data.index(b"IDAT")
+        size = struct.unpack(">I", data[idat - 4:idat])[0]
+        raw = zlib.decompress(data[idat + 4:idat + 4 + size])
+        stride = 1 + 3 * width
+        return width, height, [[raw[y * stride + 1 + 3 * x] for x in range(width)] for y in range(height)]
+
+    def test_the_grain_tiles_without_a_seam(self):
+        w, h, px = self.pixels()
+
+        def step(get):
+            return sum(abs(a - b) for a, b in get) / h
+
+        # Stepping across the wrap-around changes the picture no more than a step inside it.
+        inside_u = max(step((px[y][x], px[y][x + 1]) for y in range(h)) for x in range(w - 1))
+        across_u = step((px[y][w - 1], px[y][0]) for y in range(h))
+        self.assertLessEqual(across_u, inside_u * 1.5)
+        inside_v = max(sum(abs(px[y][x] - px[y + 1][x]) for x in range(w)) / w for y in range(h - 1))
+        across_v = sum(abs(px[h - 1][x] - px[0][x]) for x in range(w)) / w
+        self.assertLessEqual(across_v, inside_v * 1.5)
+
+    def test_the_grain_runs_along_u(self):
+        w, h, px = self.pixels()
+        along = sum(abs(px[y][x] - px[y][(x + 1) % w]) for y in range(h) for x in range(w))
+        across = sum(abs(px[y][x] - px[(y + 1) % h][x]) for y in range(h) for x in range(w))
+        self.assertLess(along * 2, across, "lines along the stock change slowly along it")
+        self.assertGreater(min(min(row) for row in px), 100, "a tint, not a dark pattern")
+
+
 class Hold(unittest.TestCase):
     def forward(self, shoulder, turn, elbow):
         """Where the glove ends up for the arm's turn and elbow bend."""
