@@ -581,7 +581,7 @@ PLAYER_SHOULDERS = {"R": (0.2, 1.86, -0.02), "L": (-0.12, 1.55, 0.22)}
 UPPER, LOWER = 0.3, 0.32            # shoulder to elbow, elbow to the middle of the glove
 # Where each glove holds the rifle, in the rifle's frame: the right hand on the pistol grip, the
 # left under the fore-end.
-HAND_HOLDS = {"R": (0.0, -0.1, -0.07), "L": (-0.005, -0.075, 0.28)}
+HAND_HOLDS = {"R": (0.0, -0.1, -0.07), "L": (-0.01, -0.1, 0.28)}
 
 
 def _rx(a):
