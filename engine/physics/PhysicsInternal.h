@@ -149,9 +149,14 @@ struct PhysicsEngine {
     int balancedFixedLeaves = 0;  ///< leaves of the broadphase's tree of resting proxies at its last rebuild
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
 
+    /// Puts a large batch of proxies added since the last step in a scrambled order before Bullet
+    /// files them among the resting ones (see PhysicsWorld.cpp).
+    void MixNewProxies();
     /// Rebuilds the broadphase's tree of resting proxies once it has grown by a quarter since its
-    /// last rebuild (see PhysicsWorld.cpp).
+    /// last rebuild.
     void BalanceBroadphase();
+    int addedSinceStep = 0;                  ///< proxies added to the world since the last step
+    std::vector<btDbvtProxy*> proxyOrder;    ///< scratch of MixNewProxies
 
     /// The collision world, for tools that query Bullet directly (benchmarks).
     btCollisionWorld& CollisionWorld() { return world; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -59,16 +60,56 @@ PhysicsEngine::~PhysicsEngine() {
 }
 
 // Bullet files a proxy that has not moved for two steps (every static collider) in its tree of
-// resting proxies, one insertion at a time, each going down the side nearest to it. A level's
-// thousands of props arrive in rows, and so grow that tree into long chains: every later
-// insertion, removal and query walks them, and destroying a level's worth of props in one frame
-// costs time growing with the square of their number. Bullet mends the tree by a percent of
-// its leaves per step; rebuilding it top-down (N log N) once it has grown by a quarter keeps
-// it balanced at a cost that, spread over the proxies that made it grow, is a few tree steps each.
+// resting proxies, one insertion at a time, in the order of its list of waiting proxies, each
+// going down the side nearest to it. A level's thousands of props arrive in rows, and filed in
+// that order they grow the tree into chains a thousand deep: the step that files them walks the
+// chain for each (a hitch growing with the square of their number), and so does every later
+// insertion, removal and query. So a large batch of new proxies is put in a scrambled order
+// before it is filed (random insertion keeps such a tree shallow), and a tree that has grown by
+// a quarter since it was last rebuilt is rebuilt top-down (N log N, a few tree steps for each
+// proxy that made it grow).
+void PhysicsEngine::MixNewProxies() {
+    if (addedSinceStep < 256) {
+        addedSinceStep = 0;
+        return;
+    }
+    addedSinceStep = 0;
+    // Same numbers, same order: a hash of the proxies' serial numbers, stable across runs.
+    const auto scrambled = [](const btDbvtProxy* p) {
+        auto x = static_cast<std::uint32_t>(p->m_uniqueId);
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        x ^= x >> 16;
+        return x;
+    };
+    for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
+        btDbvtProxy*& list = broadphase.m_stageRoots[stage];
+        proxyOrder.clear();
+        for (btDbvtProxy* p = list; p != nullptr; p = p->links[1]) proxyOrder.push_back(p);
+        if (proxyOrder.size() < 256) continue;
+        std::sort(proxyOrder.begin(), proxyOrder.end(), [&scrambled](const btDbvtProxy* a, const btDbvtProxy* b) {
+            const std::uint32_t x = scrambled(a), y = scrambled(b);
+            return x != y ? x < y : a->m_uniqueId < b->m_uniqueId;
+        });
+        // Relinked as Bullet links them (each new one in front), so the list runs in this order.
+        list = nullptr;
+        for (auto it = proxyOrder.rbegin(); it != proxyOrder.rend(); ++it) {
+            btDbvtProxy* p = *it;
+            p->links[0] = nullptr;
+            p->links[1] = list;
+            if (list != nullptr) list->links[0] = p;
+            list = p;
+        }
+    }
+}
+
 void PhysicsEngine::BalanceBroadphase() {
-    btDbvt& fixed = broadphase.m_sets[1];
+    btDbvt& fixed = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    balancedFixedLeaves = std::min(balancedFixedLeaves, fixed.m_leaves);  // shrunk since: grows from here
     if (fixed.m_leaves < 256 || fixed.m_leaves < balancedFixedLeaves + balancedFixedLeaves / 4) return;
-    fixed.optimizeTopDown();
+    fixed.optimizeTopDown(8);  // small groups bottom-up: Bullet's default of 128 costs far more
     balancedFixedLeaves = fixed.m_leaves;
 }
 
@@ -374,6 +415,7 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     }
     actor.addedStatic = actor.body->isStaticObject();  // what Bullet's addRigidBody goes by
     engine.world.addRigidBody(actor.body.get(), group, mask);
+    ++engine.addedSinceStep;
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
     if (actor.rigidbody != nullptr && !actor.settled) {
@@ -712,6 +754,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
     ProcessSettling();
 
     ConnectPendingJoints();
+    e.MixNewProxies();
     e.world.stepSimulation(deltaSeconds, 0);
     e.BalanceBroadphase();
     SweepFastBodies(e);

@@ -193,6 +193,55 @@ TEST_F(Broadphase, PropsArrivingInRowsLeaveAShallowTreeThatQueriesStillSeeWhole)
     EXPECT_EQ(found[0]->Owner().Name(), "Prop51");
 }
 
+// A large batch of new proxies is relinked in a scrambled order before Bullet files them: its
+// lists must stay whole (every proxy once, links both ways), and what it files must be right.
+TEST_F(Broadphase, ABatchOfNewPropsIsFiledWholeAndMovedOrDestroyedPropsStillFollow) {
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < 600; ++i) {
+        props.push_back(&Box("Prop" + std::to_string(i), {static_cast<float>(i % 30) * 2.0f, 0.0f, static_cast<float>(i / 30) * 2.0f}));
+    }
+    btDbvtBroadphase& bp = Physics().Engine().broadphase;
+    const auto listed = [&bp](int stage) {
+        std::set<const btDbvtProxy*> seen;
+        const btDbvtProxy* before = nullptr;
+        for (const btDbvtProxy* p = bp.m_stageRoots[stage]; p != nullptr; p = p->links[1]) {
+            EXPECT_EQ(p->links[0], before) << "stage " << stage;
+            EXPECT_TRUE(seen.insert(p).second) << "listed twice";
+            before = p;
+        }
+        return seen.size();
+    };
+    world.Step(0.02f);
+    EXPECT_EQ(listed(0) + listed(1) + listed(btDbvtBroadphase::STAGECOUNT), 600u);
+    world.StepFrames(2, 0.02f);
+    EXPECT_EQ(listed(btDbvtBroadphase::STAGECOUNT), 600u) << "all resting";
+    EXPECT_LE(btDbvt::maxdepth(bp.m_sets[btDbvtBroadphase::FIXED_SET].m_root), 20);
+
+    // One moved by hand leaves the resting list and is found where it went; destroyed ones go.
+    props[17]->Owner().GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+    for (int i = 100; i < 400; ++i) world.Destroy(props[static_cast<std::size_t>(i)]->Owner());
+    world.Step(0.02f);
+    EXPECT_EQ(listed(0) + listed(1) + listed(btDbvtBroadphase::STAGECOUNT), 300u);
+    auto hit = Physics().Raycast(Along({0.0f, 5.0f, -10.0f}, {0, -1, 0}), 10.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, props[17]);
+    EXPECT_FALSE(Physics().Raycast(Along({34.0f, 5.0f, 0.0f}, {0, -1, 0}), 10.0f).has_value());  // Prop17's old place
+    for (int i : {0, 99, 400, 599}) {
+        auto at = Physics().Raycast(
+            Along({static_cast<float>(i % 30) * 2.0f, 5.0f, static_cast<float>(i / 30) * 2.0f}, {0, -1, 0}), 10.0f);
+        ASSERT_TRUE(at.has_value()) << i;
+        EXPECT_EQ(at->collider, props[static_cast<std::size_t>(i)]) << i;
+    }
+    for (int i : {100, 250, 399}) {
+        EXPECT_FALSE(Physics()
+                         .Raycast(Along({static_cast<float>(i % 30) * 2.0f, 5.0f, static_cast<float>(i / 30) * 2.0f},
+                                        {0, -1, 0}),
+                                  10.0f)
+                         .has_value())
+            << i;
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
 
