@@ -45,6 +45,7 @@ struct ColliderState {
     PhysicsActor* actor = nullptr;            ///< where the shape is, nullptr while out of the world
     int childIndex = -1;                      ///< index of the shape in the actor's compound
     std::unique_ptr<PhysicsActor> ownActor;   ///< the actor of a collider without a body
+    int touchingPairs = 0;                    ///< pairs of PhysicsEngine::touching it is in
 };
 
 /// One Bullet object: the compound of every collider that moves with a Rigidbody, or the

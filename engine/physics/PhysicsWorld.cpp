@@ -500,10 +500,18 @@ void CompoundChanged(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     }
 }
 
+// The pairs a leaving collider was in. Most colliders leaving (a level's props as it unloads)
+// touch nothing, and their count says so without a pass over every pair.
 void ForgetContacts(std::vector<detail::ContactPair>& pairs, const Collider* collider) {
+    if (collider->State().touchingPairs == 0) return;
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                               [collider](const detail::ContactPair& p) { return p.a == collider || p.b == collider; }),
+                               [collider](const detail::ContactPair& p) {
+                                   if (p.a != collider && p.b != collider) return false;
+                                   --(p.a == collider ? p.b : p.a)->State().touchingPairs;
+                                   return true;
+                               }),
                 pairs.end());
+    collider->State().touchingPairs = 0;
 }
 
 }  // namespace
@@ -857,6 +865,14 @@ void PhysicsWorld::Step(float deltaSeconds) {
         e.events.push_back(std::move(event));
     }
     e.touching.swap(e.merged);
+    for (const detail::ContactPair& pair : e.merged) {  // the pairs of the step before
+        --pair.a->State().touchingPairs;
+        --pair.b->State().touchingPairs;
+    }
+    for (const detail::ContactPair& pair : e.touching) {
+        ++pair.a->State().touchingPairs;
+        ++pair.b->State().touchingPairs;
+    }
     ProcessSettling();
 
     // Handlers run after Bullet is done, so they may move, disable or destroy anything.

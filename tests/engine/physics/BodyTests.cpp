@@ -425,5 +425,48 @@ TEST_F(Collisions, ASettledBodyLeavesTheStepsBodyLoopUntilMoved) {
     EXPECT_EQ(Physics().ColliderCount(), 1);  // the floor
 }
 
+// Each collider knows how many touching pairs it is in, so that one leaving the world while it
+// touches nothing skips the pass over every pair; the counts must follow every way a pair ends.
+TEST_F(Collisions, TouchingCountsFollowContactsBeginningAndEndingAndCollidersLeaving) {
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < 50; ++i) props.push_back(&Box("Prop" + std::to_string(i), {20.0f + static_cast<float>(i) * 2.0f, 0, 0}));
+    world.StepFrames(150, 0.02f);  // the ball lands and rests on the floor
+    ASSERT_EQ(shellRecorder->hits.size(), 1u);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(floor->State().touchingPairs, 1);
+    EXPECT_EQ(props[0]->State().touchingPairs, 0);
+
+    // Props that touch nothing leave: the contact stays, and is not told again.
+    for (int i = 0; i < 50; i += 2) world.Destroy(props[static_cast<std::size_t>(i)]->Owner());
+    for (int i = 1; i < 50; i += 2) props[static_cast<std::size_t>(i)]->SetEnabled(false);
+    world.StepFrames(5, 0.02f);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(shellRecorder->hits.size(), 1u);
+
+    // A second ball dropped beside the first: both touch the floor, the floor is in two pairs.
+    engine::Rigidbody& other = Ball("Other", {3, 3, 0}, 1.0f, true);
+    world.StepFrames(150, 0.02f);
+    EXPECT_EQ(floor->State().touchingPairs, 2);
+    EXPECT_EQ(other.Owner().GetComponent<engine::SphereCollider>()->State().touchingPairs, 1);
+
+    // The floor leaves while touching: both balls' pairs go with it and they fall.
+    floor->SetEnabled(false);
+    EXPECT_EQ(shell->State().touchingPairs, 0);
+    EXPECT_EQ(other.Owner().GetComponent<engine::SphereCollider>()->State().touchingPairs, 0);
+    EXPECT_EQ(floor->State().touchingPairs, 0);
+    ball->WakeUp();  // resting bodies are not woken by their support leaving
+    other.WakeUp();
+    world.StepFrames(10, 0.02f);
+    EXPECT_LT(ball->Position().y, 0.9f);
+    // Back: each ball lands again, a new contact each.
+    floor->SetEnabled(true);
+    ball->GetTransform().SetPosition({0, 3, 0});
+    other.GetTransform().SetPosition({3, 3, 0});
+    world.StepFrames(150, 0.02f);
+    EXPECT_EQ(floor->State().touchingPairs, 2);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(shellRecorder->hits.size(), 2u);
+}
+
 }  // namespace
 }  // namespace physics_test
