@@ -143,7 +143,6 @@ std::unique_ptr<SceneObject> SceneObject::Clone() const {
         map.Add(&source, copy.get());
         objects.emplace_back(&source, copy.get());
         copy->_components.reserve(source._components.size());
-        copy->_children.reserve(source._children.size());
         for (const auto& component : source._components) {
             if (component->_pendingDestroy) continue;
             std::unique_ptr<Component> fresh = component->Type().Create();

@@ -134,16 +134,16 @@ void SceneManager::ActivateDue() {
     // to switch as soon as its worker finished, the frame of the switch would depend on the
     // machine's speed, and a run on fixed frames (which waits for preparation before each
     // frame) would not take the same frames every time.
-    auto isDue = [](const SceneLoadOperation& op) {
-        if (op._background && !op._pendingAtFrameStart) return false;
-        return op.IsPrepared() && (op.AllowSceneActivation() || op.Error());
+    const auto due = [](const std::shared_ptr<SceneLoadOperation>& op) {
+        if (op->_background && !op->_pendingAtFrameStart) return false;
+        return op->IsPrepared() && (op->AllowSceneActivation() || op->Error());
     };
-    // A load held back from activation (a level prepared ahead) waits here for many frames;
-    // those frames must not pay for a copy of the list.
-    if (std::none_of(_pending.begin(), _pending.end(), [&](const auto& op) { return isDue(*op); })) return;
+    // A load held back (the next copy of the level, preloaded) waits frame after frame:
+    // looking at it must not copy the list each time.
+    if (std::none_of(_pending.begin(), _pending.end(), due)) return;
     const std::vector<std::shared_ptr<SceneLoadOperation>> waiting = _pending;
     for (const auto& op : waiting) {
-        if (!isDue(*op)) continue;
+        if (!due(op)) continue;
         auto it = std::find(_pending.begin(), _pending.end(), op);
         if (it == _pending.end()) continue;
         _pending.erase(it);
