@@ -38,6 +38,10 @@ enum class TransformProperty : std::uint8_t;
 ///   start value is captured when the delay is over, and time left over in that frame goes
 ///   into the move.
 ///
+/// Getters, setters and completions are held inside the tween's pooled record (TweenGetter,
+/// TweenSetter, TweenCallback), so making a tween allocates nothing once the pool is warm; a
+/// capture too large for them is a compile-time error.
+///
 /// Rotations always turn the shortest way (spherical interpolation), so a turn of more
 /// than 180 degrees goes round the other way. Transform tweens have their transform as
 /// target (Kill(&transform) stops them) and are killed without completing, before they
