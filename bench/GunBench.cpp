@@ -5,7 +5,9 @@
 // and release, frame by frame, reloads included, after two magazines of warm-up. It reports
 // the allocations per shot, and the same figure less what instantiating and destroying the
 // bullet visual costs on its own (the bullet is a fresh template clone every shot, whose new
-// objects allocate by design; the clone's scratch storage is reused).
+// objects allocate by design; the clone's scratch storage is reused); then two magazines more
+// counted frame by frame (as BM_GunCycleFrames does), for the allocations of a frame of the
+// gun's whole cycle and of its worst frame, the bullet visual aside.
 //
 // BM_GunCycleFrames: the same level, the gun's whole cycle (raise the scope, fire, recoil, the
 // delayed lowering, the reload after the last bullet) counted frame by frame after warm-up: a
@@ -115,43 +117,6 @@ std::uint64_t BulletVisualAllocations(Level& level) {
     return (scope.Count() - 2 * frames.Count()) / 100;
 }
 
-void BM_Shots1000(benchmark::State& state) {
-    Level level;
-    game::GunController& gun = *game::GunController::Current();
-    engine::World& world = level.world;
-    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
-    // Two magazines and their reloads first: pools and scratch storage reach their size.
-    for (int i = 0; i < 12; ++i) FireOnce(world, gun);
-
-    for (auto _ : state) {
-        testsupport::AllocationCounter allocations;
-        int shots = 0;
-        const std::int64_t framesBefore = world.GetClock().FrameCount();
-        const auto start = std::chrono::steady_clock::now();
-        while (shots < 1000) {
-            if (FireOnce(world, gun)) ++shots;
-        }
-        const std::chrono::duration<double> shooting = std::chrono::steady_clock::now() - start;
-        const std::int64_t frames = world.GetClock().FrameCount() - framesBefore;
-        const double perShot = static_cast<double>(allocations.Count()) / 1000.0;
-        // The same number of frames with the gun at rest: what the level costs without shots
-        // (physics of the 500 colliders, agents, HUD), taken off to leave the shots' own cost.
-        StepUntil(world, gun, game::EGunState::Idle);
-        const auto idleStart = std::chrono::steady_clock::now();
-        for (std::int64_t i = 0; i < frames; ++i) world.Step(Frame);
-        const std::chrono::duration<double> idle = std::chrono::steady_clock::now() - idleStart;
-        state.counters["frames"] = static_cast<double>(frames);
-        state.counters["idle_frame_us"] = idle.count() * 1e6 / static_cast<double>(frames);
-        state.counters["shot_us"] = (shooting.count() - idle.count()) * 1e6 / 1000.0;
-        state.counters["shots_share_of_time"] = (shooting.count() - idle.count()) / shooting.count();
-        state.counters["allocs_per_shot"] = perShot;
-        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
-        state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);
-    }
-    state.counters["colliders"] = 500;
-}
-BENCHMARK(BM_Shots1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 /// Frame-by-frame counts of the gun's cycle.
 struct CycleFrames {
     engine::World& world;
@@ -204,6 +169,49 @@ struct CycleFrames {
         for (int i = 0; i < 30; ++i) Step();  // recoil, flight, delayed zoom-out
     }
 };
+
+void BM_Shots1000(benchmark::State& state) {
+    Level level;
+    game::GunController& gun = *game::GunController::Current();
+    engine::World& world = level.world;
+    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
+    // Two magazines and their reloads first: pools and scratch storage reach their size.
+    for (int i = 0; i < 12; ++i) FireOnce(world, gun);
+
+    for (auto _ : state) {
+        testsupport::AllocationCounter allocations;
+        int shots = 0;
+        const std::int64_t framesBefore = world.GetClock().FrameCount();
+        const auto start = std::chrono::steady_clock::now();
+        while (shots < 1000) {
+            if (FireOnce(world, gun)) ++shots;
+        }
+        const std::chrono::duration<double> shooting = std::chrono::steady_clock::now() - start;
+        const std::int64_t frames = world.GetClock().FrameCount() - framesBefore;
+        const double perShot = static_cast<double>(allocations.Count()) / 1000.0;
+        // The same number of frames with the gun at rest: what the level costs without shots
+        // (physics of the 500 colliders, agents, HUD), taken off to leave the shots' own cost.
+        StepUntil(world, gun, game::EGunState::Idle);
+        const auto idleStart = std::chrono::steady_clock::now();
+        for (std::int64_t i = 0; i < frames; ++i) world.Step(Frame);
+        const std::chrono::duration<double> idle = std::chrono::steady_clock::now() - idleStart;
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["idle_frame_us"] = idle.count() * 1e6 / static_cast<double>(frames);
+        state.counters["shot_us"] = (shooting.count() - idle.count()) * 1e6 / 1000.0;
+        state.counters["shots_share_of_time"] = (shooting.count() - idle.count()) / shooting.count();
+        state.counters["allocs_per_shot"] = perShot;
+        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
+        state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);
+        // Two magazines more, frame by frame: what a frame of the gun's whole cycle allocates.
+        CycleFrames cycle{world, gun, bulletAllocations};
+        for (int i = 0; i < 12; ++i) cycle.Cycle();
+        state.counters["gun_cycle_frame_allocs"] =
+            static_cast<double>(cycle.allocations) / static_cast<double>(cycle.frames);
+        state.counters["gun_cycle_worst_frame_allocs"] = static_cast<double>(cycle.worst);
+    }
+    state.counters["colliders"] = 500;
+}
+BENCHMARK(BM_Shots1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GunCycleFrames(benchmark::State& state) {
     Level level;
