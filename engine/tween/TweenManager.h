@@ -59,7 +59,7 @@ public:
     /// not counted).
     int ActiveCount() const;
     /// Makes room for `count` tweens alive at once, so reaching that many later allocates
-    /// nothing but their callbacks.
+    /// nothing (their callbacks live in the records).
     void Reserve(std::size_t count);
 
 private:
