@@ -3,7 +3,10 @@
 // stepped the same way, with its forced box refresh off as ours). Props stand either flat (each
 // a root) or nested four deep (10 groups of 10 blocks of 10 rows of 10 props). Each benchmark
 // reports our frame, Bullet's step, their ratio and our allocations per frame, all from one run;
-// the nested one also times a flat level in the same run for the cost of nesting.
+// the nested one also times a flat level in the same run for the cost of nesting. Bullet's
+// side allocates its bodies one by one, as a program using Bullet directly would; ours sit side
+// by side in the physics world's body pool, which is why our frame can cost a little less than
+// Bullet's own step: both run the same Bullet passes over the same number of bodies.
 //
 // BM_StaticPropsFirstFrames times the first three frames after the props were made, when the
 // broadphase files them among its resting proxies, against the first three steps of Bullet's
