@@ -6,7 +6,9 @@
 // the nested one also times a flat level in the same run for the cost of nesting. Bullet's
 // side allocates its bodies one by one, as a program using Bullet directly would; ours sit side
 // by side in the physics world's body pool, which is why our frame can cost a little less than
-// Bullet's own step: both run the same Bullet passes over the same number of bodies.
+// Bullet's own step: both run the same Bullet passes over the same number of bodies. So that
+// the pool does not hide a cost of ours, the same Bullet world with its bodies packed side by
+// side in one block is timed too (bullet_packed_us, ratio_to_packed).
 //
 // BM_StaticPropsFirstFrames times the first three frames after the props were made, when the
 // broadphase files them among its resting proxies, against the first three steps of Bullet's
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,14 +85,29 @@ struct BulletLevel {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    // With `packed`, the bodies are made in one block, side by side, instead of one by one.
+    struct BlockDelete {
+        void operator()(btRigidBody* p) const { ::operator delete(p, std::align_val_t{alignof(btRigidBody)}); }
+    };
+    std::unique_ptr<btRigidBody, BlockDelete> block;
+    std::vector<btRigidBody*> packedBodies;
 
-    explicit BulletLevel(bool settle = true) {
+    explicit BulletLevel(bool settle = true, bool packed = false) {
         world.setForceUpdateAllAabbs(false);
+        if (packed) {
+            block.reset(static_cast<btRigidBody*>(
+                ::operator new(sizeof(btRigidBody) * Props, std::align_val_t{alignof(btRigidBody)})));
+        }
         for (int i = 0; i < Props; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &box);
             info.m_startWorldTransform.setOrigin(engine::detail::ToBullet(PropPosition(i)));
-            bodies.push_back(std::make_unique<btRigidBody>(info));
-            world.addRigidBody(bodies.back().get());
+            if (packed) {
+                packedBodies.push_back(new (block.get() + i) btRigidBody(info));
+                world.addRigidBody(packedBodies.back());
+            } else {
+                bodies.push_back(std::make_unique<btRigidBody>(info));
+                world.addRigidBody(bodies.back().get());
+            }
         }
         if (settle) {
             for (int f = 0; f < 3; ++f) Frame();
@@ -97,6 +115,10 @@ struct BulletLevel {
     }
     ~BulletLevel() {
         for (auto& body : bodies) world.removeRigidBody(body.get());
+        for (btRigidBody* body : packedBodies) {
+            world.removeRigidBody(body);
+            body->~btRigidBody();
+        }
     }
     void Frame() { world.stepSimulation(engine::Clock::FixedDeltaTime, 0); }
 };
@@ -113,9 +135,11 @@ void Run(benchmark::State& state, bool nested) {
     PropLevel ours(nested);
     std::unique_ptr<PropLevel> flat = nested ? std::make_unique<PropLevel>(false) : nullptr;
     BulletLevel bullet;
+    BulletLevel packed(true, true);
     double oursSeconds = 0.0;
     double flatSeconds = 0.0;
     double bulletSeconds = 0.0;
+    double packedSeconds = 0.0;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         {
@@ -125,11 +149,14 @@ void Run(benchmark::State& state, bool nested) {
         }
         if (flat) flatSeconds += SecondsPerFrame([&] { flat->Frame(); });
         bulletSeconds += SecondsPerFrame([&] { bullet.Frame(); });
+        packedSeconds += SecondsPerFrame([&] { packed.Frame(); });
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ours_us"] = oursSeconds * 1e6 / iterations;
     state.counters["bullet_us"] = bulletSeconds * 1e6 / iterations;
     state.counters["ratio"] = oursSeconds / bulletSeconds;
+    state.counters["bullet_packed_us"] = packedSeconds * 1e6 / iterations;
+    state.counters["ratio_to_packed"] = oursSeconds / packedSeconds;
     if (flat) {
         state.counters["flat_us"] = flatSeconds * 1e6 / iterations;
         state.counters["nested_to_flat"] = oursSeconds / flatSeconds;
