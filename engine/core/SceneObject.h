@@ -98,6 +98,9 @@ public:
     /// Every T on this object and its descendants, depth first.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same into `out` (cleared first), so a caller can keep its storage from call to call.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     /// The first T on this object or its ancestors, nearest first.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
@@ -161,7 +164,14 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !ActiveInHierarchy()) return out;
+    GetComponentsInChildren(out, includeInactive);
+    return out;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    if (!includeInactive && !ActiveInHierarchy()) return;
     auto collect = [&out, includeInactive](const SceneObject& o, auto& self) -> void {
         o.GetComponents<T>(out);
         for (const auto& child : o._children.Items()) {
@@ -170,7 +180,6 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
         }
     };
     collect(*this, collect);
-    return out;
 }
 
 template <class T>

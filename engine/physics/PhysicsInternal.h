@@ -158,6 +158,9 @@ struct PhysicsEngine {
     void BalanceBroadphase();
     int addedSinceStep = 0;                  ///< proxies added to the world since the last step
     std::vector<btDbvtProxy*> proxyOrder;    ///< scratch of MixNewProxies
+    /// Colliders moving between a body and the world as a body comes or goes (taken out while in
+    /// use, so a nested call would get storage of its own rather than share it).
+    std::vector<Collider*> bodyColliders;
 
     /// The collision world, for tools that query Bullet directly (benchmarks).
     btCollisionWorld& CollisionWorld() { return world; }

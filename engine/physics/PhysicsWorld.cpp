@@ -589,12 +589,16 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     ++_changeCount;
 
     // Colliders that were static (or belonged to a body further up) now move with this one.
-    for (Collider* collider : body.Owner().GetComponentsInChildren<Collider>()) {
+    std::vector<Collider*> colliders = std::move(_engine->bodyColliders);
+    body.Owner().GetComponentsInChildren<Collider>(colliders);
+    for (Collider* collider : colliders) {
         if (!collider->IsActiveAndEnabled() || collider->IsTrigger()) continue;
         if (SimulatedBodyOf(*collider) != &body || collider->State().actor == &actor) continue;
         RemoveCollider(*collider);
         AddCollider(*collider);
     }
+    colliders.clear();
+    _engine->bodyColliders = std::move(colliders);
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
@@ -611,7 +615,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     body._velocity = FromBullet(actor.body->getLinearVelocity());
     body._angularVelocity = glm::degrees(FromBullet(actor.body->getAngularVelocity()));
-    std::vector<Collider*> colliders;
+    std::vector<Collider*> colliders = std::move(_engine->bodyColliders);
+    colliders.clear();
     for (int i = 0; i < actor.compound->getNumChildShapes(); ++i) colliders.push_back(actor.ColliderAt(i));
     for (Collider* collider : colliders) RemoveCollider(*collider);
     RemoveFromWorld(*_engine, actor);
@@ -623,6 +628,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     for (Collider* collider : colliders) {
         if (collider->IsActiveAndEnabled() && !collider->Owner().IsBeingDestroyed()) AddCollider(*collider);
     }
+    colliders.clear();
+    _engine->bodyColliders = std::move(colliders);
 }
 
 void PhysicsWorld::Wake(Rigidbody& body) {
