@@ -134,10 +134,16 @@ void SceneManager::ActivateDue() {
     // to switch as soon as its worker finished, the frame of the switch would depend on the
     // machine's speed, and a run on fixed frames (which waits for preparation before each
     // frame) would not take the same frames every time.
+    const auto due = [](const std::shared_ptr<SceneLoadOperation>& op) {
+        if (op->_background && !op->_pendingAtFrameStart) return false;
+        return op->IsPrepared() && (op->AllowSceneActivation() || op->Error());
+    };
+    // A load held back (the next copy of the level, preloaded) waits frame after frame:
+    // looking at it must not copy the list each time.
+    if (std::none_of(_pending.begin(), _pending.end(), due)) return;
     const std::vector<std::shared_ptr<SceneLoadOperation>> waiting = _pending;
     for (const auto& op : waiting) {
-        if (op->_background && !op->_pendingAtFrameStart) continue;
-        if (!op->IsPrepared() || !(op->AllowSceneActivation() || op->Error())) continue;
+        if (!due(op)) continue;
         auto it = std::find(_pending.begin(), _pending.end(), op);
         if (it == _pending.end()) continue;
         _pending.erase(it);
