@@ -2,8 +2,9 @@
 // two-storey house, two barrels) with the 200-fragment three-storey house and a barrel set
 // beside it, before the barrel goes off, over the first second of the collapse (its peak),
 // over the sixth second (five seconds on) and the eleventh. Baseline: the same level's frame
-// with the house standing, measured in the same run; each phase reports its ratio to it and
-// its allocations per frame. Also: how long after the blast the last fragment came to rest
+// with the house standing, measured in the same run over five seconds; each phase reports its
+// ratio to it and its allocations per frame. The settled rubble is measured over the five
+// seconds from the eleventh on. Also: how long after the blast the last fragment came to rest
 // (asleep or settled), and how many fragments were still moving at five seconds.
 //
 // The level runs as the game runs it headless (1/60 s frames, the shipped content through
@@ -41,6 +42,7 @@ namespace fs = std::filesystem;
 
 constexpr float Frame = 1.0f / 60.0f;
 constexpr int Second = 60;  // frames
+constexpr int Steady = 5 * Second;  // frames measured of a steady state (the standing level, the settled rubble)
 const fs::path kContent = fs::path(LONGSHOT_SOURCE_DIR) / "content";
 constexpr const char* kLevel = "Levels/Level 5 - Mountain checkpoint";
 const engine::Vector3 kHouseAt{-20.0f, 0.0f, 46.0f};  // level space: open ground west of the cover
@@ -117,7 +119,7 @@ void BM_CollapseOfA200FragmentHouseInALevel(benchmark::State& state) {
             building->ShatterObject->GetComponentsInChildren<engine::Rigidbody>(true);
         fragmentCount = static_cast<int>(fragments.size());
 
-        before = Measure(world, Second);
+        before = Measure(world, Steady);
         barrel->GetDamaged(100, nullptr);  // as a shot hitting it
         peak = Measure(world, Second);  // the first second of the collapse
         int frame = Second;
@@ -132,7 +134,7 @@ void BM_CollapseOfA200FragmentHouseInALevel(benchmark::State& state) {
         later = Measure(world, Second);  // the sixth second
         frame += Second;
         watch(10 * Second);
-        settledDown = Measure(world, Second);  // the eleventh second
+        settledDown = Measure(world, Steady);  // from the eleventh second on
         if (restSeconds < 0.0 && Moving(fragments) == 0) restSeconds = 11.0;
         settledAtEnd = world.GetModule<engine::PhysicsWorld>().SettledBodyCount();
         world.UnloadAllScenes();

@@ -362,11 +362,12 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     engine.world.addRigidBody(actor.body.get(), group, mask);
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
-    if (actor.rigidbody != nullptr) {
+    if (actor.rigidbody != nullptr && !actor.settled) {
         actor.bodyIndex = static_cast<int>(engine.bodies.size());
         engine.bodies.push_back(&actor);
     } else {
         // Placed when made; from now on only a change to the owner's placement is synced.
+        // A settled body stands like a static collider, so it is looked at the same way.
         actor.owner->GetTransform().Watch(engine.changed);
     }
 }
@@ -385,7 +386,7 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         engine.bodies[slot]->bodyIndex = actor.bodyIndex;
         engine.bodies.pop_back();
         actor.bodyIndex = -1;
-    } else if (actor.rigidbody == nullptr) {
+    } else {
         actor.owner->GetTransform().Unwatch();
     }
 }
@@ -674,9 +675,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
     for (Transform* t : e.changed) {
         if (t == nullptr || !t->TakeChange()) continue;
         for (const auto& component : t->Owner().Components()) {
-            auto* collider = dynamic_cast<Collider*>(component.get());
-            if (collider == nullptr) continue;
-            PhysicsActor* actor = collider->State().ownActor.get();
+            PhysicsActor* actor = nullptr;
+            if (auto* collider = dynamic_cast<Collider*>(component.get())) {
+                actor = collider->State().ownActor.get();
+            } else if (auto* body = dynamic_cast<Rigidbody*>(component.get())) {
+                actor = body->Actor();  // settled: moved by hand, it wakes
+                if (actor != nullptr && !actor->settled) actor = nullptr;
+            }
             if (actor != nullptr && actor->registryIndex >= 0) SyncToBody(*actor, *t);
         }
     }

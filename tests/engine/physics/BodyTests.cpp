@@ -378,5 +378,20 @@ TEST_F(Collisions, ABodyAsleepForASecondSettlesAndWakesWhenPushedOrHit) {
     EXPECT_GT(rock.Position().y, 0.95f) << "the rock lies on the floor or the ball, not in them";
 }
 
+TEST_F(Collisions, ASettledBodyMovedByHandWakesAndFallsFromThere) {
+    ball->SetDrag(3.0f);
+    ball->SetAngularDrag(3.0f);
+    world.StepFrames(300, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+    // Out of the per-step list while settled, it is still seen when its placement changes.
+    ball->GetTransform().SetPosition(ball->Position() + engine::Vector3(2.0f, 3.0f, 0.0f));
+    world.StepFrames(1, 0.02f);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0) << "moved by hand, it is a moving body again";
+    EXPECT_FALSE(ball->IsSleeping());
+    const float lifted = ball->Position().y;
+    world.StepFrames(10, 0.02f);
+    EXPECT_LT(ball->Position().y, lifted - 0.1f) << "and falls from where it was put";
+}
+
 }  // namespace
 }  // namespace physics_test

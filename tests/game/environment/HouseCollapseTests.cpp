@@ -205,7 +205,8 @@ TEST_F(HouseCollapseTest, ASecondExplosionThrowsSettledRubbleAgain) {
     const int settled = Physics().SettledBodyCount();
     ASSERT_GT(settled, 0);
     // The highest settled fragment that explosions still look for (the kit's pieces went to
-    // the debris layer, which they do not), and a blast one unit beside and below it.
+    // the debris layer, which they do not), and a blast one unit below it: nothing lies above
+    // it to stop it.
     const int building = engine::PhysicsLayers::IndexOf("Building");
     engine::Rigidbody* target = nullptr;
     for (engine::Rigidbody* body : Fragments()) {
@@ -214,11 +215,11 @@ TEST_F(HouseCollapseTest, ASecondExplosionThrowsSettledRubbleAgain) {
     }
     ASSERT_NE(target, nullptr);
     const engine::Vector3 rest = target->Position();
-    game::ExplosionExecutor::Explode(rest + engine::Vector3(0.0f, -0.5f, -1.0f), 3000.0f, 4.0f);
+    game::ExplosionExecutor::Explode(rest + engine::Vector3(0.0f, -1.0f, 0.0f), 3000.0f, 4.0f);
     EXPECT_FALSE(target->IsSleeping()) << "woken by the push";
     EXPECT_LT(Physics().SettledBodyCount(), settled);
     rig.Frames(1);
-    EXPECT_GT(target->Velocity().z, 1.0f) << "thrown away from the blast";
+    EXPECT_GT(target->Velocity().y, 1.0f) << "thrown away from the blast";
     rig.Wait(0.5f);
     EXPECT_GT(glm::length(target->Position() - rest), 0.3f);
 }
