@@ -2,14 +2,25 @@
 //
 // BM_Shots1000: loads the small test level (its content lives with the integration tests),
 // fills the view with 500 box colliders, and fires 1,000 shots through the gun's own press
-// and release, frame by frame, reloads included. It reports the allocations per shot, and the
-// same figure less what instantiating and destroying the bullet visual costs on its own (the
-// bullet is a fresh template clone every shot, which allocates by design).
+// and release, frame by frame, reloads included, after two magazines of warm-up. It reports
+// the allocations per shot, and the same figure less what instantiating and destroying the
+// bullet visual costs on its own (the bullet is a fresh template clone every shot, whose new
+// objects allocate by design; the clone's scratch storage is reused); then two magazines more
+// counted frame by frame (as BM_GunCycleFrames does), for the allocations of a frame of the
+// gun's whole cycle and of its worst frame, the bullet visual aside.
+//
+// BM_GunCycleFrames: the same level, the gun's whole cycle (raise the scope, fire, recoil, the
+// delayed lowering, the reload after the last bullet) counted frame by frame after warm-up: a
+// frame is the fire button's presses and releases handled in it plus the world's step. It
+// reports allocations per frame and the worst single frame, both less the bullet visual on the
+// frames that fire, and the cycle's frame time against the idle level's (the baseline) in the
+// same run.
 //
 // BM_ExplosionVersusOverlap: one explosion (sphere query, explodable lookup, one call per
 // collider) against the bare sphere query on the same 500 colliders, as a ratio in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -76,24 +87,96 @@ void StepUntil(engine::World& world, game::GunController& gun, game::EGunState s
     for (int i = 0; i < 600 && gun.State().Value() != state; ++i) world.Step(Frame);
 }
 
+/// One press and release of the fire button and the frames after it: the scope rises, the
+/// shot leaves, the recoil plays and the scope comes down (or, after the last bullet, the
+/// reload runs). True when a bullet left.
+bool FireOnce(engine::World& world, game::GunController& gun) {
+    StepUntil(world, gun, game::EGunState::Idle);
+    gun.OnPointerDown();
+    StepUntil(world, gun, game::EGunState::Zoomed);
+    const bool hadAmmo = !gun.IsOutOfAmmo();
+    gun.OnPointerUp();
+    for (int i = 0; i < 30; ++i) world.Step(Frame);  // recoil, flight, delayed zoom-out
+    return hadAmmo;
+}
+
+/// What one bullet visual costs by itself: clone and destroy the same template, less the
+/// bare frames.
+std::uint64_t BulletVisualAllocations(Level& level) {
+    engine::World& world = level.world;
+    const engine::Template& bullet = *level.content->Load<engine::Template>("templates/bullet.json");
+    world.Destroy(world.Instantiate(bullet));  // the clone's scratch storage, once
+    world.Step(Frame);
+    testsupport::AllocationCounter scope;
+    for (int i = 0; i < 100; ++i) {
+        world.Destroy(world.Instantiate(bullet));
+        world.Step(Frame);
+    }
+    testsupport::AllocationCounter frames;
+    for (int i = 0; i < 100; ++i) world.Step(Frame);
+    return (scope.Count() - 2 * frames.Count()) / 100;
+}
+
+/// Frame-by-frame counts of the gun's cycle.
+struct CycleFrames {
+    engine::World& world;
+    game::GunController& gun;
+    std::uint64_t bulletAllocations;
+    std::int64_t frames = 0;
+    std::uint64_t allocations = 0;  // less the bullet visuals
+    std::uint64_t worst = 0;        // the most one frame allocated, less its bullet visual
+    int shots = 0;
+    int reloads = 0;
+    std::uint64_t pending = 0;      // allocations of the input handled since the last step
+    bool firedSinceStep = false;
+    game::EGunState last = game::EGunState::None;
+
+    void Step() {
+        testsupport::AllocationCounter step;
+        world.Step(Frame);
+        std::uint64_t frame = pending + step.Count();
+        if (firedSinceStep) frame -= std::min(frame, bulletAllocations);
+        allocations += frame;
+        worst = std::max(worst, frame);
+        ++frames;
+        pending = 0;
+        firedSinceStep = false;
+        const game::EGunState now = gun.State().Value();
+        if (now == game::EGunState::Reloading && last != game::EGunState::Reloading) ++reloads;
+        last = now;
+    }
+    void StepUntil(game::EGunState state) {
+        for (int i = 0; i < 600 && gun.State().Value() != state; ++i) Step();
+    }
+    void Cycle() {
+        StepUntil(game::EGunState::Idle);
+        {
+            testsupport::AllocationCounter input;
+            gun.OnPointerDown();
+            pending += input.Count();
+        }
+        StepUntil(game::EGunState::Zoomed);
+        const bool hadAmmo = !gun.IsOutOfAmmo();
+        {
+            testsupport::AllocationCounter input;
+            gun.OnPointerUp();
+            pending += input.Count();
+        }
+        if (hadAmmo) {
+            ++shots;
+            firedSinceStep = true;
+        }
+        for (int i = 0; i < 30; ++i) Step();  // recoil, flight, delayed zoom-out
+    }
+};
+
 void BM_Shots1000(benchmark::State& state) {
     Level level;
     game::GunController& gun = *game::GunController::Current();
     engine::World& world = level.world;
-
-    // What one bullet visual costs by itself: clone and destroy the same template.
-    const engine::Template& bullet = *level.content->Load<engine::Template>("templates/bullet.json");
-    std::uint64_t bulletAllocations = 0;
-    {
-        testsupport::AllocationCounter scope;
-        for (int i = 0; i < 100; ++i) {
-            world.Destroy(world.Instantiate(bullet));
-            world.Step(Frame);
-        }
-        testsupport::AllocationCounter frames;
-        for (int i = 0; i < 100; ++i) world.Step(Frame);
-        bulletAllocations = (scope.Count() - 2 * frames.Count()) / 100;  // less the bare frames
-    }
+    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
+    // Two magazines and their reloads first: pools and scratch storage reach their size.
+    for (int i = 0; i < 12; ++i) FireOnce(world, gun);
 
     for (auto _ : state) {
         testsupport::AllocationCounter allocations;
@@ -101,13 +184,7 @@ void BM_Shots1000(benchmark::State& state) {
         const std::int64_t framesBefore = world.GetClock().FrameCount();
         const auto start = std::chrono::steady_clock::now();
         while (shots < 1000) {
-            StepUntil(world, gun, game::EGunState::Idle);
-            gun.OnPointerDown();
-            StepUntil(world, gun, game::EGunState::Zoomed);
-            const bool hadAmmo = !gun.IsOutOfAmmo();
-            gun.OnPointerUp();
-            if (hadAmmo) ++shots;
-            for (int i = 0; i < 30; ++i) world.Step(Frame);  // recoil, flight, delayed zoom-out
+            if (FireOnce(world, gun)) ++shots;
         }
         const std::chrono::duration<double> shooting = std::chrono::steady_clock::now() - start;
         const std::int64_t frames = world.GetClock().FrameCount() - framesBefore;
@@ -125,10 +202,46 @@ void BM_Shots1000(benchmark::State& state) {
         state.counters["allocs_per_shot"] = perShot;
         state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
         state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);
+        // Two magazines more, frame by frame: what a frame of the gun's whole cycle allocates.
+        CycleFrames cycle{world, gun, bulletAllocations};
+        for (int i = 0; i < 12; ++i) cycle.Cycle();
+        state.counters["gun_cycle_frame_allocs"] =
+            static_cast<double>(cycle.allocations) / static_cast<double>(cycle.frames);
+        state.counters["gun_cycle_worst_frame_allocs"] = static_cast<double>(cycle.worst);
     }
     state.counters["colliders"] = 500;
 }
 BENCHMARK(BM_Shots1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GunCycleFrames(benchmark::State& state) {
+    Level level;
+    game::GunController& gun = *game::GunController::Current();
+    engine::World& world = level.world;
+    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
+    for (int i = 0; i < 12; ++i) FireOnce(world, gun);  // warm-up: two magazines and reloads
+
+    for (auto _ : state) {
+        CycleFrames cycle{world, gun, bulletAllocations};
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 60; ++i) cycle.Cycle();  // twelve magazines of the test rifle's five
+        const std::chrono::duration<double> cycling = std::chrono::steady_clock::now() - start;
+        StepUntil(world, gun, game::EGunState::Idle);
+        const auto idleStart = std::chrono::steady_clock::now();
+        for (std::int64_t i = 0; i < cycle.frames; ++i) world.Step(Frame);
+        const std::chrono::duration<double> idle = std::chrono::steady_clock::now() - idleStart;
+        const auto frames = static_cast<double>(cycle.frames);
+        state.counters["frames"] = frames;
+        state.counters["shots"] = cycle.shots;
+        state.counters["reloads"] = cycle.reloads;
+        state.counters["cycle_frame_allocs_outside_bullet"] = static_cast<double>(cycle.allocations) / frames;
+        state.counters["worst_frame_allocs_outside_bullet"] = static_cast<double>(cycle.worst);
+        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
+        state.counters["cycle_frame_us"] = cycling.count() * 1e6 / frames;
+        state.counters["idle_frame_us"] = idle.count() * 1e6 / frames;
+        state.counters["cycle_frame_over_idle_frame"] = cycling.count() / idle.count();
+    }
+}
+BENCHMARK(BM_GunCycleFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExplosionVersusOverlap(benchmark::State& state) {
     engine::World world;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +26,47 @@ namespace engine {
 class Component;
 class SceneObject;
 
-/// Original → copy, for every scene object and component of a cloned hierarchy.
-using CloneMap = std::unordered_map<const Object*, Object*>;
+/// Original → copy, for every scene object and component of a cloned hierarchy. A flat
+/// list, filled while the copies are made and sorted once before fields look things up in
+/// it, so a clone can reuse the same storage each time instead of allocating map nodes.
+class CloneMap {
+public:
+    /// One original and its copy.
+    using Entry = std::pair<const Object*, Object*>;
+    /// Iterator over the entries (`->second` is the copy).
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    /// Records that `copy` is the clone's copy of `original`.
+    void Add(const Object* original, Object* copy) {
+        _entries.emplace_back(original, copy);
+        _sorted = false;
+    }
+    /// The entry of `original`, or end() when it is not part of the clone.
+    const_iterator find(const Object* original) const {
+        if (!_sorted) Sort();
+        auto it = std::lower_bound(_entries.begin(), _entries.end(), original,
+                                   [](const Entry& e, const Object* key) { return std::less<>{}(e.first, key); });
+        return it != _entries.end() && it->first == original ? it : _entries.end();
+    }
+    /// Past the last entry.
+    const_iterator end() const { return _entries.end(); }
+    /// Entries recorded.
+    std::size_t size() const { return _entries.size(); }
+    /// Forgets every entry, keeping the storage.
+    void clear() {
+        _entries.clear();
+        _sorted = true;
+    }
+
+private:
+    void Sort() const {
+        std::sort(_entries.begin(), _entries.end(),
+                  [](const Entry& a, const Entry& b) { return std::less<>{}(a.first, b.first); });
+        _sorted = true;
+    }
+    mutable std::vector<Entry> _entries;
+    mutable bool _sorted = true;
+};
 
 /// What a field needs from whoever reads authored content: where it is (for messages),
 /// references resolved once every object of the file exists, and assets by path.

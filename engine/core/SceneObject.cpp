@@ -95,10 +95,41 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     return ref;
 }
 
-std::unique_ptr<SceneObject> SceneObject::Clone() const {
+namespace {
+
+// What a clone needs only while it is made: kept per thread and cleared rather than freed,
+// so cloning the same template again (a bullet every shot) allocates only the copy itself.
+struct CloneScratch {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> components;
     std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+    bool busy = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SceneObject> SceneObject::Clone() const {
+    thread_local CloneScratch shared;
+    // A clone made while another is under way (from a component's constructor or a field's
+    // copy) gets scratch storage of its own.
+    CloneScratch local;
+    CloneScratch& scratch = shared.busy ? local : shared;
+    scratch.busy = true;
+    scratch.map.clear();
+    scratch.components.clear();
+    scratch.objects.clear();
+    struct Release {
+        CloneScratch& s;
+        ~Release() {
+            s.map.clear();
+            s.components.clear();
+            s.objects.clear();
+            s.busy = false;
+        }
+    } release{scratch};
+    CloneMap& map = scratch.map;
+    auto& components = scratch.components;
+    auto& objects = scratch.objects;
 
     // Objects and blank components first, then the fields, so that references between any
     // two parts of the clone can be pointed into it.
@@ -109,14 +140,15 @@ std::unique_ptr<SceneObject> SceneObject::Clone() const {
         copy->_transform.SetLocalPosition(source._transform.LocalPosition());
         copy->_transform.SetLocalRotation(source._transform.LocalRotation());
         copy->_transform.SetLocalScale(source._transform.LocalScale());
-        map[&source] = copy.get();
+        map.Add(&source, copy.get());
         objects.emplace_back(&source, copy.get());
+        copy->_components.reserve(source._components.size());
         for (const auto& component : source._components) {
             if (component->_pendingDestroy) continue;
             std::unique_ptr<Component> fresh = component->Type().Create();
             fresh->_enabled = component->_enabled;
             fresh->_owner = copy.get();
-            map[component.get()] = fresh.get();
+            map.Add(component.get(), fresh.get());
             components.emplace_back(component.get(), fresh.get());
             copy->_components.push_back(std::move(fresh));
         }

@@ -191,38 +191,46 @@ void DiContainer::Inject(IInjectable& target) {
     target.Inject(injector);
 }
 
+template <class F>
+SceneObject& DiContainer::InstantiateComposed(F&& instantiate) {
+    World& world = GetWorld();
+    Composition& composition = world.GetModule<Composition>();
+    // What the hook fills in, reached through one pointer: a hook that small is held inside
+    // the world's callback itself, so an enemy's bullet made through a factory allocates
+    // nothing here beyond its own objects.
+    struct Pending {
+        Composition& composition;
+        DiContainer& container;
+        std::vector<DiContainer*> contexts;
+        SceneObject* unfinished = nullptr;
+    } pending{composition, *this, {}, nullptr};
+    try {
+        SceneObject& clone = instantiate(World::BeforeCreate([state = &pending](SceneObject& fresh) {
+            state->unfinished = &fresh;
+            state->contexts = state->composition.ComposeClone(fresh, state->container);
+        }));
+        // Alive now: a failing initialisation leaves it standing, like any other start-up error.
+        pending.unfinished = nullptr;
+        composition.InitializeContexts(pending.contexts);
+        return clone;
+    } catch (...) {
+        // A clone that could not be composed never runs a step; take it away again.
+        if (pending.unfinished != nullptr) world.Destroy(*pending.unfinished);
+        throw;
+    }
+}
+
 SceneObject& DiContainer::Instantiate(const SceneObject& templateRoot, Transform* parent) {
-    return Instantiate([&](const World::BeforeCreate& hook) -> SceneObject& {
+    return InstantiateComposed([&](const World::BeforeCreate& hook) -> SceneObject& {
         return GetWorld().Instantiate(templateRoot, parent, hook);
     });
 }
 
 SceneObject& DiContainer::Instantiate(const SceneObject& templateRoot, const Vector3& position,
                                       const Quaternion& rotation, Transform* parent) {
-    return Instantiate([&](const World::BeforeCreate& hook) -> SceneObject& {
+    return InstantiateComposed([&](const World::BeforeCreate& hook) -> SceneObject& {
         return GetWorld().Instantiate(templateRoot, position, rotation, parent, hook);
     });
-}
-
-SceneObject& DiContainer::Instantiate(const std::function<SceneObject&(const World::BeforeCreate&)>& instantiate) {
-    World& world = GetWorld();
-    Composition& composition = world.GetModule<Composition>();
-    std::vector<DiContainer*> contexts;
-    SceneObject* unfinished = nullptr;
-    try {
-        SceneObject& clone = instantiate([&](SceneObject& fresh) {
-            unfinished = &fresh;
-            contexts = composition.ComposeClone(fresh, *this);
-        });
-        // Alive now: a failing initialisation leaves it standing, like any other start-up error.
-        unfinished = nullptr;
-        composition.InitializeContexts(contexts);
-        return clone;
-    } catch (...) {
-        // A clone that could not be composed never runs a step; take it away again.
-        if (unfinished != nullptr) world.Destroy(*unfinished);
-        throw;
-    }
 }
 
 // --- Roles ----------------------------------------------------------------------------------

@@ -133,7 +133,9 @@ private:
     void* ProvideAs(detail::Binding& binding, const std::type_info& type);
     template <class F>
     void RunRole(const char* step, const detail::Binding& binding, F&& call) const;
-    SceneObject& Instantiate(const std::function<SceneObject&(const World::BeforeCreate&)>& instantiate);
+    // `instantiate(hook)` clones through the world, calling `hook` on the fresh clone.
+    template <class F>
+    SceneObject& InstantiateComposed(F&& instantiate);
 
     struct IndexEntry {
         std::size_t binding;   // index in _bindings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -89,15 +90,19 @@ struct Observable<T>::DelayState final : Subscription::Link, std::enable_shared_
     void Push(const T& value) {
         if (disposed) return;
         const std::uint64_t id = nextId++;
-        TimerHandle handle = Clock::Current().Timers().Schedule(
-            seconds, [weak = this->weak_from_this(), id, value] {
-                if (std::shared_ptr<DelayState> self = weak.lock()) self->Fire(id, value);
-            });
-        pending.push_back(Pending{id, std::move(handle)});
+        // The value waits here rather than in the timer's callback, which holds only the
+        // few bytes that find it again whatever the size of T.
+        TimerHandle handle = Clock::Current().Timers().Schedule(seconds, [weak = this->weak_from_this(), id] {
+            if (std::shared_ptr<DelayState> self = weak.lock()) self->Fire(id);
+        });
+        pending.push_back(Pending{id, std::move(handle), value});
     }
 
-    void Fire(std::uint64_t id, const T& value) {
-        std::erase_if(pending, [id](const Pending& p) { return p.id == id; });
+    void Fire(std::uint64_t id) {
+        auto it = std::find_if(pending.begin(), pending.end(), [id](const Pending& p) { return p.id == id; });
+        if (it == pending.end()) return;
+        T value = std::move(it->value);
+        pending.erase(it);
         if (!disposed) observer(value);  // the observer stays alive even if it disposes us
     }
 
@@ -112,6 +117,7 @@ struct Observable<T>::DelayState final : Subscription::Link, std::enable_shared_
     struct Pending {
         std::uint64_t id;
         TimerHandle timer;
+        T value;
     };
 
     Observer observer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -9,6 +10,16 @@
 namespace engine {
 
 class RoutineScheduler;
+
+namespace detail {
+/// Storage for routine frames: freed frames are kept by size and handed to the next routine
+/// of that size, so starting the same routines again (a reload bar, a hide delay) allocates
+/// nothing once they have run before. Frames above a few kilobytes go straight to the heap.
+/// Each thread keeps its own.
+void* AllocateRoutineFrame(std::size_t size);
+/// Gives a frame back to the storage it came from; `size` is the one it was allocated with.
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 /// Suspends a routine until the next frame's routine step.
 struct WaitForFrame {};
@@ -41,6 +52,9 @@ public:
         RoutineWait wait = RoutineWait::None;
         float waitSeconds = 0.0f;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -34,7 +34,7 @@ TimerQueue::TimerQueue(const Clock& clock) : _clock(clock), _shared(std::make_sh
 
 TimerQueue::~TimerQueue() = default;
 
-TimerHandle TimerQueue::Schedule(float seconds, std::function<void()> callback, TimeKind kind) {
+TimerHandle TimerQueue::Schedule(float seconds, TimerCallback callback, TimeKind kind) {
     const std::uint64_t id = _shared->nextId++;
     _entries.push_back(Entry{id, _clock.Now(kind) + static_cast<double>(std::max(seconds, 0.0f)), kind,
                              std::move(callback)});

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/time/InplaceFunction.h"
+
 namespace engine {
 
 class Clock;
@@ -34,9 +36,15 @@ private:
     std::uint64_t _id = 0;
 };
 
+/// What a timer runs: kept inside the queue's own storage, so scheduling allocates nothing
+/// once the queue has held as many timers before. Captures larger than its 64 bytes do not
+/// compile (keep the state elsewhere and capture a pointer or a weak reference to it).
+using TimerCallback = InplaceFunction<void(), 64>;
+
 /// One-shot callbacks after a number of seconds of scaled or real time, run in the frame
 /// loop's timer step in the order they fall due. A callback that throws is logged as an
-/// error and the others still run.
+/// error and the others still run. Its storage keeps its capacity, so a steady number of
+/// timers alive allocates nothing.
 class TimerQueue {
 public:
     explicit TimerQueue(const Clock& clock);
@@ -46,7 +54,7 @@ public:
 
     /// Runs `callback` once, `seconds` from now on the given clock (0 or less: at the next
     /// timer step).
-    TimerHandle Schedule(float seconds, std::function<void()> callback, TimeKind kind = TimeKind::Scaled);
+    TimerHandle Schedule(float seconds, TimerCallback callback, TimeKind kind = TimeKind::Scaled);
 
     /// Runs every callback that has fallen due. Called by the frame loop.
     void Tick();
@@ -59,7 +67,7 @@ private:
         std::uint64_t id;
         double due;
         TimeKind kind;
-        std::function<void()> callback;
+        TimerCallback callback;
     };
 
     const Clock& _clock;

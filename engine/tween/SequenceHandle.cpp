@@ -25,7 +25,7 @@ SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) {
     return *this;
 }
 
-SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> callback) {
+SequenceHandle& SequenceHandle::AppendCallback(TweenCallback callback) {
     detail::TweenRecord* sequence = Record();
     if (!CanAppend(sequence)) return *this;
     detail::SequenceStep step;
@@ -45,7 +45,7 @@ SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
     return *this;
 }
 
-SequenceHandle& SequenceHandle::OnComplete(std::function<void()> callback) {
+SequenceHandle& SequenceHandle::OnComplete(TweenCallback callback) {
     TweenHandle::OnComplete(std::move(callback));
     return *this;
 }

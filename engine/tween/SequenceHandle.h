@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/tween/TweenHandle.h"
 
 namespace engine {
@@ -28,13 +26,13 @@ public:
     SequenceHandle& Append(const TweenHandle& tween);
     /// Adds an action as the next step. An exception escaping it is logged as an error and
     /// the sequence goes on.
-    SequenceHandle& AppendCallback(std::function<void()> callback);
+    SequenceHandle& AppendCallback(TweenCallback callback);
     /// Adds a wait of `seconds` on the sequence's clock as the next step.
     SequenceHandle& AppendInterval(float seconds);
 
     // --- Set-up (as TweenHandle, returning the sequence) ----------------------------------------
     /// The one action to run when the last step has ended (see TweenHandle::OnComplete).
-    SequenceHandle& OnComplete(std::function<void()> callback);
+    SequenceHandle& OnComplete(TweenCallback callback);
     /// The clock every step runs on (see TweenHandle::SetTimeKind).
     SequenceHandle& SetTimeKind(TimeKind kind);
     /// The key Tween::Kill(target) finds the sequence by.

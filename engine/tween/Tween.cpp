@@ -14,7 +14,7 @@ namespace engine {
 using detail::TransformProperty;
 
 template <class T>
-TweenHandle Tween::MakeValue(const void* target, std::function<T()> getter, std::function<void(T)> setter,
+TweenHandle Tween::MakeValue(const void* target, TweenGetter<T> getter, TweenSetter<T> setter,
                              const T& endValue, float duration) {
     if (!getter || !setter) throw std::invalid_argument("a tween needs both a getter and a setter");
     TweenManager& manager = TweenManager::Current();
@@ -47,47 +47,47 @@ TweenHandle Tween::MakeTransform(Transform& transform, TransformProperty propert
 
 // --- Values ----------------------------------------------------------------------------------
 
-TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+TweenHandle Tween::To(TweenGetter<float> getter, TweenSetter<float> setter, float endValue,
                       float duration) {
     return MakeValue<float>(nullptr, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
+TweenHandle Tween::To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color endValue,
                       float duration) {
     return MakeValue<Color>(nullptr, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, const Vector3& endValue,
+TweenHandle Tween::To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter, const Vector3& endValue,
                       float duration) {
     return MakeValue<Vector3>(nullptr, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter,
+TweenHandle Tween::To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter,
                       const Quaternion& endValue, float duration) {
     return MakeValue<Quaternion>(nullptr, std::move(getter), std::move(setter), glm::normalize(endValue), duration);
 }
 
-TweenHandle Tween::To(const void* target, std::function<float()> getter, std::function<void(float)> setter,
+TweenHandle Tween::To(const void* target, TweenGetter<float> getter, TweenSetter<float> setter,
                       float endValue, float duration) {
     return MakeValue<float>(target, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(const void* target, std::function<Color()> getter, std::function<void(Color)> setter,
+TweenHandle Tween::To(const void* target, TweenGetter<Color> getter, TweenSetter<Color> setter,
                       Color endValue, float duration) {
     return MakeValue<Color>(target, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(const void* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+TweenHandle Tween::To(const void* target, TweenGetter<Vector3> getter, TweenSetter<Vector3> setter,
                       const Vector3& endValue, float duration) {
     return MakeValue<Vector3>(target, std::move(getter), std::move(setter), endValue, duration);
 }
 
-TweenHandle Tween::To(const void* target, std::function<Quaternion()> getter, std::function<void(Quaternion)> setter,
+TweenHandle Tween::To(const void* target, TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter,
                       const Quaternion& endValue, float duration) {
     return MakeValue<Quaternion>(target, std::move(getter), std::move(setter), glm::normalize(endValue), duration);
 }
 
-TweenHandle Tween::Float(const void* target, std::function<float()> getter, std::function<void(float)> setter,
+TweenHandle Tween::Float(const void* target, TweenGetter<float> getter, TweenSetter<float> setter,
                          float endValue, float duration) {
     return MakeValue<float>(target, std::move(getter), std::move(setter), endValue, duration);
 }
@@ -129,7 +129,9 @@ TweenHandle Tween::LocalScale(Transform& transform, const Vector3& endScale, flo
 SequenceHandle Tween::Sequence() {
     TweenManager& manager = TweenManager::Current();
     detail::TweenRecord& record = manager.Acquire();
-    record.body = detail::SequenceBody{};
+    detail::SequenceBody body;
+    body.steps = manager.TakeStepList();
+    record.body = std::move(body);
     return SequenceHandle(manager.HandleOf(record));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
@@ -39,6 +38,10 @@ enum class TransformProperty : std::uint8_t;
 ///   start value is captured when the delay is over, and time left over in that frame goes
 ///   into the move.
 ///
+/// Getters, setters and completions are held inside the tween's pooled record (TweenGetter,
+/// TweenSetter, TweenCallback), so making a tween allocates nothing once the pool is warm; a
+/// capture too large for them is a compile-time error.
+///
 /// Rotations always turn the shortest way (spherical interpolation), so a turn of more
 /// than 180 degrees goes round the other way. Transform tweens have their transform as
 /// target (Kill(&transform) stops them) and are killed without completing, before they
@@ -50,32 +53,32 @@ public:
 
     // --- Values through a getter and a setter ---------------------------------------------
     /// Tweens a number from its current value to `endValue` over `duration` seconds.
-    static TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+    static TweenHandle To(TweenGetter<float> getter, TweenSetter<float> setter, float endValue,
                           float duration);
     /// Tweens a colour, channel by channel.
-    static TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
+    static TweenHandle To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color endValue,
                           float duration);
     /// Tweens a vector in a straight line.
-    static TweenHandle To(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+    static TweenHandle To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter,
                           const Vector3& endValue, float duration);
     /// Tweens a rotation the shortest way round.
-    static TweenHandle To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter,
+    static TweenHandle To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter,
                           const Quaternion& endValue, float duration);
 
     /// As To, with `target` as the kill-by-target key.
-    static TweenHandle To(const void* target, std::function<float()> getter, std::function<void(float)> setter,
+    static TweenHandle To(const void* target, TweenGetter<float> getter, TweenSetter<float> setter,
                           float endValue, float duration);
     /// As To, with `target` as the kill-by-target key.
-    static TweenHandle To(const void* target, std::function<Color()> getter, std::function<void(Color)> setter,
+    static TweenHandle To(const void* target, TweenGetter<Color> getter, TweenSetter<Color> setter,
                           Color endValue, float duration);
     /// As To, with `target` as the kill-by-target key.
-    static TweenHandle To(const void* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+    static TweenHandle To(const void* target, TweenGetter<Vector3> getter, TweenSetter<Vector3> setter,
                           const Vector3& endValue, float duration);
     /// As To, with `target` as the kill-by-target key.
-    static TweenHandle To(const void* target, std::function<Quaternion()> getter,
-                          std::function<void(Quaternion)> setter, const Quaternion& endValue, float duration);
+    static TweenHandle To(const void* target, TweenGetter<Quaternion> getter,
+                          TweenSetter<Quaternion> setter, const Quaternion& endValue, float duration);
     /// A number tween on `target` (a field of view on a camera, an alpha on an image...).
-    static TweenHandle Float(const void* target, std::function<float()> getter, std::function<void(float)> setter,
+    static TweenHandle Float(const void* target, TweenGetter<float> getter, TweenSetter<float> setter,
                              float endValue, float duration);
 
     // --- Transforms ---------------------------------------------------------------------------
@@ -107,7 +110,7 @@ public:
 
 private:
     template <class T>
-    static TweenHandle MakeValue(const void* target, std::function<T()> getter, std::function<void(T)> setter,
+    static TweenHandle MakeValue(const void* target, TweenGetter<T> getter, TweenSetter<T> setter,
                                  const T& endValue, float duration);
     static TweenHandle MakeTransform(Transform& transform, detail::TransformProperty property, const Vector3& endVector,
                                      const Quaternion& endRotation, float duration);

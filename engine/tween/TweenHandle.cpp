@@ -21,7 +21,7 @@ TweenHandle& TweenHandle::SetEase(Ease ease) {
     return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
+TweenHandle& TweenHandle::OnComplete(TweenCallback callback) {
     if (detail::TweenRecord* record = Record()) record->onComplete = std::move(callback);
     return *this;
 }

@@ -4,10 +4,22 @@
 #include <functional>
 #include <memory>
 
+#include "engine/time/InplaceFunction.h"
 #include "engine/time/TimerQueue.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
+
+/// What a tween runs when it completes, and a sequence's callback step. It lives inside the
+/// tween's pooled record, so making a tween allocates nothing: captures larger than 192
+/// bytes do not compile (hold the state elsewhere and capture a pointer, a Ref or a handle).
+using TweenCallback = InplaceFunction<void(), 192>;
+/// Reads a tweened value once, when the tween starts; captures of up to 64 bytes.
+template <class T>
+using TweenGetter = InplaceFunction<T(), 64>;
+/// Writes each step's value of a tween; captures of up to 64 bytes.
+template <class T>
+using TweenSetter = InplaceFunction<void(T), 64>;
 
 class Object;
 class TweenManager;
@@ -42,7 +54,7 @@ public:
     /// The one action to run when the tween completes (replacing any earlier one). It never
     /// runs for a tween killed without completing. An exception escaping it is logged as an
     /// error and the other tweens go on.
-    TweenHandle& OnComplete(std::function<void()> callback);
+    TweenHandle& OnComplete(TweenCallback callback);
     /// Makes the end value an offset from the start value: added to it for numbers, vectors
     /// and colours; for rotations the end is start * offset (a turn about the object's own
     /// axes). The start is captured when the tween starts.

@@ -131,6 +131,9 @@ void TweenManager::Release(TweenRecord& record) {
         for (SequenceStep& step : body->steps) {
             if (step.tween != nullptr && step.tween->state != TweenState::Free) Release(*step.tween);
         }
+        // The next sequence reuses this one's storage instead of growing its own from empty.
+        body->steps.clear();
+        _stepLists.push_back(std::move(body->steps));
     }
     const std::uint32_t slot = record.slot;
     const std::uint32_t generation = record.generation;
@@ -138,6 +141,13 @@ void TweenManager::Release(TweenRecord& record) {
     record.slot = slot;
     record.generation = generation;
     _freeSlots.push_back(slot);
+}
+
+std::vector<SequenceStep> TweenManager::TakeStepList() {
+    if (_stepLists.empty()) return {};
+    std::vector<SequenceStep> steps = std::move(_stepLists.back());
+    _stepLists.pop_back();
+    return steps;
 }
 
 void TweenManager::Compact() {

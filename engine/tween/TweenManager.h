@@ -19,12 +19,15 @@ namespace engine {
 
 namespace detail {
 struct TweenRecord;
+struct SequenceStep;
 }  // namespace detail
 
 /// Runs a world's tweens and sequences: every one that is running advances in the frame's
 /// Tweens phase, in the order they were made (the timing rules are on Tween). Storage is
-/// pooled and reused, so a frame of running tweens allocates nothing; only making a tween
-/// (its callbacks) and growing past the most tweens alive so far do.
+/// pooled and reused: records, their callbacks (held inline) and sequences' step lists,
+/// which keep their capacity from one sequence to the next. So neither a frame of running
+/// tweens nor making tweens and sequences allocates; only growing past the most tweens
+/// (or the longest sequences) alive so far does.
 ///
 /// An exception escaping a tween's completion, a sequence's callback step, or a getter or
 /// setter is caught at that one call and written to the engine log as an error; the other
@@ -56,7 +59,7 @@ public:
     /// not counted).
     int ActiveCount() const;
     /// Makes room for `count` tweens alive at once, so reaching that many later allocates
-    /// nothing but their callbacks.
+    /// nothing (their callbacks live in the records).
     void Reserve(std::size_t count);
 
 private:
@@ -69,6 +72,7 @@ private:
     TweenHandle HandleOf(const detail::TweenRecord& record) const;
     detail::TweenRecord* Find(std::uint64_t id) const;
     void Release(detail::TweenRecord& record);
+    std::vector<detail::SequenceStep> TakeStepList();
     void Compact();
 
     // Running them.
@@ -90,6 +94,7 @@ private:
     std::vector<std::unique_ptr<detail::TweenRecord>> _slots;
     std::vector<std::uint32_t> _freeSlots;
     std::vector<detail::TweenRecord*> _active;  // not-yet-released records outside sequences, in making order
+    std::vector<std::vector<detail::SequenceStep>> _stepLists;  // released sequences' emptied steps, capacity kept
 };
 
 }  // namespace engine

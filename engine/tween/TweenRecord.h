@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/math/Vector.h"
 #include "engine/time/TimerQueue.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/TweenHandle.h"
 
 namespace engine {
 
@@ -35,8 +35,8 @@ enum class TweenState : std::uint8_t {
 /// A number, vector, colour or rotation reached through a getter and a setter.
 template <class T>
 struct ValueBody {
-    std::function<T()> getter;        ///< reads the current value (once, at the start)
-    std::function<void(T)> setter;    ///< writes each step's value
+    TweenGetter<T> getter;            ///< reads the current value (once, at the start)
+    TweenSetter<T> setter;            ///< writes each step's value
     T configured{};                   ///< end value, or offset when relative
     T start{};                        ///< captured at the start
     T end{};                          ///< resolved at the start
@@ -71,14 +71,14 @@ struct SequenceStep {
     enum class Kind : std::uint8_t { Tween, Callback, Interval };
     Kind kind = Kind::Interval;         ///< what this step does
     TweenRecord* tween = nullptr;       ///< Tween steps: owned by the sequence from Append on
-    std::function<void()> callback;     ///< Callback steps
+    TweenCallback callback;             ///< Callback steps
     double seconds = 0.0;               ///< Interval steps: length
     double elapsed = 0.0;               ///< Interval steps: progress
 };
 
 /// The steps of a sequence and the one now running.
 struct SequenceBody {
-    std::vector<SequenceStep> steps;  ///< fixed once the sequence has started
+    std::vector<SequenceStep> steps;  ///< fixed once the sequence has started; pooled by the manager
     std::size_t current = 0;          ///< index of the running step
 };
 
@@ -107,7 +107,7 @@ struct TweenRecord {
     double delay = 0.0;                  ///< seconds
     double delayElapsed = 0.0;           ///< seconds of the delay waited so far
     double elapsed = 0.0;                ///< seconds moved so far (sequences: since their first step)
-    std::function<void()> onComplete;    ///< run once when it completes
+    TweenCallback onComplete;            ///< run once when it completes
     TweenBody body;                      ///< what it drives
 
     /// True once it has completed or been killed.

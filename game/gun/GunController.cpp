@@ -16,7 +16,7 @@
 #include "engine/physics/QueryTriggers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Haptics.h"
-#include "engine/reactive/Observable.h"
+#include "engine/time/Clock.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
@@ -80,7 +80,7 @@ void GunController::OnCreate() { _current = this; }
 void GunController::OnDestroy() {
     // Zoom and recoil callbacks point back at this gun; none may outlive it.
     KillAllTweens();
-    _timerBeforeZoomOut.Clear();
+    _timerBeforeZoomOut.Cancel();
     _lifetimeDisposables.Clear();
     if (_current == this) _current = nullptr;
 }
@@ -107,7 +107,7 @@ void GunController::Initialize() {
 void GunController::OnPointerDown() {
     // A frozen gun (scene reload under way) ignores the fire button altogether.
     if (!_isTweensAllowed) return;
-    _timerBeforeZoomOut.Clear();
+    _timerBeforeZoomOut.Cancel();
     if (_state.Value() != EGunState::Zoomed && _ammo != 0) ZoomIn();
 }
 
@@ -240,15 +240,18 @@ void GunController::TempZoomOut() {
 }
 
 void GunController::DelayedZoomOut() {
-    _timerBeforeZoomOut.Add(engine::Observable<>::Timer(_rootConfig->ZoomOutDelay).Subscribe([this] {
+    // A timer of the clock's own queue rather than a timer observable: nothing to allocate
+    // per shot. OnDestroy and Clear cancel it, so it never runs on a gun that is gone.
+    _timerBeforeZoomOut.Cancel();
+    _timerBeforeZoomOut = engine::Clock::Current().Timers().Schedule(_rootConfig->ZoomOutDelay, [this] {
+        _timerBeforeZoomOut = {};
         ZoomOut(1.0f);
-        _timerBeforeZoomOut.Clear();
-    }));
+    });
 }
 
 void GunController::Clear() {
     _isTweensAllowed = false;
-    _timerBeforeZoomOut.Clear();
+    _timerBeforeZoomOut.Cancel();
     KillAllTweens();
     _lifetimeDisposables.Clear();
 }
@@ -326,54 +329,55 @@ void GunController::Raycast() {
     engine::World& world = GetWorld();
     const engine::Ray ray = _camera->ViewportPointToRay(engine::Vector2(0.5f, 0.5f));
 
-    auto record = std::make_shared<ShotRecord>();
-    record->ray = ray;
+    ShotRecord record;
+    record.ray = ray;
     engine::SceneObject& bullet = _bulletTemplate ? world.Instantiate(*_bulletTemplate)
                                                   : world.ActiveScene().CreateObject("Bullet");
     bullet.GetTransform().SetPositionAndRotation(ray.origin + kBulletOffset,
                                                  engine::Angles::LookRotation(ray.direction));
-    record->bullet.Reset(&bullet);
+    record.bullet.Reset(&bullet);
 
     engine::PhysicsWorld& physics = world.GetModule<engine::PhysicsWorld>();
-    const bool hit = physics.Raycast(ray, record->hit, kShotRange, _hitLayer, engine::QueryTriggers::Ignore);
+    const bool hit = physics.Raycast(ray, record.hit, kShotRange, _hitLayer, engine::QueryTriggers::Ignore);
     if (hit) {
-        record->collider.Reset(record->hit.collider);
-        record->transform.Reset(record->hit.transform);
-        record->rigidbody.Reset(record->hit.rigidbody);
+        record.collider.Reset(record.hit.collider);
+        record.transform.Reset(record.hit.transform);
+        record.rigidbody.Reset(record.hit.rigidbody);
     }
-    const engine::Vector3 destination = hit ? record->hit.point : ray.GetPoint(kMissFlightDistance);
+    const engine::Vector3 destination = hit ? record.hit.point : ray.GetPoint(kMissFlightDistance);
 
     engine::Tween::Move(bullet.GetTransform(), destination, kBulletSpeed)
         .SetSpeedBased()
-        .OnComplete([self = engine::Ref<GunController>(this), record, hit] {
-            if (engine::SceneObject* flying = record->bullet.Get()) engine::World::Current().Destroy(*flying);
+        .OnComplete([self = engine::Ref<GunController>(this), record = std::move(record), hit] {
+            if (engine::SceneObject* flying = record.bullet.Get()) engine::World::Current().Destroy(*flying);
             GunController* gun = self.Get();
             if (gun == nullptr || !hit) return;
             gun->ResolveHit(record);
         });
 }
 
-void GunController::ResolveHit(const std::shared_ptr<ShotRecord>& record) {
-    engine::Transform* transform = record->transform.Get();
-    engine::Collider* collider = record->collider.Get();
+void GunController::ResolveHit(const ShotRecord& record) {
+    engine::Transform* transform = record.transform.Get();
+    engine::Collider* collider = record.collider.Get();
     // What the ray hit was destroyed while the bullet flew: there is nothing left to damage
     // nor a surface to mark, so the shot ends like one into the sky.
     if (transform == nullptr || collider == nullptr) return;
-    record->hit.transform = transform;
-    record->hit.collider = collider;
-    record->hit.rigidbody = record->rigidbody.Get();
+    engine::RaycastHit hit = record.hit;
+    hit.transform = transform;
+    hit.collider = collider;
+    hit.rigidbody = record.rigidbody.Get();
 
     IDamagable* damagable = transform->Owner().GetComponentInParent<IDamagable>(false);
     if (damagable != nullptr) {
         if (_agentParticles && dynamic_cast<IAgentView*>(damagable) != nullptr) {
             engine::World& world = GetWorld();
-            engine::SceneObject& effect = world.Instantiate(_agentParticles->Root(), record->hit.point,
-                                                            engine::Random::Shared().Rotation());
+            engine::SceneObject& effect =
+                world.Instantiate(_agentParticles->Root(), hit.point, engine::Random::Shared().Rotation());
             world.Destroy(effect, kAgentHitEffectSeconds);
         }
         damagable->GetDamaged(_weaponsManager->SelectedWeaponConfig().Damage, collider);
     } else {
-        OnMiss.Raise(std::make_pair(record->hit, record->ray));
+        OnMiss.Raise(std::make_pair(hit, record.ray));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/reactive/ObservableValue.h"
 #include "engine/reactive/Signal.h"
 #include "engine/reactive/SubscriptionBag.h"
+#include "engine/time/TimerQueue.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/SequenceHandle.h"
 #include "engine/tween/TweenHandle.h"
@@ -94,7 +95,8 @@ protected:
 
 private:
     // One shot in flight: the bullet visual and what the ray hit, held as references so a
-    // target destroyed while the bullet flies is seen as gone rather than dangling.
+    // target destroyed while the bullet flies is seen as gone rather than dangling. It
+    // travels inside the bullet tween's completion, so a shot allocates no record of its own.
     struct ShotRecord {
         engine::Ref<engine::SceneObject> bullet;
         engine::RaycastHit hit;
@@ -115,7 +117,7 @@ private:
     void Shot();
     void Raycast();
     void RecoilTween();
-    void ResolveHit(const std::shared_ptr<ShotRecord>& record);
+    void ResolveHit(const ShotRecord& record);
     void FadeImage(const engine::Ref<engine::Image>& image, float endValue, float duration);
     engine::TweenHandle FadeOverlay(float endValue, float duration);
     const void* OverlayKey() const;
@@ -139,7 +141,7 @@ private:
     const RootConfig* _rootConfig = nullptr;
 
     engine::SubscriptionBag _lifetimeDisposables;
-    engine::SubscriptionBag _timerBeforeZoomOut;
+    engine::TimerHandle _timerBeforeZoomOut;
     engine::TweenHandle _fovTween;
     bool _isTweensAllowed = true;
     engine::SequenceHandle _recoilFX;

@@ -40,11 +40,17 @@ void PlayerView::OnDestroy() { _lifetimeDisposables.Clear(); }
 
 void PlayerView::ShowHide(bool show) {
     // The body is built of several shapes under the mesh's object; all of them show or hide.
+    // The parts are gathered into storage kept from one call to the next: the scope goes up
+    // and down on every shot, and that must not allocate.
     if (engine::MeshRenderer* mesh = _mesh.Get()) {
-        for (engine::MeshRenderer* part : mesh->Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        _parts.clear();
+        mesh->Owner().ForEachInHierarchy(
+            [this](engine::SceneObject& object) { object.GetComponents<engine::MeshRenderer>(_parts); }, true);
+        for (engine::MeshRenderer* part : _parts) {
             if (_weaponPlace && part->Owner().GetTransform().IsChildOf(*_weaponPlace)) continue;
             part->SetEnabled(show);
         }
+        _parts.clear();
     }
     if (_weaponPlace) _weaponPlace->Owner().SetActive(show);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
@@ -44,6 +46,7 @@ private:
     GunController* _gunController = nullptr;
     IWeaponsManager* _weaponsManager = nullptr;
     engine::SubscriptionBag _lifetimeDisposables;
+    std::vector<engine::MeshRenderer*> _parts;  // scratch for ShowHide, capacity kept
 };
 
 }  // namespace game

@@ -90,7 +90,7 @@ void UIGamePlay::UpdateBullets(int _currentArmed, int _total) {
     }
 }
 
-void UIGamePlay::ShowReload(float _timer, std::function<void()> _onEndAction) {
+void UIGamePlay::ShowReload(float _timer, engine::InplaceFunction<void(), 64> _onEndAction) {
     actionOnEndReload = std::move(_onEndAction);
     StartRoutine(ReloadAnimate(_timer));
 }

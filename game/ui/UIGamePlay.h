@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "engine/math/Vector.h"
+#include "engine/time/InplaceFunction.h"
 #include "engine/time/Routine.h"
 #include "engine/time/RoutineScheduler.h"
 
@@ -44,7 +45,7 @@ public:
     void UpdateBullets(int _currentArmed, int _total);
     /// Shows the reload bar filling for `_timer` seconds of scaled time, then calls the
     /// action stored last (this one, unless a later call replaced it).
-    void ShowReload(float _timer, std::function<void()> _onEndAction);
+    void ShowReload(float _timer, engine::InplaceFunction<void(), 64> _onEndAction);
     /// Shows `_value` hit points and, unless `_damagedFrom` is the zero vector, turns the
     /// damage indicator towards that world position for 3 seconds.
     void UpdatePlayerHp(int _value, engine::Vector3 _damagedFrom);
@@ -89,7 +90,7 @@ private:
     engine::Ref<engine::SceneObject> reloadBar;
     std::shared_ptr<const engine::Sprite> armedBulletSprite;
     std::shared_ptr<const engine::Sprite> usedBulletSprite;
-    std::function<void()> actionOnEndReload;
+    engine::InplaceFunction<void(), 64> actionOnEndReload;  // held inline: a reload allocates nothing
     engine::Ref<engine::Transform> damageIndicatorTransf;
     engine::RoutineHandle damageHideRoutine{};
     engine::Camera* _camera = nullptr;

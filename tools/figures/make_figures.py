@@ -4,23 +4,54 @@ civilian templates (bones of primitive shapes, body-part colliders, muzzle, heal
 two ragdolls with minced parts), the enemy bullet, the player's body and its three rifle models,
 their materials, animator controllers and clips. Run from the repository root:
 
-    python3 tools/figures/make_figures.py
+    python3 tools/figures/make_figures.py [--check]
 
-The output is deterministic; the files it writes are committed under content/.
+The output is deterministic; the files it writes are committed under content/. --check writes
+nothing and lists the committed files that differ from what the script would write.
 """
 import json
 import math
 import os
+import sys
+
+import rifle_models
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
+# With --check nothing is written: the files that differ from what would be written are listed.
+CHECK = {"on": False, "stale": []}
+
+
 def write(path, data):
     full = os.path.join(ROOT, path)
+    text = json.dumps(data, indent=2) + "\n"
+    if CHECK["on"]:
+        try:
+            with open(full) as f:
+                if f.read() != text:
+                    CHECK["stale"].append(path)
+        except OSError:
+            CHECK["stale"].append(path)
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump(data, f, indent=2)
-        f.write("\n")
+        f.write(text)
+
+
+def write_bytes(path, data):
+    full = os.path.join(ROOT, path)
+    if CHECK["on"]:
+        try:
+            with open(full, "rb") as f:
+                if f.read() != data:
+                    CHECK["stale"].append(path)
+        except OSError:
+            CHECK["stale"].append(path)
+        return
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
 
 
 def r(v):
@@ -61,9 +92,7 @@ def write_materials():
     for name, colour in UNLIT.items():
         write("templates/agents/materials/%s.json" % name,
               {"asset": "Material", "fields": {"color": colour, "unlit": True}})
-    player = {"player_sleeve": "#3C4654", "player_glove": "#262626", "player_vest": "#2E3540",
-              "rifle_black": "#18191B", "rifle_green": "#3D4A33", "rifle_tan": "#B49A6A",
-              "rifle_steel": "#5A5F66", "scope_glass": "#2C6E8F"}
+    player = {"player_sleeve": "#3C4654", "player_glove": "#262626", "player_vest": "#2E3540"}
     for name, colour in player.items():
         write("templates/player/materials/%s.json" % name, {"asset": "Material", "fields": {"color": colour}})
 
@@ -435,18 +464,31 @@ def write_clips():
         ARM_R: rot((0, (0, 0, 8)), (0.1, (-30, 0, 70)), (0.6, (0, 0, 8))),
     }, events=[(0.6, "OnGetHitAnimEnd")]))
 
-    # The player's body: breathing, and the rifle swung down and back up for a reload.
+    write_player_clips()
+
+
+def write_player_clips():
+    grip = hold()
+    place, base = grip["mount"]
+    arm_l, arm_r = grip["ArmL"][1], grip["ArmR"][1]
+
+    def off(e, d):
+        return [e[i] + d[i] for i in range(3)]
+
     write("clips/player_idle.json", clip("PlayerIdle", 3.0, True, {
-        "WeaponPlace": rot((0, (0, 0, 0)), (1.5, (1, 0, 0)), (3.0, (0, 0, 0))),
-        "Body/ArmL": rot((0, (-70, 20, 0)), (1.5, (-71, 20, 0)), (3.0, (-70, 20, 0))),
+        "WeaponPlace": rot((0, base), (1.5, off(base, (1, 0, 0))), (3.0, base)),
+        "Body/ArmL": rot((0, arm_l), (1.5, off(arm_l, (-1, 0, 0))), (3.0, arm_l)),
     }))
-    place = [0.22, 1.38, 0.42]
+    # The rifle drawn back and rolled onto its left side, muzzle up, so the bolt faces the
+    # player while the right hand works it; then back on target.
+    low = off(place, (-0.03, -0.05, -0.05))
+    low_turn = off(base, (-10, -6, 32))
     write("clips/player_reload.json", clip("PlayerReload", 1.4, False, {
-        "WeaponPlace": rotpos([(0, (0, 0, 0)), (0.3, (35, 0, -40)), (1.1, (35, 0, -40)), (1.4, (0, 0, 0))],
-                              [(0, place), (0.3, [0.12, 1.2, 0.35]), (1.1, [0.12, 1.2, 0.35]), (1.4, place)]),
-        "Body/ArmL": rot((0, (-70, 20, 0)), (0.4, (-40, 10, 0)), (0.6, (-55, 30, 0)), (0.8, (-40, 10, 0)),
-                         (1.2, (-70, 20, 0)), (1.4, (-70, 20, 0))),
-        "Body/ArmR": rot((0, (-60, -10, 0)), (0.3, (-45, -10, 0)), (1.1, (-45, -10, 0)), (1.4, (-60, -10, 0))),
+        "WeaponPlace": rotpos([(0, base), (0.3, low_turn), (1.1, low_turn), (1.4, base)],
+                              [(0, place), (0.3, low), (1.1, low), (1.4, place)]),
+        "Body/ArmL": rot((0, arm_l), (0.4, off(arm_l, (30, -10, 0))), (0.6, off(arm_l, (15, 10, 0))),
+                         (0.8, off(arm_l, (30, -10, 0))), (1.2, arm_l), (1.4, arm_l)),
+        "Body/ArmR": rot((0, arm_r), (0.3, off(arm_r, (15, 0, 0))), (1.1, off(arm_r, (15, 0, 0))), (1.4, arm_r)),
     }))
 
 
@@ -525,13 +567,105 @@ def pm(name):
     return "templates/player/materials/%s.json" % name
 
 
+# --- The player's hold on the rifle ---------------------------------------------------------------
+# The player's body is only ever seen through the level's camera, which the level selection lifts
+# EYE_Y above the firing position (the body's root). The rifle is held so that, at the camera's
+# usual downward look, it lies along the lower right of the view with its muzzle short of the
+# crosshair; the arms reach from the shoulders to its grip and fore-end.
+EYE_Y = 2.2
+VIEW_PITCH = 19.0                   # degrees down; the levels start between 15 and 26
+HOLD = (0.18, -0.215, 0.55)         # the rifle's grip in the camera's frame: right, up, forward
+HOLD_TURN = (1.0, 0.0, -14.0)      # the rifle's own turn off the view direction: pitch, yaw, roll
+# A rifleman's stance: the left shoulder ahead of the right one, towards the fore-end.
+PLAYER_SHOULDERS = {"R": (0.2, 1.86, -0.02), "L": (-0.12, 1.55, 0.22)}
+UPPER, LOWER = 0.3, 0.32            # shoulder to elbow, elbow to the middle of the glove
+# Where each glove holds the rifle, in the rifle's frame: the right hand on the pistol grip, the
+# left under the fore-end.
+HAND_HOLDS = {"R": (0.0, -0.1, -0.07), "L": (-0.01, -0.1, 0.28)}
+
+
+def _rx(a):
+    c, s = math.cos(math.radians(a)), math.sin(math.radians(a))
+    return [[1, 0, 0], [0, c, -s], [0, s, c]]
+
+
+def _ry(a):
+    c, s = math.cos(math.radians(a)), math.sin(math.radians(a))
+    return [[c, 0, s], [0, 1, 0], [-s, 0, c]]
+
+
+def _rz(a):
+    c, s = math.cos(math.radians(a)), math.sin(math.radians(a))
+    return [[c, -s, 0], [s, c, 0], [0, 0, 1]]
+
+
+def _mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def _apply(m, v):
+    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def euler(e):
+    """The engine's rotation from Euler angles: z first, then x, then y."""
+    return _mul(_ry(e[1]), _mul(_rx(e[0]), _rz(e[2])))
+
+
+def mount():
+    """The weapon mount's position and rotation in the body's frame."""
+    view = euler((VIEW_PITCH, 0, 0))
+    offset = _apply(view, HOLD)
+    position = [offset[0], EYE_Y + offset[1], offset[2]]
+    rotation = [VIEW_PITCH + HOLD_TURN[0], HOLD_TURN[1], HOLD_TURN[2]]
+    return position, rotation
+
+
+def reach(shoulder, target):
+    """The arm's turn at the shoulder and bend at the elbow that put the glove on `target`.
+    The upper arm hangs along -y, the elbow bends about its x axis."""
+    w = [target[i] - shoulder[i] for i in range(3)]
+    d = min(math.sqrt(sum(x * x for x in w)), UPPER + LOWER - 1e-4)
+    elbow = -math.degrees(math.acos((d * d - UPPER * UPPER - LOWER * LOWER) / (2 * UPPER * LOWER)))
+    vy = -UPPER - LOWER * math.cos(math.radians(elbow))
+    vz = -LOWER * math.sin(math.radians(elbow))
+    alpha = math.atan2(vz, vy)
+    length = math.sqrt(sum(x * x for x in w))
+    pitch = math.acos(max(-1.0, min(1.0, w[1] / length))) - alpha
+    yaw = math.atan2(w[0], w[2])
+    return [round(math.degrees(pitch), 2), round(math.degrees(yaw), 2), 0], round(elbow, 2)
+
+
+def hold():
+    """The mount and both arms: {"mount": (position, rotation), "ArmL"/"ArmR": (shoulder, turn, elbow)}."""
+    position, rotation = mount()
+    frame = euler(rotation)
+
+    def on_rifle(local):
+        p = _apply(frame, local)
+        return [position[i] + p[i] for i in range(3)]
+
+    out = {"mount": (r(position), r(rotation))}
+    for side, local in sorted(HAND_HOLDS.items(), reverse=True):
+        shoulder = list(PLAYER_SHOULDERS[side])
+        turn, elbow = reach(shoulder, on_rifle(local))
+        out["Arm" + side] = (shoulder, turn, elbow)
+    return out
+
+
 def write_player():
     sleeve, glove, vest = pm("player_sleeve"), pm("player_glove"), pm("player_vest")
-    arm = lambda side, x, rot0: {"name": "Arm" + side, "position": [x, 1.42, 0.05], "rotation": rot0, "children": [
-        mesh("UpperArm", "Box", sleeve, (0, -0.14, 0), (0.11, 0.3, 0.11)),
-        {"name": "Forearm", "position": [0, -0.29, 0], "rotation": [-50, 0, 0], "children": [
-            mesh("ForearmMesh", "Box", sleeve, (0, -0.13, 0), (0.1, 0.27, 0.1)),
-            mesh("Glove", "Box", glove, (0, -0.29, 0), (0.09, 0.09, 0.11))]}]}
+    grip = hold()
+
+    def arm(side):
+        shoulder, turn, elbow = grip["Arm" + side]
+        return {"name": "Arm" + side, "position": r(shoulder), "rotation": turn, "children": [
+            mesh("UpperArm", "Box", sleeve, (0, -UPPER / 2, 0), (0.11, UPPER + 0.01, 0.11)),
+            {"name": "Forearm", "position": [0, -UPPER, 0], "rotation": [elbow, 0, 0], "children": [
+                mesh("ForearmMesh", "Box", sleeve, (0, -(LOWER - 0.04) / 2, 0), (0.1, LOWER - 0.03, 0.1)),
+                mesh("Glove", "Box", glove, (0, -LOWER, 0), (0.09, 0.09, 0.11))]}]}
+
+    place, place_rotation = grip["mount"]
     write("templates/player/player.json", {"template": {
         "name": "Player",
         "components": [
@@ -549,35 +683,13 @@ def write_player():
              "children": [
                  mesh("Torso", "Box", vest, (0, 1.15, -0.05), (0.5, 0.6, 0.3)),
                  mesh("Hips", "Box", sleeve, (0, 0.78, -0.05), (0.42, 0.2, 0.26)),
-                 arm("L", -0.24, [-70, 20, 0]),
-                 arm("R", 0.24, [-60, -10, 0]),
+                 arm("L"),
+                 arm("R"),
              ]},
-            {"name": "WeaponPlace", "position": [0.22, 1.38, 0.42]},
+            {"name": "WeaponPlace", "position": place, "rotation": place_rotation},
         ]}})
 
-    def rifle(name, body_mat, accent_mat, barrel_len, scope, extra):
-        parts = [
-            mesh("Stock", "Box", body_mat, (0, -0.03, -0.2), (0.06, 0.12, 0.32)),
-            mesh("Receiver", "Box", pm("rifle_black"), (0, 0.0, 0.1), (0.07, 0.09, 0.32)),
-            mesh("Barrel", "Cylinder", pm("rifle_steel"), (0, 0.02, 0.26 + barrel_len / 2), (0.035, barrel_len / 2, 0.035),
-                 rotation=(90, 0, 0)),
-            mesh("Grip", "Box", accent_mat, (0, -0.08, 0.02), (0.045, 0.1, 0.06), rotation=(-20, 0, 0)),
-        ]
-        if scope:
-            length, radius = scope
-            parts += [mesh("Scope", "Cylinder", pm("rifle_black"), (0, 0.1, 0.1), (radius, length / 2, radius), rotation=(90, 0, 0)),
-                      mesh("Lens", "Cylinder", pm("scope_glass"), (0, 0.1, 0.1 + length / 2), (radius * 0.9, 0.005, radius * 0.9),
-                           rotation=(90, 0, 0))]
-        parts += extra
-        write("templates/player/%s.json" % name, {"template": {"name": name, "children": parts}})
-
-    rifle("rifle_1", pm("rifle_tan"), pm("rifle_black"), 0.5, (0.22, 0.03), [])
-    rifle("rifle_2", pm("rifle_green"), pm("rifle_green"), 0.65, (0.3, 0.04),
-          [mesh("Suppressor", "Cylinder", pm("rifle_black"), (0, 0.02, 1.0), (0.05, 0.09, 0.05), rotation=(90, 0, 0))])
-    rifle("rifle_3", pm("rifle_black"), pm("rifle_steel"), 0.8, (0.36, 0.05),
-          [mesh("MuzzleBrake", "Box", pm("rifle_steel"), (0, 0.02, 1.1), (0.07, 0.05, 0.1)),
-           mesh("BipodL", "Box", pm("rifle_steel"), (-0.04, -0.1, 0.7), (0.02, 0.22, 0.02), rotation=(20, 0, 15)),
-           mesh("BipodR", "Box", pm("rifle_steel"), (0.04, -0.1, 0.7), (0.02, 0.22, 0.02), rotation=(20, 0, -15))])
+    rifle_models.write_rifles(write, write_bytes)
 
 
 def write_health_bar():
@@ -592,7 +704,8 @@ def write_health_bar():
                                          "raycastTarget": False}}]}]}})
 
 
-if __name__ == "__main__":
+def main(argv):
+    CHECK["on"] = "--check" in argv
     write_materials()
     write("templates/agents/enemy.json", agent(Kind(True)))
     write("templates/agents/civilian.json", agent(Kind(False)))
@@ -601,3 +714,11 @@ if __name__ == "__main__":
     write_clips()
     write_controllers()
     write_player()
+    if CHECK["stale"]:
+        print("out of date:", ", ".join(CHECK["stale"]), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

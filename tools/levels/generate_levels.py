@@ -114,6 +114,13 @@ def instance_or_marker(name, template, position, yaw=0.0, overrides=None):
     return obj("%s (awaiting the %s template)" % (name, label), position=position, rotation=[0, yaw, 0])
 
 
+def pitched_instance(name, template, pitch):
+    o = instance_or_marker(name, template, [0, 0, 0])
+    if abs(pitch) > 1e-9:
+        o["rotation"] = r([pitch, 0, 0])
+    return o
+
+
 def template_or_none(path):
     return path if exists(path) else None
 
@@ -380,8 +387,10 @@ def build_level(index, lv):
         "Camera", fieldOfView=60, nearClipPlane=0.2, farClipPlane=700, backgroundColor=lv.get("sky", "#9CC8EC"))])
     camera["tag"] = "MainCamera"
     position = obj("Level %d" % n, position=world_fire, active=False, children=[
-        obj("Pivot", rotation=[pitch, yaw, 0], children=[camera]),
-        instance_or_marker("Player", TEMPLATES["player"], [0, 0, 0], yaw),
+        # The body hangs from the pivot with the camera, so the arms and the rifle turn with the
+        # view; turned back by the pivot's pitch, it stands upright when the level starts.
+        obj("Pivot", rotation=[pitch, yaw, 0], children=[
+            camera, pitched_instance("Player", TEMPLATES["player"], -pitch)]),
     ])
     summary = {
         "level": n, "name": lv["name"], "enemies": len(lv["enemies"]), "civilians": len(lv.get("civilians", [])),

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
@@ -412,6 +415,36 @@ TEST_F(CompositionTest, AnAgentInstantiatedThroughTheSceneContainerGetsComposedT
     journal.lines.clear();
     world.UnloadScene(scene);
     EXPECT_EQ(journal.Count("AgentController(Body).Dispose"), 3);
+}
+
+TEST_F(CompositionTest, AnObjectMadeThroughTheContainerAllocatesNoMoreThanTheWorldsOwnClone) {
+    Scene& scene = BuildLevel();
+    world.AwakeScene(scene);
+    world.Step(0.02f);
+    // A bullet as enemies fire them: a template without a context of its own, made through
+    // the scene's container (a factory's path) a shot at a time.
+    Template bullet("Bullet");
+    bullet.Root().AddComponent<AnimatorStandIn>();
+    bullet.Root().CreateChild("Trail").AddComponent<AnimatorStandIn>();
+    DiContainer& container = *composition.SceneContainer(scene);
+    Transform& parent = scene.Find("Agents")->GetTransform();
+    world.Destroy(world.Instantiate(bullet.Root(), &parent));  // warm-up: scratch storage of both paths
+    world.Destroy(container.Instantiate(bullet.Root(), &parent));
+    world.Step(0.02f);
+
+    testsupport::AllocationCounter plain;
+    SceneObject& direct = world.Instantiate(bullet.Root(), &parent);
+    const std::uint64_t plainCount = plain.Count();
+    testsupport::AllocationCounter composed;
+    SceneObject& made = container.Instantiate(bullet.Root(), &parent);
+    const std::uint64_t composedCount = composed.Count();
+    EXPECT_GT(plainCount, 0u) << "the clone's own objects";
+    EXPECT_EQ(composedCount, plainCount) << "composing adds nothing to the clone's own objects";
+    EXPECT_EQ(made.Children().size(), 1u);
+    EXPECT_NE(made.GetComponent<AnimatorStandIn>(), nullptr);
+    world.Destroy(direct);
+    world.Destroy(made);
+    world.Step(0.02f);
 }
 
 struct SceneErrorCase {

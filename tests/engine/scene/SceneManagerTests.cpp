@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -95,6 +96,22 @@ TEST_F(SceneManagerTest, AsyncLoadHeldBackSwitchesOnlyWhenReleasedAndKeepsSurviv
     EXPECT_EQ(op->Result(), &world.ActiveScene());
     EXPECT_NE(world.PersistentScene().Find("Keeper"), nullptr) << "objects kept across scenes stay";
     EXPECT_EQ(manager.PendingLoads(), 0u);
+}
+
+TEST_F(SceneManagerTest, FramesWithALoadHeldBackAllocateNothing) {
+    manager.LoadSceneNow("Menu");
+    auto op = manager.LoadSceneAsync("Fixture");
+    op->SetAllowSceneActivation(false);
+    StepUntilPrepared(*op);
+    world.StepFrames(2, 0.02f);
+    // A level prepared ahead can wait through a whole level's frames; they must not pay for it.
+    testsupport::AllocationCounter allocations;
+    world.StepFrames(30, 0.02f);
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    op->SetAllowSceneActivation(true);
+    world.Step(0.02f);
+    EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
 }
 
 TEST_F(SceneManagerTest, ProgressIsReportedAsTheSceneIsBuilt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -99,6 +101,81 @@ TEST(TimerQueue, TimerScheduledFromACallbackWaitsForTheNextTick) {
     EXPECT_EQ(inner, 0);
     Frame(clock, 0.02f);
     EXPECT_EQ(inner, 1);
+}
+
+}  // namespace
+
+// Timers and routines made again and again, as every shot and reload makes them, reuse the
+// storage that earlier ones had: a steady load allocates nothing.
+#include "support/AllocationCounter.h"
+#include "engine/time/Routine.h"
+#include "engine/time/RoutineScheduler.h"
+
+namespace {
+
+TEST(TimerQueue, ASteadyStreamOfTimersAllocatesNothingOnceWarm) {
+    Clock clock;
+    int fired = 0;
+    auto anchor = std::make_shared<int>(1);
+    // Captures a timer really carries: a pointer and a shared owner, past std::function's
+    // own small buffer.
+    auto schedule = [&] {
+        clock.Timers().Schedule(0.25f, [&fired, anchor] { fired += *anchor; });
+        clock.Timers().Schedule(0.1f, [&fired, anchor] { fired += *anchor; }, TimeKind::Real);
+    };
+    for (int i = 0; i < 3; ++i) {
+        schedule();
+        for (int f = 0; f < 4; ++f) Frame(clock, 0.1f);
+    }
+    ASSERT_EQ(fired, 6);
+    testsupport::AllocationCounter allocations;
+    for (int i = 0; i < 20; ++i) {
+        schedule();
+        for (int f = 0; f < 4; ++f) Frame(clock, 0.1f);
+    }
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(fired, 46);
+    EXPECT_EQ(clock.Timers().PendingCount(), 0u);
+    EXPECT_EQ(anchor.use_count(), 1) << "a fired timer's captures are gone with it";
+}
+
+engine::Routine CountFrames(int frames, int* done) {
+    std::array<int, 8> locals{};  // a frame of some size, its contents checked at the end
+    for (int i = 0; i < frames; ++i) {
+        locals[static_cast<std::size_t>(i) % locals.size()] += i;
+        co_await engine::WaitForFrame{};
+    }
+    int sum = 0;
+    for (int v : locals) sum += v;
+    if (sum == frames * (frames - 1) / 2) ++*done;
+}
+
+engine::Routine WaitSeconds(float seconds, int* done) {
+    co_await engine::WaitForSeconds{seconds};
+    ++*done;
+}
+
+void RoutineFrame(Clock& clock) {
+    clock.BeginFrame(0.1f);
+    clock.Routines().ResumeTimed();
+}
+
+TEST(RoutineScheduler, RoutinesStartedAgainReuseFreedFramesAndKeepTheirOwnState) {
+    Clock clock;
+    int done = 0;
+    auto round = [&] {
+        clock.Routines().Start(CountFrames(5, &done));
+        clock.Routines().Start(CountFrames(9, &done));  // two alive at once, each its own frame
+        clock.Routines().Start(WaitSeconds(0.3f, &done));
+        for (int f = 0; f < 12; ++f) RoutineFrame(clock);
+    };
+    round();
+    ASSERT_EQ(done, 3);
+    ASSERT_EQ(clock.Routines().RunningCount(), 0u);
+    testsupport::AllocationCounter allocations;
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(done, 33) << "every reused frame ran its routine to the right end";
 }
 
 }  // namespace

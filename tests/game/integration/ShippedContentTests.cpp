@@ -263,6 +263,23 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
         const float distance = -camera->GetTransform().Position().y / centre.direction.y;
         EXPECT_GT(distance, 20.0f);
         EXPECT_LT(distance, 120.0f);
+
+        // The body stands upright at the start, and the rifle in its hands keeps its place in
+        // the view when the player looks round: it turns with the camera's pivot.
+        PlayerView* body = levels->GetPlayerView();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->WeaponPlace(), nullptr);
+        EXPECT_GT(body->GetTransform().Up().y, 0.999f) << "the body stands upright";
+        engine::Transform& view = camera->GetTransform();
+        const engine::Vector3 held = view.InverseTransformPoint(body->WeaponPlace()->Position());
+        ASSERT_NE(view.Parent(), nullptr);
+        engine::Transform& pivot = *view.Parent();
+        pivot.SetEulerAngles(pivot.EulerAngles() + engine::Vector3{12.0f, 35.0f, 0.0f});
+        world.StepFrames(1, kFrame);
+        const engine::Vector3 heldAfter = view.InverseTransformPoint(body->WeaponPlace()->Position());
+        EXPECT_NEAR(heldAfter.x, held.x, 1e-3f);
+        EXPECT_NEAR(heldAfter.y, held.y, 1e-3f);
+        EXPECT_NEAR(heldAfter.z, held.z, 1e-3f);
     }
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries().front().message);
     engine::PhysicsLayers::Reset();

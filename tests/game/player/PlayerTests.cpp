@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "game/agents/AgentsTestSupport.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorControllerBuilder.h"
@@ -219,6 +220,23 @@ TEST_F(PlayerTest, TheBodyHidesExactlyWhileTheScopeIsUp) {
         gun->State().SetValue(s.state);
         EXPECT_TRUE(s.shown ? BodyShown() : BodyHidden());
     }
+}
+
+TEST_F(PlayerTest, HidingAndShowingTheBodyOnEveryShotAllocatesNothingOnceWarm) {
+    const game::EGunState shot[] = {game::EGunState::Idle, game::EGunState::ZoomingIn, game::EGunState::Zoomed,
+                                    game::EGunState::ZoomingOut};
+    for (game::EGunState state : shot) gun->State().SetValue(state);  // warm-up: the parts' storage
+    testsupport::AllocationCounter allocations;
+    int hiddenWhileZoomed = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (game::EGunState state : shot) {
+            gun->State().SetValue(state);
+            if (state == game::EGunState::Zoomed && BodyHidden()) ++hiddenWhileZoomed;
+        }
+    }
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(hiddenWhileZoomed, 5);
+    EXPECT_TRUE(BodyShown());
 }
 
 TEST_F(PlayerTest, ReloadIsTriggeredOncePerReload) {
