@@ -66,8 +66,8 @@ namespace {
 
 constexpr float LongestRay = 100000.0f;  // world units; "infinite" rays stop here
 constexpr int TriggerGroup = btBroadphaseProxy::SensorTrigger;
-constexpr float StillSpeed = 0.1f;  // units/s: slower than this a body counts as still
-constexpr float StillTurn = 0.2f;   // rad/s
+constexpr float StillSpeed = 0.2f;  // units/s: slower than this a body counts as still
+constexpr float StillTurn = 0.35f;  // rad/s
 constexpr float WakeSpeed = 1.0f;   // units/s: a body this fast wakes settled ones it reaches
 constexpr float RestNudge = 0.03f;  // units: a body that stays this close to where it was...
 constexpr float RestTurn = 0.05f;   // rad: ...turned no further than this...

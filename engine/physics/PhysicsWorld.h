@@ -85,7 +85,7 @@ public:
     int BodyCount() const;
     /// Joints now holding their bodies.
     int ConnectedJointCount() const;
-    /// Bodies that have been asleep or all but still (slower than 0.1 units/s) for
+    /// Bodies that have been asleep or all but still (slower than 0.2 units/s and 20 degrees/s) for
     /// SettleSeconds, or have stayed within 3 cm and 3 degrees of one pose for half a second,
     /// and now stand in the simulation as static ones, costing no more than a static
     /// collider, until they are pushed or moved, or a body faster than 1 unit/s reaches them.
