@@ -418,6 +418,13 @@ void Unsettle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     ApplyBodySettings(actor, engine.world.getGravity());
     if (inWorld) AddToWorld(engine, actor);
     actor.body->activate(true);
+    // A settled body held by a joint would pin what it is joined to: a ragdoll wakes whole.
+    for (Joint* joint : engine.joints) {
+        const detail::JointState& js = joint->State();
+        if (!js.constraint) continue;
+        if (js.actorA == &actor && js.actorB != nullptr && js.actorB->settled) Unsettle(engine, *js.actorB);
+        if (js.actorB == &actor && js.actorA != nullptr && js.actorA->settled) Unsettle(engine, *js.actorA);
+    }
 }
 
 // After a compound gained or lost a child: bounds, mass and cached contacts follow.
