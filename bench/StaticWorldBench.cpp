@@ -3,7 +3,14 @@
 // stepped the same way, with its forced box refresh off as ours). Props stand either flat (each
 // a root) or nested four deep (10 groups of 10 blocks of 10 rows of 10 props). Each benchmark
 // reports our frame, Bullet's step, their ratio and our allocations per frame, all from one run;
-// the nested one also times a flat level in the same run for the cost of nesting.
+// the nested one also times a flat level in the same run for the cost of nesting. Bullet's
+// side allocates its bodies one by one, as a program using Bullet directly would; ours sit side
+// by side in the physics world's body pool, which is why our frame can cost a little less than
+// Bullet's own step: both run the same Bullet passes over the same number of bodies.
+//
+// BM_StaticPropsFirstFrames times the first three frames after the props were made, when the
+// broadphase files them among its resting proxies, against the first three steps of Bullet's
+// own world of the same boxes made in the same order: the hitch a level's start costs.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -32,7 +39,7 @@ engine::Vector3 PropPosition(int i) {
 struct PropLevel {
     engine::World world;
 
-    explicit PropLevel(bool nested) {
+    explicit PropLevel(bool nested, bool settle = true) {
         engine::Scene& scene = world.CreateScene("Props");
         world.AwakeScene(scene);
         if (!nested) {
@@ -61,7 +68,7 @@ struct PropLevel {
                 }
             }
         }
-        world.StepFrames(3, engine::Clock::FixedDeltaTime);
+        if (settle) world.StepFrames(3, engine::Clock::FixedDeltaTime);
     }
     void Frame() { world.Step(engine::Clock::FixedDeltaTime); }
 };
@@ -76,7 +83,7 @@ struct BulletLevel {
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    BulletLevel() {
+    explicit BulletLevel(bool settle = true) {
         world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < Props; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &box);
@@ -84,7 +91,9 @@ struct BulletLevel {
             bodies.push_back(std::make_unique<btRigidBody>(info));
             world.addRigidBody(bodies.back().get());
         }
-        for (int f = 0; f < 3; ++f) Frame();
+        if (settle) {
+            for (int f = 0; f < 3; ++f) Frame();
+        }
     }
     ~BulletLevel() {
         for (auto& body : bodies) world.removeRigidBody(body.get());
@@ -134,5 +143,30 @@ BENCHMARK(BM_StaticPropsFrameFlat)->Unit(benchmark::kMicrosecond);
 
 void BM_StaticPropsFrameNested(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_StaticPropsFrameNested)->Unit(benchmark::kMicrosecond);
+
+void BM_StaticPropsFirstFrames(benchmark::State& state) {
+    double oursSeconds = 0.0;
+    double bulletSeconds = 0.0;
+    for (auto _ : state) {
+        {
+            PropLevel ours(false, false);
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < 3; ++f) ours.Frame();
+            oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        {
+            BulletLevel bullet(false);
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < 3; ++f) bullet.Frame();
+            bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursSeconds * 1e3 / iterations;
+    state.counters["bullet_ms"] = bulletSeconds * 1e3 / iterations;
+    state.counters["ratio"] = oursSeconds / bulletSeconds;
+    state.counters["props"] = Props;
+}
+BENCHMARK(BM_StaticPropsFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

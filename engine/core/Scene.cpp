@@ -28,7 +28,7 @@ SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
     if (object->_parent != nullptr) throw std::logic_error("only root objects can be added to a scene");
     SceneObject& ref = *object;
     SetSceneRecursive(ref);
-    _roots.push_back(std::move(object));
+    _roots.PushBack(std::move(object));
     if (_awake && ref.ActiveInHierarchy()) _world.BringToLife(ref);
     return ref;
 }
@@ -36,7 +36,7 @@ SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
 SceneObject* Scene::Find(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    for (const auto& root : _roots) {
+    for (const auto& root : _roots.Items()) {
         if (root->Name() != rootName) continue;
         if (slash == std::string_view::npos) return root.get();
         if (Transform* t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Owner();
@@ -45,20 +45,14 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::DetachRoot(SceneObject& object, std::unique_ptr<SceneObject>& out) {
-    // From the back: the newest roots (shots, effects, fragments) are the ones that come and go.
-    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it) {
-        if (it->get() == &object) {
-            out = std::move(*it);
-            _roots.erase(std::next(it).base());
-            return;
-        }
-    }
+    out = _roots.Take(object);
+    if (out != nullptr) return;
     throw std::logic_error("'" + object.Path() + "' is not a root of scene '" + _name + "'");
 }
 
 void Scene::SetSceneRecursive(SceneObject& object) {
     object._scene = this;
-    for (auto& child : object._children) SetSceneRecursive(*child);
+    for (const auto& child : object._children.Items()) SetSceneRecursive(*child);
 }
 
 }  // namespace engine

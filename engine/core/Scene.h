@@ -40,7 +40,7 @@ public:
     /// Moves a detached object (and its hierarchy) in as a root.
     SceneObject& Adopt(std::unique_ptr<SceneObject> object);
     /// The root objects in order.
-    const std::vector<std::unique_ptr<SceneObject>>& RootObjects() const { return _roots; }
+    const std::vector<std::unique_ptr<SceneObject>>& RootObjects() const { return _roots.Items(); }
     /// A root object by name, or by slash-separated path below a root; nullptr if none.
     SceneObject* Find(std::string_view path) const;
 
@@ -48,7 +48,7 @@ public:
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (const auto& root : _roots) {
+        for (const auto& root : _roots.Items()) {
             auto found = root->GetComponentsInChildren<T>(includeInactive);
             out.insert(out.end(), found.begin(), found.end());
         }
@@ -57,7 +57,7 @@ public:
     /// The first T in the scene, or nullptr.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (const auto& root : _roots) {
+        for (const auto& root : _roots.Items()) {
             if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
         }
         return nullptr;
@@ -76,7 +76,7 @@ private:
     int _buildIndex;
     std::uint64_t _serial;
     bool _awake = false;
-    std::vector<std::unique_ptr<SceneObject>> _roots;
+    ObjectList _roots;
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ SceneObject::SceneObject(std::string name) : _name(std::move(name)), _transform(
 
 SceneObject::~SceneObject() {
     // Children first, then components, so nothing sees a half-destroyed parent.
-    while (!_children.empty()) _children.pop_back();
+    while (!_children.Empty()) _children.PopBack();
     while (!_components.empty()) _components.pop_back();
 }
 
@@ -60,7 +60,7 @@ SceneObject& SceneObject::CreateChild(std::string name) {
     SceneObject& ref = *child;
     child->_parent = this;
     child->_scene = _scene;
-    _children.push_back(std::move(child));
+    _children.PushBack(std::move(child));
     if (ref.IsLive() && ref.ActiveInHierarchy()) _scene->GetWorld().BringToLife(ref);
     return ref;
 }
@@ -73,11 +73,11 @@ SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     child->_parent = this;
     child->_transform.Invalidate();
-    _children.push_back(std::move(child));
+    _children.PushBack(std::move(child));
     if (_scene != nullptr) {
         auto assign = [this](SceneObject& o, auto& self) -> void {
             o._scene = _scene;
-            for (auto& c : o._children) self(*c, self);
+            for (auto& c : o._children.Items()) self(*c, self);
         };
         assign(ref, assign);
         if (ref.IsLive() && ref.ActiveInHierarchy()) _scene->GetWorld().BringToLife(ref);
@@ -152,10 +152,10 @@ std::unique_ptr<SceneObject> SceneObject::Clone() const {
             components.emplace_back(component.get(), fresh.get());
             copy->_components.push_back(std::move(fresh));
         }
-        for (const auto& child : source._children) {
+        for (const auto& child : source._children.Items()) {
             auto childCopy = self(*child, self);
             childCopy->_parent = copy.get();
-            copy->_children.push_back(std::move(childCopy));
+            copy->_children.PushBack(std::move(childCopy));
         }
         return copy;
     };

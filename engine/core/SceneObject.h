@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/ObjectList.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ public:
     /// The parent object, or nullptr for a root.
     SceneObject* Parent() const { return _parent; }
     /// Child objects in sibling order.
-    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children.Items(); }
     /// Makes a new child object (active, identity placement).
     SceneObject& CreateChild(std::string name);
     /// Takes a detached object (and its hierarchy) as the last child, keeping its local
@@ -110,6 +111,7 @@ private:
     friend class Scene;
     friend class World;
     friend class Component;
+    friend class ObjectList;
 
     Component& Attach(std::unique_ptr<Component> component);
     bool IsLive() const;  // in a scene whose objects have been brought to life
@@ -122,8 +124,10 @@ private:
     Transform _transform;
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> _children;
+    ObjectList _children;
     std::vector<std::unique_ptr<Component>> _components;
+    static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
+    std::size_t _slot = NoSlot;  // index in the parent's children or the scene's roots
 };
 
 template <class T>
@@ -147,7 +151,7 @@ template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
     if (T* t = GetComponent<T>()) return t;
-    for (const auto& child : _children) {
+    for (const auto& child : _children.Items()) {
         if (!includeInactive && !child->_activeSelf) continue;
         if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
     }
@@ -160,7 +164,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     if (!includeInactive && !ActiveInHierarchy()) return out;
     auto collect = [&out, includeInactive](const SceneObject& o, auto& self) -> void {
         o.GetComponents<T>(out);
-        for (const auto& child : o._children) {
+        for (const auto& child : o._children.Items()) {
             if (!includeInactive && !child->_activeSelf) continue;
             self(*child, self);
         }
@@ -183,7 +187,7 @@ void SceneObject::ForEachInHierarchy(F&& visit, bool includeInactive) {
     if (!includeInactive && !_activeSelf) return;
     visit(*this);
     // Index loop: a visitor may add children.
-    for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->ForEachInHierarchy(visit, includeInactive);
+    for (std::size_t i = 0; i < _children.Size(); ++i) _children[i].ForEachInHierarchy(visit, includeInactive);
 }
 
 }  // namespace engine

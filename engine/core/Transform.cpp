@@ -21,13 +21,13 @@ Transform* Transform::Parent() const {
     return _owner._parent != nullptr ? &_owner._parent->_transform : nullptr;
 }
 
-int Transform::ChildCount() const { return static_cast<int>(_owner._children.size()); }
+int Transform::ChildCount() const { return static_cast<int>(_owner._children.Size()); }
 
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) {
         throw std::out_of_range("child index " + std::to_string(index) + " out of range on '" + _owner.Path() + "'");
     }
-    return _owner._children[static_cast<std::size_t>(index)]->_transform;
+    return _owner._children[static_cast<std::size_t>(index)]._transform;
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -36,7 +36,7 @@ Transform* Transform::Find(std::string_view path) const {
         const std::size_t slash = path.find('/');
         const std::string_view name = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (const auto& child : current->_owner._children) {
+        for (const auto& child : current->_owner._children.Items()) {
             if (child->Name() == name) {
                 next = &child->_transform;
                 break;
@@ -75,14 +75,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     // Take ownership out of the old place.
     std::unique_ptr<SceneObject> self;
     if (SceneObject* oldParent = _owner._parent) {
-        auto& siblings = oldParent->_children;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-            if (it->get() == &_owner) {
-                self = std::move(*it);
-                siblings.erase(it);
-                break;
-            }
-        }
+        self = oldParent->_children.Take(_owner);
     } else if (_owner._scene != nullptr) {
         _owner._scene->DetachRoot(_owner, self);
     } else {
@@ -94,13 +87,13 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     if (parent != nullptr) {
         SceneObject& newParent = parent->_owner;
         _owner._parent = &newParent;
-        newParent._children.push_back(std::move(self));
+        newParent._children.PushBack(std::move(self));
         if (newParent._scene != _owner._scene && newParent._scene != nullptr) newParent._scene->SetSceneRecursive(_owner);
     } else {
         _owner._parent = nullptr;
         Scene* scene = _owner._scene;
         if (scene == nullptr) scene = &World::Current().ActiveScene();
-        scene->_roots.push_back(std::move(self));
+        scene->_roots.PushBack(std::move(self));
     }
 
     // The chain above changed: cached world placements below here are stale. (Marked first
@@ -125,8 +118,13 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     }
 }
 
-Transform::~Transform() {
-    if (_queued && _changed != nullptr) std::erase(*_changed, this);
+Transform::~Transform() { LeaveChangeList(); }
+
+void Transform::LeaveChangeList() {
+    // By the slot it was appended at: thousands of moved objects leaving before the list is
+    // read cost a step each, not a search each. The list's owner skips the hole.
+    if (!_queued || _changed == nullptr) return;
+    if (_changedSlot < _changed->size() && (*_changed)[_changedSlot] == this) (*_changed)[_changedSlot] = nullptr;
 }
 
 void Transform::Watch(std::vector<Transform*>& changed) {
@@ -137,10 +135,7 @@ void Transform::Watch(std::vector<Transform*>& changed) {
 
 void Transform::Unwatch() {
     if (_watchCount == 0 || --_watchCount > 0) return;
-    if (_queued && _changed != nullptr) {
-        auto it = std::find(_changed->begin(), _changed->end(), this);
-        if (it != _changed->end()) *it = nullptr;  // the list's owner skips the hole
-    }
+    LeaveChangeList();
     _queued = false;
     _changed = nullptr;
 }
@@ -152,9 +147,10 @@ void Transform::Invalidate() {
     _worldStale = true;
     if (_watchCount > 0 && !_queued) {
         _queued = true;
+        _changedSlot = _changed->size();
         _changed->push_back(this);
     }
-    for (const auto& child : _owner._children) child->_transform.Invalidate();
+    for (const auto& child : _owner._children.Items()) child->_transform.Invalidate();
 }
 
 void Transform::Refresh() const {

@@ -128,6 +128,8 @@ private:
     bool _queued = false;
     int _watchCount = 0;
     std::vector<Transform*>* _changed = nullptr;
+    std::size_t _changedSlot = 0;  // where the pending change was appended to `_changed`
+    void LeaveChangeList();
 };
 
 }  // namespace engine

@@ -87,8 +87,8 @@ void World::AwakeScene(Scene& scene) {
     // A creation step may add roots (they come to life as they are added) or move its own
     // root elsewhere, so walk a snapshot and skip what left the scene or died meanwhile.
     std::vector<std::shared_ptr<detail::ObjectAnchor>> roots;
-    roots.reserve(scene._roots.size());
-    for (const auto& root : scene._roots) roots.push_back(root->Anchor());
+    roots.reserve(scene._roots.Size());
+    for (const auto& root : scene._roots.Items()) roots.push_back(root->Anchor());
     for (const auto& anchor : roots) {
         auto* root = static_cast<SceneObject*>(anchor->target);
         if (root == nullptr || root->_scene != &scene || root->_parent != nullptr) continue;
@@ -99,14 +99,11 @@ void World::AwakeScene(Scene& scene) {
 
 void World::UnloadScene(Scene& scene) {
     for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneUnloading(scene);
-    while (!scene._roots.empty()) {
-        SceneObject& root = *scene._roots.back();
+    while (!scene._roots.Empty()) {
+        SceneObject& root = scene._roots.Back();
         TearDown(root);
-        // The root may have moved scenes during its own teardown; find it again (from the
-        // back, where it almost always still is).
-        auto it = std::find_if(scene._roots.rbegin(), scene._roots.rend(),
-                               [&root](const auto& r) { return r.get() == &root; });
-        if (it != scene._roots.rend()) scene._roots.erase(std::next(it).base());
+        // The root may have moved scenes during its own teardown: it goes only if still here.
+        scene._roots.Take(root).reset();
     }
     CompactUpdateList();
     if (_persistentScene == &scene) _persistentScene = nullptr;
@@ -159,7 +156,7 @@ void World::KeepAcrossScenes(SceneObject& object) {
     std::unique_ptr<SceneObject> owned;
     root._scene->DetachRoot(root, owned);
     persistent.SetSceneRecursive(root);
-    persistent._roots.push_back(std::move(owned));
+    persistent._roots.PushBack(std::move(owned));
     // Taken out of a scene still being built: the surviving objects' scene is always awake.
     if (!wasLive && root.ActiveInHierarchy()) BringToLife(root);
 }
@@ -175,9 +172,9 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
     if (parent != nullptr) {
         ref._parent = &parent->Owner();
         ref._transform.Invalidate();
-        parent->Owner()._children.push_back(std::move(clone));
+        parent->Owner()._children.PushBack(std::move(clone));
     } else {
-        scene->_roots.push_back(std::move(clone));
+        scene->_roots.PushBack(std::move(clone));
     }
     if (beforeCreate) beforeCreate(ref);
     if (ref.IsLive() && ref.ActiveInHierarchy()) BringToLife(ref);
@@ -188,7 +185,7 @@ SceneObject& World::InstantiateIn(Scene& scene, const SceneObject& original, con
     std::unique_ptr<SceneObject> clone = original.Clone();
     SceneObject& ref = *clone;
     scene.SetSceneRecursive(ref);
-    scene._roots.push_back(std::move(clone));
+    scene._roots.PushBack(std::move(clone));
     if (beforeCreate) beforeCreate(ref);
     if (ref.IsLive() && ref.ActiveInHierarchy()) BringToLife(ref);
     return ref;
@@ -251,8 +248,8 @@ void World::BringToLife(SceneObject& object) {
         if (!object.ActiveInHierarchy()) return;  // a step deactivated it again
         CreateAndEnable(*object._components[i]);
     }
-    for (std::size_t i = 0; i < object._children.size(); ++i) {
-        SceneObject& child = *object._children[i];
+    for (std::size_t i = 0; i < object._children.Size(); ++i) {
+        SceneObject& child = object._children[i];
         if (child._activeSelf) BringToLife(child);
     }
 }
@@ -291,8 +288,8 @@ void World::PutToSleep(SceneObject& object) {
         c.StopAllRoutines();  // deactivating an object ends its components' routines
         DisableComponent(c);
     }
-    for (std::size_t i = 0; i < object._children.size(); ++i) {
-        SceneObject& child = *object._children[i];
+    for (std::size_t i = 0; i < object._children.Size(); ++i) {
+        SceneObject& child = object._children[i];
         if (child._activeSelf) PutToSleep(child);
     }
 }
@@ -309,19 +306,15 @@ void World::TearDown(SceneObject& object) {
             Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
         }
     }
-    for (std::size_t i = 0; i < object._children.size(); ++i) TearDown(*object._children[i]);
+    for (std::size_t i = 0; i < object._children.Size(); ++i) TearDown(object._children[i]);
 }
 
 void World::DestroyNow(SceneObject& object) {
     TearDown(object);
     std::unique_ptr<SceneObject> owned;
     if (SceneObject* parent = object._parent) {
-        auto& siblings = parent->_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&object](const auto& c) { return c.get() == &object; });
-        if (it != siblings.end()) {
-            owned = std::move(*it);
-            siblings.erase(it);
-        }
+        // By its slot: siblings destroyed in one frame leave in linear time, in order.
+        owned = parent->_children.Take(object);
     } else if (object._scene != nullptr) {
         object._scene->DetachRoot(object, owned);
     }

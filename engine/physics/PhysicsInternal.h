@@ -1,7 +1,7 @@
 #pragma once
 
-// Private to engine/physics, its tests and its benchmarks: the only header that names
-// Bullet types. Game code never includes it.
+// Private to engine/physics, its tests and its benchmarks: with BodyPool.h, the only header
+// that names Bullet types. Game code never includes it.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/BodyPool.h"
 
 namespace engine {
 
@@ -44,19 +45,22 @@ struct ColliderState {
     PhysicsActor* actor = nullptr;            ///< where the shape is, nullptr while out of the world
     int childIndex = -1;                      ///< index of the shape in the actor's compound
     std::unique_ptr<PhysicsActor> ownActor;   ///< the actor of a collider without a body
+    int touchingPairs = 0;                    ///< pairs of PhysicsEngine::touching it is in
 };
 
 /// One Bullet object: the compound of every collider that moves with a Rigidbody, or the
 /// single collider of a static collider or trigger. Its pose is its owner's transform.
 struct PhysicsActor {
     std::unique_ptr<btCompoundShape> compound;  ///< children are the colliders' shapes
-    std::unique_ptr<btRigidBody> body;          ///< mass 0 for static ones
+    BodyPool::Handle body;                      ///< mass 0 for static ones; in PhysicsEngine::bodyPool
     Rigidbody* rigidbody = nullptr;             ///< the component, nullptr for a standalone collider
     SceneObject* owner = nullptr;               ///< the object whose transform places the actor
     bool trigger = false;                       ///< found by queries, collides with nothing
     bool queryOnly = false;                     ///< solid to queries, collides with nothing
     bool kinematic = false;                     ///< as added to the world (decides its filter)
     bool settled = false;                       ///< a body long asleep, standing in the world as a static one
+    bool addedStatic = false;                   ///< static when added: not in Bullet's list of moving bodies
+    bool watched = false;                       ///< owner's moves reach PhysicsEngine::changed (bodiless or settled)
     float asleepSeconds = 0.0f;                 ///< how long the body has slept
     Vector3 restPosition{0.0f};                 ///< where the body was when it last moved more than a nudge
     btQuaternion restRotation{0, 0, 0, 1};      ///< and how it was turned then
@@ -121,6 +125,7 @@ struct PhysicsEngine {
     PhysicsEngine(const PhysicsEngine&) = delete;
     PhysicsEngine& operator=(const PhysicsEngine&) = delete;
 
+    BodyPool bodyPool;  ///< every actor's Bullet body (declared first: it outlives them all)
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -128,9 +133,9 @@ struct PhysicsEngine {
     btDiscreteDynamicsWorld world;
 
     std::vector<PhysicsActor*> actors;  ///< every actor in the world
-    std::vector<PhysicsActor*> bodies;  ///< the actors of a Rigidbody, visited every step
-    /// Owners of bodiless actors moved since the last step (holes are nullptr); everything
-    /// else without a body stands still and costs nothing per step.
+    std::vector<PhysicsActor*> bodies;  ///< the actors of a Rigidbody not settled, visited every step
+    /// Owners of bodiless and settled actors moved since the last step (holes are nullptr);
+    /// the rest of them stand still and cost nothing per step.
     std::vector<Transform*> changed;
     std::vector<Joint*> joints;         ///< every enabled joint, connected or waiting
     int colliderCount = 0;
@@ -145,7 +150,17 @@ struct PhysicsEngine {
     std::vector<PhysicsActor*> toSettle;   ///< bodies that have slept long enough, this step
     std::vector<PhysicsActor*> toWake;     ///< settled bodies touched, pushed or moved, this step
     int settledCount = 0;
+    int balancedFixedLeaves = 0;  ///< leaves of the broadphase's tree of resting proxies at its last rebuild
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
+
+    /// Puts a large batch of proxies added since the last step in a scrambled order before Bullet
+    /// files them among the resting ones (see PhysicsWorld.cpp).
+    void MixNewProxies();
+    /// Rebuilds the broadphase's tree of resting proxies once it has grown by a quarter since its
+    /// last rebuild.
+    void BalanceBroadphase();
+    int addedSinceStep = 0;                  ///< proxies added to the world since the last step
+    std::vector<btDbvtProxy*> proxyOrder;    ///< scratch of MixNewProxies
 
     /// The collision world, for tools that query Bullet directly (benchmarks).
     btCollisionWorld& CollisionWorld() { return world; }

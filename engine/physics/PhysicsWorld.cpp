@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -52,7 +53,64 @@ PhysicsEngine::~PhysicsEngine() {
     }
     // Components normally leave before the world goes; whatever is left must not be
     // touched by Bullet's destructor.
-    for (PhysicsActor* actor : actors) world.removeRigidBody(actor->body.get());
+    for (PhysicsActor* actor : actors) {
+        world.removeRigidBody(actor->body.get());
+        actor->body.reset();  // back to the pool, which goes with this engine
+    }
+}
+
+// Bullet files a proxy that has not moved for two steps (every static collider) in its tree of
+// resting proxies, one insertion at a time, in the order of its list of waiting proxies, each
+// going down the side nearest to it. A level's thousands of props arrive in rows, and filed in
+// that order they grow the tree into chains a thousand deep: the step that files them walks the
+// chain for each (a hitch growing with the square of their number), and so does every later
+// insertion, removal and query. So a large batch of new proxies is put in a scrambled order
+// before it is filed (random insertion keeps such a tree shallow), and a tree that has grown by
+// a quarter since it was last rebuilt is rebuilt top-down (N log N, a few tree steps for each
+// proxy that made it grow).
+void PhysicsEngine::MixNewProxies() {
+    if (addedSinceStep < 256) {
+        addedSinceStep = 0;
+        return;
+    }
+    addedSinceStep = 0;
+    // Same numbers, same order: a hash of the proxies' serial numbers, stable across runs.
+    const auto scrambled = [](const btDbvtProxy* p) {
+        auto x = static_cast<std::uint32_t>(p->m_uniqueId);
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        x ^= x >> 16;
+        return x;
+    };
+    for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
+        btDbvtProxy*& list = broadphase.m_stageRoots[stage];
+        proxyOrder.clear();
+        for (btDbvtProxy* p = list; p != nullptr; p = p->links[1]) proxyOrder.push_back(p);
+        if (proxyOrder.size() < 256) continue;
+        std::sort(proxyOrder.begin(), proxyOrder.end(), [&scrambled](const btDbvtProxy* a, const btDbvtProxy* b) {
+            const std::uint32_t x = scrambled(a), y = scrambled(b);
+            return x != y ? x < y : a->m_uniqueId < b->m_uniqueId;
+        });
+        // Relinked as Bullet links them (each new one in front), so the list runs in this order.
+        list = nullptr;
+        for (auto it = proxyOrder.rbegin(); it != proxyOrder.rend(); ++it) {
+            btDbvtProxy* p = *it;
+            p->links[0] = nullptr;
+            p->links[1] = list;
+            if (list != nullptr) list->links[0] = p;
+            list = p;
+        }
+    }
+}
+
+void PhysicsEngine::BalanceBroadphase() {
+    btDbvt& fixed = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    balancedFixedLeaves = std::min(balancedFixedLeaves, fixed.m_leaves);  // shrunk since: grows from here
+    if (fixed.m_leaves < 256 || fixed.m_leaves < balancedFixedLeaves + balancedFixedLeaves / 4) return;
+    fixed.optimizeTopDown(8);  // small groups bottom-up: Bullet's default of 128 costs far more
+    balancedFixedLeaves = fixed.m_leaves;
 }
 
 }  // namespace detail
@@ -90,7 +148,8 @@ void SetPoseFromOwner(PhysicsActor& actor) {
     actor.body->setInterpolationWorldTransform(pose);
 }
 
-std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody, bool trigger) {
+std::unique_ptr<PhysicsActor> MakeActor(detail::PhysicsEngine& engine, SceneObject& owner, Rigidbody* rigidbody,
+                                        bool trigger) {
     auto actor = std::make_unique<PhysicsActor>();
     actor->owner = &owner;
     actor->rigidbody = rigidbody;
@@ -102,7 +161,7 @@ std::unique_ptr<PhysicsActor> MakeActor(SceneObject& owner, Rigidbody* rigidbody
     // Bodies creeping slower than about 0.1 units/s (or 0.1 rad/s) are damped hard, so that
     // piles of rubble and fallen ragdolls stop creeping and fall asleep within seconds.
     info.m_additionalDamping = true;
-    actor->body = std::make_unique<btRigidBody>(info);
+    actor->body = engine.bodyPool.Make(info);
     actor->body->setUserPointer(actor.get());
     if (trigger) actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     SetPoseFromOwner(*actor);
@@ -359,22 +418,32 @@ void AddToWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         group = btBroadphaseProxy::DefaultFilter;
         mask = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
     }
+    actor.addedStatic = actor.body->isStaticObject();  // what Bullet's addRigidBody goes by
     engine.world.addRigidBody(actor.body.get(), group, mask);
+    ++engine.addedSinceStep;
     actor.registryIndex = static_cast<int>(engine.actors.size());
     engine.actors.push_back(&actor);
     if (actor.rigidbody != nullptr && !actor.settled) {
         actor.bodyIndex = static_cast<int>(engine.bodies.size());
         engine.bodies.push_back(&actor);
     } else {
-        // Placed when made; from now on only a change to the owner's placement is synced.
-        // A settled body stands like a static collider, so it is looked at the same way.
+        // Placed already; from now on only a change to the owner's placement is synced (a
+        // settled body, standing as a static one, like a static collider).
         actor.owner->GetTransform().Watch(engine.changed);
+        actor.watched = true;
     }
 }
 
 void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (actor.registryIndex < 0) return;
-    engine.world.removeRigidBody(actor.body.get());
+    // Bullet's removeRigidBody searches its list of moving bodies from the start, for static
+    // ones too, which were never in it: those leave through the collision world instead, so
+    // that unloading thousands of props costs nothing per moving body in the world.
+    if (actor.addedStatic) {
+        engine.world.btCollisionWorld::removeCollisionObject(actor.body.get());
+    } else {
+        engine.world.removeRigidBody(actor.body.get());
+    }
     const auto index = static_cast<std::size_t>(actor.registryIndex);
     engine.actors[index] = engine.actors.back();
     engine.actors[index]->registryIndex = actor.registryIndex;
@@ -386,8 +455,10 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
         engine.bodies[slot]->bodyIndex = actor.bodyIndex;
         engine.bodies.pop_back();
         actor.bodyIndex = -1;
-    } else {
+    }
+    if (actor.watched) {
         actor.owner->GetTransform().Unwatch();
+        actor.watched = false;
     }
 }
 
@@ -399,6 +470,7 @@ void Settle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     btRigidBody& body = *actor.body;
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
+    actor.velocityBeforeStep.setZero();  // no longer refreshed each step: it stands still
     body.setMassProps(0.0f, btVector3(0, 0, 0));
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     body.updateInertiaTensor();
@@ -441,10 +513,18 @@ void CompoundChanged(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     }
 }
 
+// The pairs a leaving collider was in. Most colliders leaving (a level's props as it unloads)
+// touch nothing, and their count says so without a pass over every pair.
 void ForgetContacts(std::vector<detail::ContactPair>& pairs, const Collider* collider) {
+    if (collider->State().touchingPairs == 0) return;
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                               [collider](const detail::ContactPair& p) { return p.a == collider || p.b == collider; }),
+                               [collider](const detail::ContactPair& p) {
+                                   if (p.a != collider && p.b != collider) return false;
+                                   --(p.a == collider ? p.b : p.a)->State().touchingPairs;
+                                   return true;
+                               }),
                 pairs.end());
+    collider->State().touchingPairs = 0;
 }
 
 }  // namespace
@@ -458,7 +538,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     if (body != nullptr) {
         actor = body->Actor();
     } else {
-        s.ownActor = MakeActor(collider.Owner(), nullptr, collider.IsTrigger());
+        s.ownActor = MakeActor(*_engine, collider.Owner(), nullptr, collider.IsTrigger());
         s.ownActor->queryOnly = collider.IsQueryOnly();
         actor = s.ownActor.get();
     }
@@ -512,7 +592,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (body._actor) return;
     body._physics = this;
-    body._actor = MakeActor(body.Owner(), &body, false);
+    body._actor = MakeActor(*_engine, body.Owner(), &body, false);
     PhysicsActor& actor = *body._actor;
     ApplyBodySettings(actor, _engine->world.getGravity());
     actor.body->setLinearVelocity(ToBullet(body._velocity));
@@ -685,18 +765,19 @@ void PhysicsWorld::Step(float deltaSeconds) {
             PhysicsActor* actor = nullptr;
             if (auto* collider = dynamic_cast<Collider*>(component.get())) {
                 actor = collider->State().ownActor.get();
-            } else if (auto* body = dynamic_cast<Rigidbody*>(component.get())) {
-                actor = body->Actor();  // settled: moved by hand, it wakes
-                if (actor != nullptr && !actor->settled) actor = nullptr;
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
+                actor = rb->Actor();  // a settled body moved by hand wakes (SyncToBody)
             }
-            if (actor != nullptr && actor->registryIndex >= 0) SyncToBody(*actor, *t);
+            if (actor != nullptr && actor->watched && actor->registryIndex >= 0) SyncToBody(*actor, *t);
         }
     }
     e.changed.clear();
     ProcessSettling();
 
     ConnectPendingJoints();
+    e.MixNewProxies();
     e.world.stepSimulation(deltaSeconds, 0);
+    e.BalanceBroadphase();
     SweepFastBodies(e);
     ++_stepCount;
 
@@ -814,6 +895,14 @@ void PhysicsWorld::Step(float deltaSeconds) {
         e.events.push_back(std::move(event));
     }
     e.touching.swap(e.merged);
+    for (const detail::ContactPair& pair : e.merged) {  // the pairs of the step before
+        --pair.a->State().touchingPairs;
+        --pair.b->State().touchingPairs;
+    }
+    for (const detail::ContactPair& pair : e.touching) {
+        ++pair.a->State().touchingPairs;
+        ++pair.b->State().touchingPairs;
+    }
     ProcessSettling();
 
     // Handlers run after Bullet is done, so they may move, disable or destroy anything.

@@ -134,11 +134,13 @@ void Rigidbody::AddExplosionForce(float strength, const Vector3& centre, float r
 void Rigidbody::MovePosition(const Vector3& position) {
     _moveTarget = position;
     _hasMoveTarget = true;
+    if (_actor) _physics->Wake(*this);  // a settled body is out of the step's body loop
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
     _rotateTarget = rotation;
     _hasRotateTarget = true;
+    if (_actor) _physics->Wake(*this);
 }
 
 // --- Sleeping -------------------------------------------------------------------------------

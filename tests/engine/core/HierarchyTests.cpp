@@ -189,4 +189,34 @@ TEST_F(CachedPlacementTest, AWatchedTransformIsReportedOnceAndAgainAfterItIsTake
     EXPECT_TRUE(changed.empty());
 }
 
+TEST_F(CachedPlacementTest, WatchedTransformsLeavingBeforeTheListIsReadLeaveHolesInTheirOwnPlaces) {
+    std::vector<Transform*> changed;
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(&scene.CreateObject("O" + std::to_string(i)));
+        objects.back()->GetTransform().Watch(changed);
+    }
+    for (SceneObject* o : objects) o->GetTransform().SetLocalPosition({1, 0, 0});
+    ASSERT_EQ(changed.size(), 6u);
+    std::vector<Transform*> t;
+    for (SceneObject* o : objects) t.push_back(&o->GetTransform());
+
+    t[1]->Unwatch();
+    t[4]->Unwatch();
+    world.DestroyBeforeAwake(*objects[3]);  // gone while still watched
+    EXPECT_EQ(changed, (std::vector<Transform*>{t[0], nullptr, t[2], nullptr, nullptr, t[5]}));
+
+    // A list emptied without taking the changes: a later watcher's entry in the old place is
+    // not mistaken for the one that left.
+    changed.clear();
+    SceneObject& late = scene.CreateObject("Late");
+    late.GetTransform().Watch(changed);
+    late.GetTransform().SetLocalPosition({2, 0, 0});
+    ASSERT_EQ(changed.size(), 1u);
+    t[0]->Unwatch();
+    EXPECT_EQ(changed, (std::vector<Transform*>{&late.GetTransform()}));
+    // The watches end before the list does.
+    for (Transform* w : {t[2], t[5], &late.GetTransform()}) w->Unwatch();
+}
+
 }  // namespace

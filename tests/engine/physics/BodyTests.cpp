@@ -6,6 +6,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/ICollisionHandler.h"
+#include "engine/physics/PhysicsInternal.h"
 
 using engine::ForceMode;
 using engine::Vector3;
@@ -378,19 +379,93 @@ TEST_F(Collisions, ABodyAsleepForASecondSettlesAndWakesWhenPushedOrHit) {
     EXPECT_GT(rock.Position().y, 0.95f) << "the rock lies on the floor or the ball, not in them";
 }
 
-TEST_F(Collisions, ASettledBodyMovedByHandWakesAndFallsFromThere) {
+// A settled body stands in the world as a static one and, like a static collider, is visited
+// by a step only once something moved it: by hand, by MovePosition, or by leaving the body.
+TEST_F(Collisions, ASettledBodyLeavesTheStepsBodyLoopUntilMoved) {
     ball->SetDrag(3.0f);
     ball->SetAngularDrag(3.0f);
     world.StepFrames(300, 0.02f);
     ASSERT_EQ(Physics().SettledBodyCount(), 1);
-    // Out of the per-step list while settled, it is still seen when its placement changes.
-    ball->GetTransform().SetPosition(ball->Position() + engine::Vector3(2.0f, 3.0f, 0.0f));
-    world.StepFrames(1, 0.02f);
-    EXPECT_EQ(Physics().SettledBodyCount(), 0) << "moved by hand, it is a moving body again";
-    EXPECT_FALSE(ball->IsSleeping());
-    const float lifted = ball->Position().y;
+    EXPECT_TRUE(Physics().Engine().bodies.empty()) << "a settled body is not visited each step";
+
+    // Moved by hand: awake after the next step, found where it was put, falling.
+    ball->GetTransform().SetPosition({3, 4, 0});
+    world.Step(0.02f);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    EXPECT_EQ(Physics().Engine().bodies.size(), 1u);
+    auto hit = Physics().Raycast(Along({3, 10, 0}, {0, -1, 0}), 20.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, shell);
+    EXPECT_NEAR(hit->point.y, 4.5f, 0.02f);  // a radius above its centre, 4 mm fallen
+    world.StepFrames(400, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+    EXPECT_NEAR(ball->Position().x, 3.0f, 0.05f);
+    EXPECT_NEAR(ball->Position().y, 1.0f, 0.05f);
+
+    // Moved with MovePosition: awake at once, there after the step.
+    ball->MovePosition({-3, 1, 0});
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    world.Step(0.02f);
+    EXPECT_NEAR(ball->Position().x, -3.0f, 1e-3f);
+    world.StepFrames(400, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 1);
+
+    // The body switched off while settled: its collider stays as a static one that follows
+    // the object; the body's own watch is gone with it.
+    ball->SetEnabled(false);
+    EXPECT_EQ(Physics().SettledBodyCount(), 0);
+    ball->GetTransform().SetPosition({0, 6, 4});
+    world.Step(0.02f);
+    auto moved = Physics().Raycast(Along({0, 10, 4}, {0, -1, 0}), 20.0f);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->collider, shell);
+    EXPECT_NEAR(moved->point.y, 6.5f, 1e-3f);
+    world.Destroy(ball->Owner());
+    world.StepFrames(2, 0.02f);
+    EXPECT_EQ(Physics().ColliderCount(), 1);  // the floor
+}
+
+// Each collider knows how many touching pairs it is in, so that one leaving the world while it
+// touches nothing skips the pass over every pair; the counts must follow every way a pair ends.
+TEST_F(Collisions, TouchingCountsFollowContactsBeginningAndEndingAndCollidersLeaving) {
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < 50; ++i) props.push_back(&Box("Prop" + std::to_string(i), {20.0f + static_cast<float>(i) * 2.0f, 0, 0}));
+    world.StepFrames(150, 0.02f);  // the ball lands and rests on the floor
+    ASSERT_EQ(shellRecorder->hits.size(), 1u);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(floor->State().touchingPairs, 1);
+    EXPECT_EQ(props[0]->State().touchingPairs, 0);
+
+    // Props that touch nothing leave: the contact stays, and is not told again.
+    for (int i = 0; i < 50; i += 2) world.Destroy(props[static_cast<std::size_t>(i)]->Owner());
+    for (int i = 1; i < 50; i += 2) props[static_cast<std::size_t>(i)]->SetEnabled(false);
+    world.StepFrames(5, 0.02f);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(shellRecorder->hits.size(), 1u);
+
+    // A second ball dropped beside the first: both touch the floor, the floor is in two pairs.
+    engine::Rigidbody& other = Ball("Other", {3, 3, 0}, 1.0f, true);
+    world.StepFrames(150, 0.02f);
+    EXPECT_EQ(floor->State().touchingPairs, 2);
+    EXPECT_EQ(other.Owner().GetComponent<engine::SphereCollider>()->State().touchingPairs, 1);
+
+    // The floor leaves while touching: both balls' pairs go with it and they fall.
+    floor->SetEnabled(false);
+    EXPECT_EQ(shell->State().touchingPairs, 0);
+    EXPECT_EQ(other.Owner().GetComponent<engine::SphereCollider>()->State().touchingPairs, 0);
+    EXPECT_EQ(floor->State().touchingPairs, 0);
+    ball->WakeUp();  // resting bodies are not woken by their support leaving
+    other.WakeUp();
     world.StepFrames(10, 0.02f);
-    EXPECT_LT(ball->Position().y, lifted - 0.1f) << "and falls from where it was put";
+    EXPECT_LT(ball->Position().y, 0.9f);
+    // Back: each ball lands again, a new contact each.
+    floor->SetEnabled(true);
+    ball->GetTransform().SetPosition({0, 3, 0});
+    other.GetTransform().SetPosition({3, 3, 0});
+    world.StepFrames(150, 0.02f);
+    EXPECT_EQ(floor->State().touchingPairs, 2);
+    EXPECT_EQ(shell->State().touchingPairs, 1);
+    EXPECT_EQ(shellRecorder->hits.size(), 2u);
 }
 
 }  // namespace

@@ -283,4 +283,85 @@ TEST_F(StaticSync, ACollidersObjectMovedThenDestroyedBeforeTheStepLeavesNothingB
     EXPECT_NEAR(hit->distance, 11.5f, 1e-3f);
 }
 
+// Only moved transforms are synced, so a collider must be found where it is after every way
+// of leaving and re-entering the simulation, and after moves through any link of its chain.
+TEST_F(StaticSync, AColliderMovedWhileOutOfTheWorldIsFoundWhereItIsOnceBackAndFollowsLaterMoves) {
+    engine::SceneObject& holder = scene.CreateObject("Holder");
+    engine::SceneObject& prop = holder.CreateChild("Prop");
+    prop.GetTransform().SetLocalPosition({0, 0, 10});
+    auto& box = prop.AddComponent<engine::BoxCollider>();
+    world.Step(0.02f);
+    const auto distanceAlongZ = [this]() -> float {
+        auto hit = Physics().Raycast(Along({0, 0, 0}, {0, 0, 1}), 100.0f);
+        return hit.has_value() ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAlongZ(), 9.5f, 1e-3f);
+
+    // Disabled, moved by its parent, enabled again.
+    box.SetEnabled(false);
+    world.Step(0.02f);
+    EXPECT_LT(distanceAlongZ(), 0.0f);
+    holder.GetTransform().SetPosition({0, 0, 5});
+    world.Step(0.02f);
+    box.SetEnabled(true);
+    world.Step(0.02f);
+    EXPECT_NEAR(distanceAlongZ(), 14.5f, 1e-3f);
+    // Watched again: a later move of its own is followed.
+    prop.GetTransform().SetLocalPosition({0, 0, 2});
+    world.Step(0.02f);
+    EXPECT_NEAR(distanceAlongZ(), 6.5f, 1e-3f);
+
+    // Deactivated through the parent, moved, activated again; then moved by the parent.
+    holder.SetActive(false);
+    world.Step(0.02f);
+    EXPECT_LT(distanceAlongZ(), 0.0f);
+    prop.GetTransform().SetLocalPosition({0, 0, 20});
+    holder.SetActive(true);
+    world.Step(0.02f);
+    EXPECT_NEAR(distanceAlongZ(), 24.5f, 1e-3f);
+    holder.GetTransform().SetPosition({0, 0, -10});
+    world.Step(0.02f);
+    EXPECT_NEAR(distanceAlongZ(), 9.5f, 1e-3f);
+}
+
+TEST_F(StaticSync, ATriggerRidingADynamicBodyFollowsItAndManyMovedPropsAllSync) {
+    // A trigger under a body is an actor of its own, moved by the body's pose each step.
+    engine::Rigidbody& ball = Ball("Ball", {0, 0, 10});
+    ball.SetVelocity({0, 0, 10});  // 0.2 units a step
+    engine::SceneObject& sensor = ball.Owner().CreateChild("Sensor");
+    auto& trigger = sensor.AddComponent<engine::SphereCollider>();
+    trigger.SetIsTrigger(true);
+    trigger.SetRadius(0.25f);
+    sensor.GetTransform().SetLocalPosition({0, 3, 0});
+    world.StepFrames(10, 0.02f);
+    const float z = ball.GetTransform().Position().z;
+    EXPECT_GT(z, 11.5f);
+    engine::Collider* found[4] = {};
+    ASSERT_EQ(Physics().OverlapSphereNonAlloc({0, 3, z}, 0.1f, found, 4, engine::PhysicsLayers::AllLayers,
+                                              engine::QueryTriggers::Collide),
+              1);
+    EXPECT_EQ(found[0], &trigger);
+
+    // Hundreds of props moved in one frame, some of them disabled on the way: the enabled ones
+    // all stand where they were put.
+    std::vector<engine::BoxCollider*> props;
+    for (int i = 0; i < 300; ++i) props.push_back(&Box("Prop" + std::to_string(i), {static_cast<float>(i) * 2.0f, -20, 0}));
+    world.Step(0.02f);
+    for (int i = 0; i < 300; ++i) {
+        props[static_cast<std::size_t>(i)]->Owner().GetTransform().SetPosition({static_cast<float>(i) * 2.0f, -40, 0});
+        if (i % 3 == 0) props[static_cast<std::size_t>(i)]->SetEnabled(false);
+    }
+    world.Step(0.02f);
+    for (int i = 0; i < 300; ++i) {
+        auto hit = Physics().Raycast(Along({static_cast<float>(i) * 2.0f, -30, 0}, {0, -1, 0}), 20.0f);
+        if (i % 3 == 0) {
+            EXPECT_FALSE(hit.has_value()) << i;
+        } else {
+            ASSERT_TRUE(hit.has_value()) << i;
+            EXPECT_EQ(hit->collider, props[static_cast<std::size_t>(i)]);
+            EXPECT_NEAR(hit->distance, 9.5f, 1e-3f) << i;
+        }
+    }
+}
+
 }  // namespace
