@@ -67,7 +67,7 @@ protected:
     }
 
     /// Something other than `piece` (not the intact outline) touches its box from below.
-    bool RestsOnSomething(const engine::FracturePiece& piece) const {
+    bool RestsOnSomething(const engine::Component& piece) const {
         const engine::Collider* own = piece.GetComponent<engine::Collider>();
         engine::Bounds box = own->WorldBounds();
         box.min -= engine::Vector3(0.06f);
@@ -195,6 +195,7 @@ TEST_F(HouseCollapseTest, TheRubbleComesToRestWithNothingLeftHanging) {
     for (engine::Rigidbody* body : Fragments()) {
         if (!body->IsKinematic()) {
             EXPECT_LT(glm::length(body->Velocity()), 0.2f) << body->Owner().Name();
+            EXPECT_TRUE(RestsOnSomething(*body)) << body->Owner().Name() << " settled in the air";
         }
     }
 }
