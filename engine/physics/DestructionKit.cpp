@@ -218,18 +218,14 @@ bool DestructionKit::Standing(const Support& support) const {
     const float tolerance2 = _supportTolerance * _supportTolerance;
     if (support.piece >= 0) {
         const Slot& slot = _slots[static_cast<std::size_t>(support.piece)];
-        if (slot.state == State::Resting) return slot.supported;
-        if (slot.state == State::Gone) return false;
-        const Rigidbody* body = slot.body.Get();
-        if (body == nullptr || body->Actor() == nullptr) return false;
-        const Vector3 d = body->Position() - support.rest;
-        return glm::dot(d, d) <= tolerance2;
+        // A piece set loose holds nothing up: what rested on it is left to the simulation too.
+        return slot.state == State::Resting && slot.supported;
     }
     const Collider* collider = support.collider.Get();
     if (collider == nullptr || !collider->IsInPhysicsWorld()) return false;
     if (!support.hasBody) return true;  // static: stands while it is there
     const Rigidbody* body = support.body.Get();
-    if (body == nullptr || body->Actor() == nullptr) return false;
+    if (body == nullptr || body->Actor() == nullptr || !body->IsKinematic()) return false;
     const Vector3 d = body->Position() - support.rest;
     return glm::dot(d, d) <= tolerance2;
 }

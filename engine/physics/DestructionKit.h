@@ -37,8 +37,10 @@ enum class PieceActivation {
 /// when a moving body hits it harder than its impact threshold, when an explosion's force
 /// reaches it (PhysicsWorld::Explosion; the kit then gives it that force), or when
 /// nothing has held it up for `holdSeconds`. A supporter stops holding once it has left the
-/// simulation or moved more than `supportTolerance` from where it rested, so a collapse
-/// travels upwards storey by storey as the pieces below fall away. A piece whose object is
+/// simulation, been set loose (a piece the kit let go, or a body no longer kinematic: what
+/// rests on loose rubble is left to the simulation, which decides whether it stands) or
+/// moved more than `supportTolerance` from where it rested, so a collapse travels upwards
+/// storey by storey. A piece whose object is
 /// switched off is left alone (it holds nothing up meanwhile) until it is back.
 ///
 /// Each piece set loose (once) is reported to every binding of `onActivation`: the named

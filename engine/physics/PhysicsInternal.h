@@ -62,6 +62,9 @@ struct PhysicsActor {
     bool addedStatic = false;                   ///< static when added: not in Bullet's list of moving bodies
     bool watched = false;                       ///< owner's moves reach PhysicsEngine::changed (bodiless or settled)
     float asleepSeconds = 0.0f;                 ///< how long the body has slept
+    Vector3 restPosition{0.0f};                 ///< where the body was when it last moved more than a nudge
+    btQuaternion restRotation{0, 0, 0, 1};      ///< and how it was turned then
+    float restSeconds = 0.0f;                   ///< how long it has stayed within a nudge of that
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
     int bodyIndex = -1;                         ///< index in PhysicsEngine::bodies, -1 when out or bodiless
     Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised

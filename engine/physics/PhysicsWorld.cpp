@@ -124,9 +124,12 @@ namespace {
 
 constexpr float LongestRay = 100000.0f;  // world units; "infinite" rays stop here
 constexpr int TriggerGroup = btBroadphaseProxy::SensorTrigger;
-constexpr float StillSpeed = 0.1f;  // units/s: slower than this a body counts as still
-constexpr float StillTurn = 0.2f;   // rad/s
-constexpr float WakeSpeed = 0.5f;   // units/s: a body this fast wakes settled ones it reaches
+constexpr float StillSpeed = 0.2f;  // units/s: slower than this a body counts as still
+constexpr float StillTurn = 0.35f;  // rad/s
+constexpr float WakeSpeed = 1.0f;   // units/s: a body this fast wakes settled ones it reaches
+constexpr float RestNudge = 0.03f;  // units: a body that stays this close to where it was...
+constexpr float RestTurn = 0.05f;   // rad: ...turned no further than this...
+constexpr float RestSeconds = 0.5f; // ...for this long has come to rest, however it jitters
 
 // Bullet damps by (1 - d)^dt; bodies here shrink their velocity by 1 / (1 + drag dt) per step.
 float DampingFor(float drag) {
@@ -200,6 +203,8 @@ void ApplyBodySettings(PhysicsActor& actor, const btVector3& gravity) {
     }
     body.setDamping(DampingFor(rb.Drag()), DampingFor(rb.AngularDrag()));
     body.setFriction(rb.Friction());
+    body.setRollingFriction(rb.RollingFriction());
+    body.setSpinningFriction(rb.RollingFriction());
 
     // Fast small bodies (bullets) would pass through thin walls in one step.
     if (!rb.IsKinematic() && actor.compound->getNumChildShapes() > 0) {
@@ -480,10 +485,18 @@ void Unsettle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (inWorld) RemoveFromWorld(engine, actor);
     actor.settled = false;
     actor.asleepSeconds = 0.0f;
+    actor.restSeconds = 0.0f;
     --engine.settledCount;
     ApplyBodySettings(actor, engine.world.getGravity());
     if (inWorld) AddToWorld(engine, actor);
     actor.body->activate(true);
+    // A settled body held by a joint would pin what it is joined to: a ragdoll wakes whole.
+    for (Joint* joint : engine.joints) {
+        const detail::JointState& js = joint->State();
+        if (!js.constraint) continue;
+        if (js.actorA == &actor && js.actorB != nullptr && js.actorB->settled) Unsettle(engine, *js.actorB);
+        if (js.actorB == &actor && js.actorA != nullptr && js.actorA->settled) Unsettle(engine, *js.actorA);
+    }
 }
 
 // After a compound gained or lost a child: bounds, mass and cached contacts follow.
@@ -789,15 +802,32 @@ void PhysicsWorld::Step(float deltaSeconds) {
         }
     }
     // Bodies asleep or all but still long enough settle, each on its own: a heap of rubble
-    // settles piece by piece instead of waiting for its slowest piece.
+    // settles piece by piece instead of waiting for its slowest piece. A piece rocking in
+    // place never looks still by its speed, so staying within a nudge of one place for a
+    // moment counts as rest too.
     for (PhysicsActor* actor : e.bodies) {
-        if (!actor->IsDynamic() || actor->settled) continue;
+        if (actor->settled) continue;
+        if (!actor->IsDynamic()) {
+            actor->restSeconds = 0.0f;  // rests from where it is set loose, not from before
+            continue;
+        }
         const btRigidBody& body = *actor->body;
         const bool still = !body.isActive() || (body.getLinearVelocity().length2() < StillSpeed * StillSpeed &&
                                                 body.getAngularVelocity().length2() < StillTurn * StillTurn);
-        if (!still) {
-            actor->asleepSeconds = 0.0f;
-        } else if ((actor->asleepSeconds += deltaSeconds) >= SettleSeconds && e.toSettle.size() < e.toSettle.capacity()) {
+        const Vector3 offset = actor->syncedPosition - actor->restPosition;
+        const btQuaternion& turn = body.getWorldTransform().getRotation();
+        const bool nudged = glm::dot(offset, offset) > RestNudge * RestNudge ||
+                            std::abs(turn.dot(actor->restRotation)) < std::cos(0.5f * RestTurn);
+        if (nudged) {
+            actor->restPosition = actor->syncedPosition;
+            actor->restRotation = turn;
+            actor->restSeconds = 0.0f;
+        } else {
+            actor->restSeconds += deltaSeconds;
+        }
+        actor->asleepSeconds = still ? actor->asleepSeconds + deltaSeconds : 0.0f;
+        if ((actor->asleepSeconds >= SettleSeconds || actor->restSeconds >= RestSeconds) &&
+            e.toSettle.size() < e.toSettle.capacity()) {
             e.toSettle.push_back(actor);
         }
     }

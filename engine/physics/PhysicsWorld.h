@@ -85,10 +85,10 @@ public:
     int BodyCount() const;
     /// Joints now holding their bodies.
     int ConnectedJointCount() const;
-    /// Bodies that have been asleep or all but still (slower than 0.1 units/s) for
-    /// SettleSeconds and now stand in the simulation as static ones, costing no more than a
-    /// static collider, until they are pushed or moved, or a body faster than 0.5 units/s
-    /// reaches them.
+    /// Bodies that have been asleep or all but still (slower than 0.2 units/s and 20 degrees/s) for
+    /// SettleSeconds, or have stayed within 3 cm and 3 degrees of one pose for half a second,
+    /// and now stand in the simulation as static ones, costing no more than a static
+    /// collider, until they are pushed or moved, or a body faster than 1 unit/s reaches them.
     int SettledBodyCount() const;
     /// Seconds a body must be still before it settles.
     static constexpr float SettleSeconds = 1.0f;

@@ -54,6 +54,11 @@ void Rigidbody::SetFriction(float friction) {
     if (_actor) _physics->BodySettingsChanged(*this);
 }
 
+void Rigidbody::SetRollingFriction(float friction) {
+    _rollingFriction = std::max(friction, 0.0f);
+    if (_actor) _physics->BodySettingsChanged(*this);
+}
+
 void Rigidbody::SetIsKinematic(bool isKinematic) {
     if (_isKinematic == isKinematic) return;
     _isKinematic = isKinematic;

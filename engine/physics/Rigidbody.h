@@ -25,7 +25,7 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    /// Editor fields: mass, drag, angularDrag, useGravity, isKinematic, friction.
+    /// Editor fields: mass, drag, angularDrag, useGravity, isKinematic, friction, rollingFriction.
     static void DescribeFields(FieldSet<Rigidbody>& f) {
         f.Optional("mass", &Rigidbody::_mass);
         f.Optional("drag", &Rigidbody::_drag);
@@ -33,6 +33,7 @@ public:
         f.Optional("useGravity", &Rigidbody::_useGravity);
         f.Optional("isKinematic", &Rigidbody::_isKinematic);
         f.Optional("friction", &Rigidbody::_friction);
+        f.Optional("rollingFriction", &Rigidbody::_rollingFriction);
     }
 
     // --- Settings ------------------------------------------------------------------------
@@ -52,6 +53,10 @@ public:
     /// of both sides', static colliders having 0.6). Rubble uses more, to come to rest.
     float Friction() const { return _friction; }
     void SetFriction(float friction);
+    /// Resistance to rolling and spinning on a surface (default 0), as a share of the load
+    /// at the contact: rubble that should tip over and lie still rather than roll uses a little.
+    float RollingFriction() const { return _rollingFriction; }
+    void SetRollingFriction(float friction);
     /// True when the body ignores forces and follows its transform.
     bool IsKinematic() const { return _isKinematic; }
     void SetIsKinematic(bool isKinematic);
@@ -105,6 +110,7 @@ private:
     bool _useGravity = true;
     bool _isKinematic = false;
     float _friction = 0.6f;
+    float _rollingFriction = 0.0f;
     Vector3 _velocity{0.0f};         // held while out of the world
     Vector3 _angularVelocity{0.0f};  // degrees per second, held while out of the world
     bool _hasMoveTarget = false;

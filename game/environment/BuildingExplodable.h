@@ -24,12 +24,16 @@ public:
     /// The manager of the building's fragments; its object is switched on at creation so
     /// that the warm-up runs.
     engine::Ref<PreExplodeManager> preExplodeManager;
-    /// The intact building's collider; it stays as it is after the collapse.
+    /// The intact building's collider. It stays enabled after the collapse, so explosions
+    /// still find it, but its object moves to CollapsedOutlineLayer so shots pass through.
     engine::Ref<engine::Collider> BigCollider;
     /// The intact building's mesh.
     engine::Ref<engine::MeshRenderer> BigRenderer;
     /// The object holding the fragments for the collapse.
     engine::Ref<engine::SceneObject> ShatterObject;
+
+    /// The layer the outline's object moves to at the collapse: found by explosions, by no shot.
+    static constexpr const char* CollapsedOutlineLayer = "ExplosionDetection";
 
     // --- IExplodable ---------------------------------------------------------------------------
     /// Collapses the building (again, on every call that finds BigCollider).

@@ -113,7 +113,8 @@ def fragment_objects(content, folder, part, prefix, layer, extra_components):
             {"type": "ConvexHullCollider", "fields": {"hull": mesh}},
             # Rough rubble that stops rather than sliding and rolling on: debris settles and sleeps.
             {"type": "Rigidbody", "fields": {"mass": round(max(volume * part.density, 0.05), 3), "drag": 0.2,
-                                             "angularDrag": 1.5, "friction": 1.5} | extra_components[0]},
+                                             "angularDrag": 1.5, "friction": 1.5,
+                                             "rollingFriction": 0.02} | extra_components[0]},
         ] + extra_components[1]
         objects.append({"name": name, "layer": layer, "position": list(centre), "components": components})
     return objects

@@ -123,6 +123,37 @@ TEST_F(DestructionKitTest, TheStoreyAboveADestroyedOneComesDown) {
     }
 }
 
+TEST_F(DestructionKitTest, APieceSetLooseHoldsNothingUpEvenWhereItStands) {
+    kit->SetHoldSeconds(0.25f);
+    FracturePiece& base = Piece("Base", {0, 0.5f, 0});
+    FracturePiece& top = Piece("Top", {0, 1.5f, 0});
+    // Beside them, a kinematic block that is no piece, set loose the same way.
+    engine::SceneObject& plinth = scene.CreateObject("Plinth");
+    plinth.GetTransform().SetPosition({4, 0.5f, 0});
+    plinth.AddComponent<engine::BoxCollider>();
+    auto& plinthBody = plinth.AddComponent<engine::Rigidbody>();
+    plinthBody.SetIsKinematic(true);
+    FracturePiece& onPlinth = Piece("OnPlinth", {4, 1.5f, 0});
+    Frames(1);
+    ASSERT_EQ(kit->SupporterCount(top), 1);
+    ASSERT_EQ(kit->SupporterCount(onPlinth), 1);
+
+    // Loose but not moved: what rests on them is no longer held, and the simulation decides.
+    kit->Activate(base);
+    plinthBody.SetIsKinematic(false);
+    Frames(10);  // 0.2 s: within the hold time
+    EXPECT_TRUE(kit->IsResting(top));
+    EXPECT_TRUE(kit->IsResting(onPlinth));
+    Frames(5);
+    EXPECT_EQ(kit->ActivationOf(top), PieceActivation::Support);
+    EXPECT_EQ(kit->ActivationOf(onPlinth), PieceActivation::Support);
+    EXPECT_FALSE(top.Body()->IsKinematic());
+    Frames(50);
+    // Square blocks stacked straight: they stay where they are, now as loose bodies.
+    EXPECT_NEAR(top.GetTransform().Position().y, 1.5f, 0.05f);
+    EXPECT_NEAR(onPlinth.GetTransform().Position().y, 1.5f, 0.05f);
+}
+
 TEST_F(DestructionKitTest, SideBySidePiecesDoNotHoldEachOtherUp) {
     FracturePiece& left = Piece("Left", {0, 0.5f, 0});
     FracturePiece& right = Piece("Right", {1, 0.5f, 0});

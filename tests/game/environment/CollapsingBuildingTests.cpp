@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EnvironmentRig.h"
 #include "engine/physics/DestructionKit.h"
 #include "engine/physics/FracturePiece.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/environment/BuildingExplodable.h"
@@ -184,6 +186,34 @@ TEST_F(BuildingTest, ABarrelCollapsesTheBuildingAndASecondExplosionPushesAgain) 
     game::ExplosionExecutor::Explode({-3, 0.5f, 0}, 400.0f, 6.0f);
     Frame();
     for (int i = 0; i < 3; ++i) EXPECT_GT(FragmentOf(house, i)._rigidbody->Velocity().x, first[static_cast<std::size_t>(i)] + 0.2f) << i;
+}
+
+TEST_F(BuildingTest, AfterTheCollapseShotsPassWhereTheBuildingStoodAndExplosionsStillFindIt) {
+    game::BuildingExplodable& house = House({0, 0, 10});
+    Frames(12);  // standing: the fragments are hidden, only the outline is there
+    auto& physics = world.GetModule<engine::PhysicsWorld>();
+    const int shotMask = engine::PhysicsLayers::GetMask({"Default", "Building"});
+    const int explosionMask = engine::PhysicsLayers::GetMask({"Building", "Default", "ExplosionDetection"});
+    // A shot from the player's side, level with the top of the house.
+    const engine::Ray shot{{0, 0.9f, 0}, {0, 0, 1}};
+    auto hit = physics.Raycast(shot, 100.0f, shotMask, engine::QueryTriggers::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, house.BigCollider.Get()) << "the standing house stops the shot";
+
+    game::ExplosionExecutor::Explode({0, 0.5f, 8}, 3000.0f, 6.0f);
+    Frames(100);  // the blocks are thrown out of the way
+    hit = physics.Raycast(shot, 100.0f, shotMask, engine::QueryTriggers::Ignore);
+    if (hit.has_value()) {
+        EXPECT_NE(hit->collider, house.BigCollider.Get()) << "an invisible outline stopped the shot";
+        EXPECT_NE(hit->collider->GetComponent<game::FragmentExplodable>(), nullptr) << "only rubble may";
+    }
+    EXPECT_TRUE(house.BigCollider->Enabled());
+    EXPECT_EQ(house.Owner().Layer(), DetectionLayer);
+
+    // A second explosion still finds the outline.
+    engine::Collider* found[200] = {};
+    const int count = physics.OverlapSphereNonAlloc({0, 0.5f, 10}, 1.0f, found, 200, explosionMask);
+    EXPECT_NE(std::find(found, found + count, house.BigCollider.Get()), found + count);
 }
 
 TEST_F(BuildingTest, ACollapseDuringTheWarmUpLeavesTheBuildingDown) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "game/composition/GameTypes.h"
 #include "game/environment/BuildingExplodable.h"
 #include "game/environment/ChangeLayerOnCollapse.h"
+#include "game/environment/ExplosionExecutor.h"
+#include "game/environment/FragmentExplodable.h"
 #include "game/gun/GunRig.h"
 
 namespace {
@@ -64,7 +67,7 @@ protected:
     }
 
     /// Something other than `piece` (not the intact outline) touches its box from below.
-    bool RestsOnSomething(const engine::FracturePiece& piece) const {
+    bool RestsOnSomething(const engine::Component& piece) const {
         const engine::Collider* own = piece.GetComponent<engine::Collider>();
         engine::Bounds box = own->WorldBounds();
         box.min -= engine::Vector3(0.06f);
@@ -79,6 +82,26 @@ protected:
         }
         return false;
     }
+
+    /// Fires at the barrel straight ahead and waits for the bullet to reach it.
+    void ShootTheBarrel() {
+        rig.Wait(1.0f);  // the warm-up is long over
+        rig.ZoomUp();
+        rig.Release();
+        rig.Wait(0.3f);  // the bullet reaches the barrel 19 units away
+        ASSERT_FALSE(house->BigRenderer->Enabled()) << "the house came down";
+    }
+
+    /// Fragments still simulated and neither asleep nor settled.
+    int Moving() const {
+        int moving = 0;
+        for (engine::Rigidbody* body : Fragments()) {
+            if (body->Actor() != nullptr && !body->IsKinematic() && !body->IsSleeping()) ++moving;
+        }
+        return moving;
+    }
+
+    engine::PhysicsWorld& Physics() { return rig.world.GetModule<engine::PhysicsWorld>(); }
 
     engine::ScopedDataDirectory folder;
     guntest::GunRig rig;
@@ -139,6 +162,92 @@ TEST_F(HouseCollapseTest, AShotBarrelBringsTheHouseDownAndTheRubbleSettles) {
     }
     EXPECT_EQ(moving, 0) << "the rubble has come to rest";
     EXPECT_EQ(asleep, loose) << "and gone to sleep";
+}
+
+TEST_F(HouseCollapseTest, TheRubbleComesToRestWithNothingLeftHanging) {
+    ShootTheBarrel();
+    rig.Wait(5.0f);
+    // Five seconds on, only a piece the kit still holds may be kinematic, and only on something.
+    int loose = 0;
+    for (engine::Rigidbody* body : Fragments()) {
+        const std::string& name = body->Owner().Name();
+        ASSERT_NE(body->Actor(), nullptr) << name << " left the world";
+        if (!body->IsKinematic()) {
+            ++loose;
+            continue;
+        }
+        const auto* piece = body->GetComponent<engine::FracturePiece>();
+        ASSERT_NE(piece, nullptr) << name << " is frozen in place but no kit holds it";
+        EXPECT_TRUE(kit->IsResting(*piece)) << name;
+        EXPECT_TRUE(RestsOnSomething(*piece)) << name << " is left floating";
+    }
+    EXPECT_GT(loose, 40) << "most of the house came down";
+    for (engine::FracturePiece* p : kit->Pieces()) {
+        if (!kit->IsResting(*p)) {
+            EXPECT_EQ(p->Owner().Layer(), debris) << p->Owner().Name();
+        }
+    }
+    // The heap stops within a few more seconds (about seven after the blast), and what lies
+    // still stands as static colliders.
+    const float more = rig.SecondsUntil([this] { return Moving() == 0; }, 4.0f);
+    EXPECT_GE(more, 0.0f) << Moving() << " fragments still move nine seconds after the blast";
+    EXPECT_GT(Physics().SettledBodyCount(), loose * 3 / 4);
+    for (engine::Rigidbody* body : Fragments()) {
+        if (!body->IsKinematic()) {
+            EXPECT_LT(glm::length(body->Velocity()), 0.2f) << body->Owner().Name();
+            EXPECT_TRUE(RestsOnSomething(*body)) << body->Owner().Name() << " settled in the air";
+        }
+    }
+}
+
+TEST_F(HouseCollapseTest, ASecondExplosionThrowsSettledRubbleAgain) {
+    ShootTheBarrel();
+    ASSERT_GE(rig.SecondsUntil([this] { return Moving() == 0; }, 10.0f), 0.0f);
+    const int settled = Physics().SettledBodyCount();
+    ASSERT_GT(settled, 0);
+    // The highest settled fragment that explosions still look for (the kit's pieces went to
+    // the debris layer, which they do not), and a blast one unit below it: nothing lies above
+    // it to stop it.
+    const int building = engine::PhysicsLayers::IndexOf("Building");
+    engine::Rigidbody* target = nullptr;
+    for (engine::Rigidbody* body : Fragments()) {
+        if (body->IsKinematic() || !body->IsSleeping() || body->Owner().Layer() != building) continue;
+        if (target == nullptr || body->Position().y > target->Position().y) target = body;
+    }
+    ASSERT_NE(target, nullptr);
+    const engine::Vector3 rest = target->Position();
+    game::ExplosionExecutor::Explode(rest + engine::Vector3(0.0f, -1.0f, 0.0f), 3000.0f, 4.0f);
+    EXPECT_FALSE(target->IsSleeping()) << "woken by the push";
+    EXPECT_LT(Physics().SettledBodyCount(), settled);
+    rig.Frames(1);
+    EXPECT_GT(target->Velocity().y, 1.0f) << "thrown away from the blast";
+    rig.Wait(0.5f);
+    EXPECT_GT(glm::length(target->Position() - rest), 0.3f);
+}
+
+TEST_F(HouseCollapseTest, ShotsPassThroughWhereTheHouseStood) {
+    const int shotLayers = engine::PhysicsLayers::GetMask({"Default", "Building"});
+    // From the rifle's eye, at the house's top storey: clear of the rubble once it is down.
+    const engine::Vector3 eye = rig.pivot.GetTransform().Position();
+    const engine::Bounds outline = house->BigCollider->WorldBounds();
+    const engine::Vector3 top{outline.Center().x, outline.max.y - 0.5f, outline.Center().z};
+    const engine::Ray ray{eye, glm::normalize(top - eye)};
+    rig.Wait(1.0f);
+    auto hit = Physics().Raycast(ray, 100.0f, shotLayers, engine::QueryTriggers::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, house->BigCollider.Get()) << "the standing house stops the shot";
+
+    ShootTheBarrel();
+    rig.Wait(8.0f);
+    hit = Physics().Raycast(ray, 100.0f, shotLayers, engine::QueryTriggers::Ignore);
+    if (hit.has_value()) {
+        EXPECT_NE(hit->collider, house->BigCollider.Get()) << "an invisible outline stopped the shot";
+        EXPECT_NE(hit->collider->GetComponent<game::FragmentExplodable>(), nullptr)
+            << "only rubble still standing there may: " << hit->collider->Owner().Path();
+    }
+    // The outline is still what a later explosion finds the house by.
+    EXPECT_TRUE(house->BigCollider->Enabled());
+    EXPECT_EQ(house->Owner().Layer(), engine::PhysicsLayers::IndexOf("ExplosionDetection"));
 }
 
 }  // namespace
