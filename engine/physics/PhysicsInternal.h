@@ -65,6 +65,7 @@ struct PhysicsActor {
     Vector3 restPosition{0.0f};                 ///< where the body was when it last moved more than a nudge
     btQuaternion restRotation{0, 0, 0, 1};      ///< and how it was turned then
     float restSeconds = 0.0f;                   ///< how long it has stayed within a nudge of that
+    float movingSeconds = 0.0f;                 ///< how long it has moved since it was set loose or woken
     int registryIndex = -1;                     ///< index in PhysicsEngine::actors, -1 when out
     int bodyIndex = -1;                         ///< index in PhysicsEngine::bodies, -1 when out or bodiless
     Vector3 syncedPosition{0.0f};               ///< owner's world position as last synchronised
@@ -145,10 +146,15 @@ struct PhysicsEngine {
     std::vector<ContactPair> scratch;   ///< pairs being collected
     std::vector<ContactEvent> events;   ///< contacts begun in the last step
     std::vector<ContactPair> dormant;   ///< pairs of two resting sides, carried over unread
+    /// Pairs of two sides that stand still for good (static colliders, settled bodies): Bullet
+    /// never pairs two such sides, so these cannot change until one side wakes or leaves; they
+    /// are kept out of each step's contact pass (and still count in touchingPairs).
+    std::vector<ContactPair> frozen;
     std::vector<ContactPair> merged;    ///< read pairs and carried-over pairs, sorted
     std::vector<Ref<SceneObject>> fallen;  ///< objects of bodies below the fall limit, this step
     std::vector<PhysicsActor*> toSettle;   ///< bodies that have slept long enough, this step
     std::vector<PhysicsActor*> toWake;     ///< settled bodies touched, pushed or moved, this step
+    std::vector<PhysicsActor*> neighbours; ///< scratch of PhysicsWorld::Wake: settled bodies touching the woken one
     int settledCount = 0;
     int balancedFixedLeaves = 0;  ///< leaves of the broadphase's tree of resting proxies at its last rebuild
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps

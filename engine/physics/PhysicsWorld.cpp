@@ -37,6 +37,8 @@ PhysicsEngine::PhysicsEngine()
     events.reserve(32);
     stack.reserve(256);
     dormant.reserve(128);
+    frozen.reserve(128);
+    neighbours.reserve(32);
     merged.reserve(128);
     fallen.reserve(64);
     toSettle.reserve(64);
@@ -130,6 +132,21 @@ constexpr float WakeSpeed = 1.0f;   // units/s: a body this fast wakes settled o
 constexpr float RestNudge = 0.03f;  // units: a body that stays this close to where it was...
 constexpr float RestTurn = 0.05f;   // rad: ...turned no further than this...
 constexpr float RestSeconds = 0.5f; // ...for this long has come to rest, however it jitters
+// A heap of rubble slumps on at a crawl long after the blast. A body that has moved this long
+// since it was set loose (woken again, it keeps its count) counts as still at up to CreepSpeed and CreepTurn, reached
+// over CreepRamp seconds, so that the heap stops within seconds of the fall instead of
+// creeping on for many more; a body still falling or tumbling is far faster than that.
+constexpr float CreepAfter = 2.0f;  // seconds
+constexpr float CreepRamp = 1.0f;   // seconds
+constexpr float CreepSpeed = 0.8f;  // units/s
+constexpr float CreepTurn = 6.0f;   // rad/s: a piece all but in place that still spins is jittering
+constexpr float CreepSettleSeconds = 0.5f;  // still this long, a creeping body settles
+constexpr float CreepWakeSpeed = 3.0f;      // units/s: slower, a creeping body no longer wakes settled ones
+
+// How far a body is into its creep: 0 until CreepAfter, 1 from CreepAfter + CreepRamp on.
+float Creep(const PhysicsActor& actor) {
+    return std::clamp((actor.movingSeconds - CreepAfter) / CreepRamp, 0.0f, 1.0f);
+}
 
 // Bullet damps by (1 - d)^dt; bodies here shrink their velocity by 1 / (1 + drag dt) per step.
 float DampingFor(float drag) {
@@ -478,9 +495,34 @@ void Settle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     ++engine.settledCount;
 }
 
+// Contact pairs are ordered by the colliders' serial numbers, not their addresses: the same
+// input gives the same callbacks in the same order in every run.
+bool ByColliders(const detail::ContactPair& x, const detail::ContactPair& y) {
+    if (x.a != y.a) return x.a->Serial() < y.a->Serial();
+    return x.b->Serial() < y.b->Serial();
+}
+
+// The frozen pairs of a body waking go back among the touching ones, so that Bullet meeting
+// them again is no new contact.
+void ThawContacts(detail::PhysicsEngine& engine, const PhysicsActor& actor) {
+    if (engine.frozen.empty()) return;
+    const auto mine = [&actor](const detail::ContactPair& p) {
+        return p.a->State().actor == &actor || p.b->State().actor == &actor;
+    };
+    const auto firstThawed = std::stable_partition(engine.frozen.begin(), engine.frozen.end(),
+                                                   [&mine](const detail::ContactPair& p) { return !mine(p); });
+    if (firstThawed == engine.frozen.end()) return;
+    std::sort(firstThawed, engine.frozen.end(), ByColliders);
+    const auto middle = static_cast<std::ptrdiff_t>(engine.touching.size());
+    engine.touching.insert(engine.touching.end(), firstThawed, engine.frozen.end());
+    engine.frozen.erase(firstThawed, engine.frozen.end());
+    std::inplace_merge(engine.touching.begin(), engine.touching.begin() + middle, engine.touching.end(), ByColliders);
+}
+
 // A settled body back among the moving ones, awake.
 void Unsettle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     if (!actor.settled) return;
+    ThawContacts(engine, actor);
     const bool inWorld = actor.registryIndex >= 0;
     if (inWorld) RemoveFromWorld(engine, actor);
     actor.settled = false;
@@ -494,8 +536,10 @@ void Unsettle(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     for (Joint* joint : engine.joints) {
         const detail::JointState& js = joint->State();
         if (!js.constraint) continue;
-        if (js.actorA == &actor && js.actorB != nullptr && js.actorB->settled) Unsettle(engine, *js.actorB);
-        if (js.actorB == &actor && js.actorA != nullptr && js.actorA->settled) Unsettle(engine, *js.actorA);
+        PhysicsActor* other = js.actorA == &actor ? js.actorB : js.actorB == &actor ? js.actorA : nullptr;
+        if (other == nullptr || !other->settled) continue;
+        other->movingSeconds = std::min(other->movingSeconds, actor.movingSeconds);  // it moves as the woken one does
+        Unsettle(engine, *other);
     }
 }
 
@@ -515,15 +559,17 @@ void CompoundChanged(detail::PhysicsEngine& engine, PhysicsActor& actor) {
 
 // The pairs a leaving collider was in. Most colliders leaving (a level's props as it unloads)
 // touch nothing, and their count says so without a pass over every pair.
-void ForgetContacts(std::vector<detail::ContactPair>& pairs, const Collider* collider) {
+void ForgetContacts(detail::PhysicsEngine& engine, const Collider* collider) {
     if (collider->State().touchingPairs == 0) return;
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                               [collider](const detail::ContactPair& p) {
-                                   if (p.a != collider && p.b != collider) return false;
-                                   --(p.a == collider ? p.b : p.a)->State().touchingPairs;
-                                   return true;
-                               }),
-                pairs.end());
+    for (std::vector<detail::ContactPair>* pairs : {&engine.touching, &engine.frozen}) {
+        pairs->erase(std::remove_if(pairs->begin(), pairs->end(),
+                                    [collider](const detail::ContactPair& p) {
+                                        if (p.a != collider && p.b != collider) return false;
+                                        --(p.a == collider ? p.b : p.a)->State().touchingPairs;
+                                        return true;
+                                    }),
+                     pairs->end());
+    }
     collider->State().touchingPairs = 0;
 }
 
@@ -586,7 +632,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     s.shape.reset();
     --_engine->colliderCount;
     ++_changeCount;
-    ForgetContacts(_engine->touching, &collider);
+    ForgetContacts(*_engine, &collider);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
@@ -646,8 +692,28 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 }
 
 void PhysicsWorld::Wake(Rigidbody& body) {
-    if (PhysicsActor* actor = body.Actor(); actor != nullptr && actor->settled) {
-        Unsettle(*_engine, *actor);
+    PhysicsActor* actor = body.Actor();
+    if (actor == nullptr) return;
+    detail::PhysicsEngine& e = *_engine;
+    actor->movingSeconds = 0.0f;  // pushed or set going: a fresh start, not the end of a creep
+    const bool wasResting = actor->settled || !actor->body->isActive();
+    if (actor->settled) {
+        Unsettle(e, *actor);
+        ++_changeCount;
+    }
+    if (!wasResting) return;
+    // Settled pieces touching a resting body that is pushed wake with it: standing as static
+    // colliders, they would stop it dead before a step could tell them it moved.
+    e.neighbours.clear();
+    for (const detail::ContactPair& pair : e.touching) {
+        PhysicsActor* a = pair.a->State().actor;
+        PhysicsActor* b = pair.b->State().actor;
+        PhysicsActor* other = a == actor ? b : b == actor ? a : nullptr;
+        if (other != nullptr && other->settled) e.neighbours.push_back(other);
+    }
+    for (PhysicsActor* other : e.neighbours) {
+        if (!other->settled) continue;  // listed twice, or woken with another through a joint
+        Unsettle(e, *other);
         ++_changeCount;
     }
 }
@@ -809,11 +875,16 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (actor->settled) continue;
         if (!actor->IsDynamic()) {
             actor->restSeconds = 0.0f;  // rests from where it is set loose, not from before
+            actor->movingSeconds = 0.0f;
             continue;
         }
+        actor->movingSeconds += deltaSeconds;
+        const float creep = Creep(*actor);
+        const float stillSpeed = StillSpeed + (CreepSpeed - StillSpeed) * creep;
+        const float stillTurn = StillTurn + (CreepTurn - StillTurn) * creep;
         const btRigidBody& body = *actor->body;
-        const bool still = !body.isActive() || (body.getLinearVelocity().length2() < StillSpeed * StillSpeed &&
-                                                body.getAngularVelocity().length2() < StillTurn * StillTurn);
+        const bool still = !body.isActive() || (body.getLinearVelocity().length2() < stillSpeed * stillSpeed &&
+                                                body.getAngularVelocity().length2() < stillTurn * stillTurn);
         const Vector3 offset = actor->syncedPosition - actor->restPosition;
         const btQuaternion& turn = body.getWorldTransform().getRotation();
         const bool nudged = glm::dot(offset, offset) > RestNudge * RestNudge ||
@@ -826,7 +897,8 @@ void PhysicsWorld::Step(float deltaSeconds) {
             actor->restSeconds += deltaSeconds;
         }
         actor->asleepSeconds = still ? actor->asleepSeconds + deltaSeconds : 0.0f;
-        if ((actor->asleepSeconds >= SettleSeconds || actor->restSeconds >= RestSeconds) &&
+        const float settleSeconds = SettleSeconds + (CreepSettleSeconds - SettleSeconds) * creep;
+        if ((actor->asleepSeconds >= settleSeconds || actor->restSeconds >= RestSeconds) &&
             e.toSettle.size() < e.toSettle.capacity()) {
             e.toSettle.push_back(actor);
         }
@@ -835,15 +907,29 @@ void PhysicsWorld::Step(float deltaSeconds) {
     // Contacts: which collider pairs touch now, and which of them did not before. Pairs of
     // two resting sides (asleep, static) cannot have changed: they are carried over from
     // the last step instead of being read again, so settled debris costs next to nothing.
+    // Pairs of two sides standing for good leave the pass altogether until one side wakes.
     e.scratch.clear();
     e.dormant.clear();
     const auto resting = [](const Collider* c) {
         const PhysicsActor* actor = c->State().actor;
         return actor != nullptr && !actor->body->isActive();
     };
-    for (const detail::ContactPair& pair : e.touching) {
+    const auto standing = [](const Collider* c) {
+        const PhysicsActor* actor = c->State().actor;
+        return actor != nullptr && (actor->settled || actor->rigidbody == nullptr);
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < e.touching.size(); ++i) {
+        const detail::ContactPair& pair = e.touching[i];
+        if (standing(pair.a) && standing(pair.b)) {
+            e.frozen.push_back(pair);
+            continue;
+        }
         if (resting(pair.a) && resting(pair.b)) e.dormant.push_back(pair);
+        if (kept != i) e.touching[kept] = pair;
+        ++kept;
     }
+    e.touching.resize(kept);
     const int manifolds = e.dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = e.dispatcher.getManifoldByIndexInternal(m);
@@ -852,9 +938,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (!manifold->getBody0()->isActive() && !manifold->getBody1()->isActive()) continue;
         auto* actorA = static_cast<PhysicsActor*>(manifold->getBody0()->getUserPointer());
         auto* actorB = static_cast<PhysicsActor*>(manifold->getBody1()->getUserPointer());
-        // A body moving faster than a creep that reaches settled debris wakes it.
+        // A body moving faster than a creep that reaches settled debris wakes it; a body that has
+        // moved long since it was set loose must be faster, so that the last pieces sliding down
+        // a heap do not keep waking the rest of it.
         const auto knocks = [](const PhysicsActor& a) {
-            return a.IsDynamic() && !a.settled && a.body->getLinearVelocity().length2() > WakeSpeed * WakeSpeed;
+            if (!a.IsDynamic() || a.settled) return false;
+            const float wake = WakeSpeed + (CreepWakeSpeed - WakeSpeed) * Creep(a);
+            return a.body->getLinearVelocity().length2() > wake * wake;
         };
         if (actorA->settled && knocks(*actorB)) e.toWake.push_back(actorA);
         if (actorB->settled && knocks(*actorA)) e.toWake.push_back(actorB);
@@ -875,12 +965,7 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
-    // Ordered by the colliders' serial numbers, not their addresses: the same input gives the
-    // same callbacks in the same order in every run.
-    const auto byColliders = [](const detail::ContactPair& x, const detail::ContactPair& y) {
-        if (x.a != y.a) return x.a->Serial() < y.a->Serial();
-        return x.b->Serial() < y.b->Serial();
-    };
+    const auto byColliders = ByColliders;
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
     std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
     e.scratch.erase(std::unique(e.scratch.begin(), e.scratch.end(), same), e.scratch.end());

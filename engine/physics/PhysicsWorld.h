@@ -89,6 +89,11 @@ public:
     /// SettleSeconds, or have stayed within 3 cm and 3 degrees of one pose for half a second,
     /// and now stand in the simulation as static ones, costing no more than a static
     /// collider, until they are pushed or moved, or a body faster than 1 unit/s reaches them.
+    /// A body that has moved for more than two seconds since it was set loose or pushed counts
+    /// as still at up to 0.8 units/s (reached over one more second) and settles after half a
+    /// second of that, and must be faster than 3 units/s to wake settled ones: the last pieces
+    /// of a heap stop instead of crawling on and waking the rest. Pushing a resting body wakes
+    /// the settled ones touching it, which would otherwise stop it dead.
     int SettledBodyCount() const;
     /// Seconds a body must be still before it settles.
     static constexpr float SettleSeconds = 1.0f;

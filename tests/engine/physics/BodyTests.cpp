@@ -469,4 +469,81 @@ TEST_F(Collisions, TouchingCountsFollowContactsBeginningAndEndingAndCollidersLea
 }
 
 }  // namespace
+// A crate on the floor with a lid on it, both bodies, away from the ball.
+struct Stack {
+    engine::Rigidbody* crate = nullptr;
+    engine::Rigidbody* lid = nullptr;
+    CollisionRecorder* lidRecorder = nullptr;
+};
+
+Stack MakeStack(engine::Scene& scene) {
+    Stack stack;
+    const auto body = [&scene](const char* name, float y) {
+        engine::SceneObject& o = scene.CreateObject(name);
+        o.GetTransform().SetPosition({3.0f, y, 3.0f});
+        o.AddComponent<engine::BoxCollider>();
+        auto& rb = o.AddComponent<engine::Rigidbody>();
+        rb.SetMass(2.0f);
+        return &rb;
+    };
+    stack.crate = body("Crate", 1.0f);
+    stack.lid = body("Lid", 2.0f);
+    stack.lidRecorder = &stack.lid->Owner().AddComponent<CollisionRecorder>();
+    return stack;
+}
+
+// Settled bodies stand as static colliders. A resting body pushed from below must not be
+// stopped dead by a settled one lying on it, so what touches it wakes with it; and a settled
+// pair woken without moving apart is the same contact, not a new one.
+TEST_F(Collisions, APushedSettledBodyWakesWhatLiesOnItAndOldContactsAreNotToldAgain) {
+    const Stack stack = MakeStack(scene);
+    world.StepFrames(300, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 3) << "ball, crate and lid at rest";
+    const std::size_t lidContacts = stack.lidRecorder->hits.size();
+    ASSERT_GE(lidContacts, 1u);
+    const auto* lidBox = stack.lid->Owner().GetComponent<engine::BoxCollider>();
+    EXPECT_EQ(lidBox->State().touchingPairs, 1) << "the lid touches the crate only";
+
+    // Woken where it lies, with the crate under it: the contact goes on, untold.
+    stack.lid->WakeUp();
+    EXPECT_EQ(Physics().SettledBodyCount(), 1) << "the lid and the crate it lies on are awake";
+    world.StepFrames(5, 0.02f);
+    EXPECT_EQ(stack.lidRecorder->hits.size(), lidContacts);
+    EXPECT_EQ(lidBox->State().touchingPairs, 1);
+    world.StepFrames(300, 0.02f);
+    ASSERT_EQ(Physics().SettledBodyCount(), 3);
+
+    // The crate thrown up: the lid wakes at once and goes up with it.
+    const float lidAt = stack.lid->Position().y;
+    stack.crate->AddForce({0.0f, 5.0f, 0.0f}, engine::ForceMode::VelocityChange);
+    EXPECT_EQ(Physics().SettledBodyCount(), 1) << "only the ball still stands";
+    world.Step(0.02f);
+    // Crate and lid weigh the same: they share the throw (a lid left standing would stop it).
+    EXPECT_GT(stack.crate->Velocity().y, 1.5f) << "not stopped under the lid";
+    world.StepFrames(10, 0.02f);
+    EXPECT_GT(stack.lid->Position().y, lidAt + 0.2f);
+    EXPECT_EQ(Physics().ColliderCount(), 4);
+}
+
+// A body still crawling long after it was set going comes to rest within seconds rather than
+// creeping on; one set going again starts afresh.
+TEST_F(Collisions, ABodyStillCrawlingSecondsAfterItWasSetGoingSettles) {
+    engine::Rigidbody& crawler = Ball("Crawler", {-4.0f, 1.0f, -3.0f});
+    crawler.SetDrag(0.0f);
+    crawler.SetVelocity({0.5f, 0.0f, 0.0f});  // no gravity: it glides at 0.5 units/s
+    world.StepFrames(100, 0.02f);  // two seconds
+    EXPECT_FALSE(crawler.IsSleeping()) << "a glide this fast is motion at first";
+    EXPECT_NEAR(crawler.Velocity().x, 0.5f, 0.01f);
+    world.StepFrames(100, 0.02f);  // four seconds
+    EXPECT_TRUE(crawler.IsSleeping()) << "and a crawl once it has gone on for seconds";
+    const float stoppedAt = crawler.Position().x;
+    world.StepFrames(50, 0.02f);
+    EXPECT_FLOAT_EQ(crawler.Position().x, stoppedAt);
+
+    crawler.SetVelocity({0.5f, 0.0f, 0.0f});
+    world.StepFrames(100, 0.02f);
+    EXPECT_FALSE(crawler.IsSleeping()) << "set going again, it glides for seconds again";
+    EXPECT_GT(crawler.Position().x, stoppedAt + 0.9f);
+}
+
 }  // namespace physics_test

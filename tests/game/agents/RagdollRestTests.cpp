@@ -45,7 +45,7 @@ TEST_F(LevelTest, ARagdollComesToRestAndWakesWholeWhenPushed) {
     // joints) and moves.
     engine::Rigidbody& pelvis = *ragdoll->Rigidbodies.front();
     const engine::Vector3 rest = pelvis.Position();
-    pelvis.AddExplosionForce(200.0f * pelvis.Mass(), rest + engine::Vector3(-1.0f, -0.5f, 0.0f), 3.0f);
+    pelvis.AddExplosionForce(400.0f * pelvis.Mass(), rest + engine::Vector3(-1.0f, -0.5f, 0.0f), 3.0f);
     for (const auto& bone : ragdoll->Rigidbodies) EXPECT_FALSE(bone->IsSleeping()) << bone->Owner().Name();
     Frames(15);
     EXPECT_GT(glm::length(pelvis.Position() - rest), 0.1f) << "pushed along";
