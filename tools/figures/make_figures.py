@@ -198,6 +198,9 @@ def rifle_held():
             ]}
 
 
+RAGDOLL_MASS_SCALE = 3.0
+
+
 def ragdoll(kind, name, arms_out):
     """A ragdoll of eleven jointed bones, flat under its root, in the live figure's pose (arms
     down) or with the arms thrown out; minced groups for the head and the two lower legs."""
@@ -206,7 +209,10 @@ def ragdoll(kind, name, arms_out):
     root = kind.name + "/" + name
 
     def bone(bname, position, size, mass, children, rotation=(0, 0, 0), collider="Box", joint=None):
-        comps = [{"type": "Rigidbody", "fields": {"mass": mass, "angularDrag": 0.5}}]
+        # The masses below are in proportion; scaled, the eleven bones weigh about 53 kg, a
+        # grown man's weight, so that a barrel's blast (which pushes every bone once for each of
+        # the live figure's colliders it reaches) throws a figure a few metres, not out of sight.
+        comps = [{"type": "Rigidbody", "fields": {"mass": round(mass * RAGDOLL_MASS_SCALE, 3), "angularDrag": 0.5}}]
         if collider == "Sphere":
             comps.append({"type": "SphereCollider", "fields": {"radius": size[0] / 2}})
         else:

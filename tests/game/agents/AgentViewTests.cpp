@@ -100,8 +100,9 @@ TEST_F(LevelTest, AnExplosionKillsAsAHeadShotAndPushesTwice) {
     const float bombedForward = bombed.GetTransform().Forward().z;
     const float shotForward = shot.GetTransform().Forward().z;
     Frames(1);
-    // The rifle leaves through the ragdoll it was held against, which takes some of the push.
-    EXPECT_LT(bombedRifle->Velocity().x, sideways * 0.5f) << "the explosion's push";
+    // The rifle leaves through the ragdoll it was held against, a body some fifty times its
+    // weight, which takes a good part of the push.
+    EXPECT_LT(bombedRifle->Velocity().x, sideways * 0.3f) << "the explosion's push";
     EXPECT_GT(bombedRifle->Velocity().x, sideways * 1.1f);
     EXPECT_GT(bombedRifle->Velocity().z * bombedForward, 1.0f) << "the agent's own push";
     EXPECT_GT(shotRifle->Velocity().z * shotForward, 1.0f) << "a plain death pushes too";
