@@ -198,13 +198,13 @@ def building(content, name, title, managed, kit_parts):
     children, managed_paths, kit_paths = [], [], []
     for part in managed:
         for o in fragment_objects(content, folder, part, part.name, "Building",
-                                  ({"isKinematic": True}, [{"type": "FragmentExplodable"}])):
+                                  ({"isKinematic": True, "friction": BUILDING_FRICTION}, [{"type": "FragmentExplodable"}])):
             children.append(o)
             managed_paths.append(shatter + "/" + o["name"])
     piece = {"type": "FracturePiece", "fields": {"impactImpulse": 40, "explosionForce": 1500}}
     for part in kit_parts:
         for o in fragment_objects(content, folder, part, part.name, "Building",
-                                  ({"isKinematic": True}, [{"type": "FragmentExplodable"}, piece])):
+                                  ({"isKinematic": True, "friction": BUILDING_FRICTION}, [{"type": "FragmentExplodable"}, piece])):
             children.append(o)
             kit_paths.append(shatter + "/" + o["name"])
     shatter_components = [{"type": "PreExplodeManager", "fields": {"fragmentExplodables": managed_paths}}]
@@ -235,8 +235,11 @@ WALL = 0.3      # wall thickness, world units
 SLAB = 0.25     # floor thickness
 ROOF_SLAB = 0.2
 OVERHANG = 0.3
-DENSITY = 10    # walls and floors, kilograms per cubic unit: light rubble that an explosion throws
-ROOF_DENSITY = 8
+DENSITY = 3     # walls and floors, kilograms per cubic unit: light rubble that a barrel beside it throws
+ROOF_DENSITY = 2.5
+# Building rubble slides off itself more readily than a prop's: set loose, a house's walls
+# slump and its upper storey comes down on them instead of standing as a stack of blocks.
+BUILDING_FRICTION = 0.5
 
 
 def storey(prefix, width, depth, height, base, swatch, front, side, slab, seed):
