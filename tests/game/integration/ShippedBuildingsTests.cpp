@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/EngineContent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
@@ -22,20 +21,18 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
-#include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
 #include "game/core/LevelsManager.h"
 #include "game/environment/BuildingExplodable.h"
 #include "game/environment/ExplosionBarrel.h"
-#include "game/progression/SaveManager.h"
+#include "ShippedGame.h"
 
 namespace {
 
 using namespace game;
 
-const std::filesystem::path kSource = std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "..";
+using shipped_game::kSource;
 constexpr float kFrame = 1.0f / 60.0f;
 
 std::vector<int> LevelsWithBuildings() {
@@ -61,20 +58,12 @@ TEST_P(ShippedBuildingTest, EachBuildingHasABarrelBesideItThatBringsItDownAndHar
     engine::Screen::SetSize(1200, 900);
     engine::ScopedDataDirectory data;
     engine::LogCapture log;
-    RegisterGameTypes();
-    auto content = std::make_shared<engine::ContentLibrary>(kSource / "content");
-    engine::EngineContent::LoadLayers(*content, "layers.json");
-    auto projectTemplate = content->Load<engine::Template>("templates/project.json");
+    const shipped_game::ShippedGame shipped;
     {
         engine::World world;
-        auto& manager = world.GetModule<engine::SceneManager>();
-        manager.SetContent(content);
-        manager.SetBuildList({{"Loading", "scenes/loading.json"}, {"Game", "scenes/game.json"}});
-        world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
-        manager.LoadSceneNow("Loading");
-        ASSERT_NE(SaveManager::Current(), nullptr);
-        SaveManager::Current()->SetCurrentLevel(level);
-        engine::Scene& scene = manager.LoadSceneNow("Game");
+        engine::Scene* started = shipped.StartLevel(world, level);
+        ASSERT_NE(started, nullptr);
+        engine::Scene& scene = *started;
         world.StepFrames(120, kFrame);  // the buildings' warm-up is over
 
         auto* levels = scene.FindFirst<LevelsManager>(true);

@@ -38,6 +38,7 @@
 #include "game/progression/SaveManager.h"
 #include "game/ui/UINavigation.h"
 #include "game/scenes/LoaderManager.h"
+#include "ShippedGame.h"
 
 namespace {
 
@@ -154,22 +155,13 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
     engine::Screen::SetSize(1200, 900);
     engine::ScopedDataDirectory data;
     engine::LogCapture log;
-    RegisterGameTypes();
-    auto content = std::make_shared<engine::ContentLibrary>(kContent);
-    engine::EngineContent::LoadLayers(*content, "layers.json");
-    auto projectTemplate = content->Load<engine::Template>("templates/project.json");
+    const shipped_game::ShippedGame shipped;
     const nlohmann::json summary = ReadSummary()["levels"][static_cast<std::size_t>(level)];
     {
         engine::World world;
-        auto& manager = world.GetModule<engine::SceneManager>();
-        manager.SetContent(content);
-        manager.SetBuildList({{"Loading", "scenes/loading.json"}, {"Game", "scenes/game.json"}});
-        world.GetModule<engine::Composition>().SetProjectTemplate(*projectTemplate);
-
-        manager.LoadSceneNow("Loading");
-        ASSERT_NE(SaveManager::Current(), nullptr);
-        SaveManager::Current()->SetCurrentLevel(level);
-        engine::Scene& scene = manager.LoadSceneNow("Game");
+        engine::Scene* started = shipped.StartLevel(world, level);
+        ASSERT_NE(started, nullptr) << "the loading scene makes the save manager";
+        engine::Scene& scene = *started;
         auto* levels = scene.FindFirst<LevelsManager>(true);
         ASSERT_NE(levels, nullptr);
         engine::SceneObject* position = levels->PlayerPositions()[static_cast<std::size_t>(level)].Get();
