@@ -104,7 +104,7 @@ TEST_F(BodyPoolTest, GrowsByBlocksAndStopsAllocatingOnceGrown) {
 class WorldBodies : public PhysicsFixture {};
 
 TEST_F(WorldBodies, ColliderBodiesOfALevelSitInOrderAndAReloadedLevelReusesTheSlots) {
-    auto build = [this](engine::Scene& level) {
+    auto build = [](engine::Scene& level) {
         std::vector<const btRigidBody*> bodies;
         for (int i = 0; i < 20; ++i) {
             engine::SceneObject& o = level.CreateObject("Prop" + std::to_string(i));
