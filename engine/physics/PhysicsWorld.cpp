@@ -132,10 +132,11 @@ constexpr float WakeSpeed = 1.0f;   // units/s: a body this fast wakes settled o
 constexpr float RestNudge = 0.03f;  // units: a body that stays this close to where it was...
 constexpr float RestTurn = 0.05f;   // rad: ...turned no further than this...
 constexpr float RestSeconds = 0.5f; // ...for this long has come to rest, however it jitters
-// A heap of rubble slumps on at a crawl long after the blast. A body that has moved this long
-// since it was set loose (woken again, it keeps its count) counts as still at up to CreepSpeed and CreepTurn, reached
-// over CreepRamp seconds, so that the heap stops within seconds of the fall instead of
-// creeping on for many more; a body still falling or tumbling is far faster than that.
+// A heap of rubble slumps on at a crawl long after the blast. A body that has moved for
+// CreepAfter seconds since it was set loose or last pushed (a knock from a neighbour keeps its
+// count) counts as still at up to CreepSpeed and CreepTurn, reached over CreepRamp seconds, so
+// that the heap stops within seconds of the fall instead of creeping on for many more; a body
+// still falling or tumbling is far faster than that.
 constexpr float CreepAfter = 2.0f;  // seconds
 constexpr float CreepRamp = 1.0f;   // seconds
 constexpr float CreepSpeed = 0.8f;  // units/s
@@ -965,18 +966,17 @@ void PhysicsWorld::Step(float deltaSeconds) {
             e.scratch.push_back(pair);
         }
     }
-    const auto byColliders = ByColliders;
     const auto same = [](const detail::ContactPair& x, const detail::ContactPair& y) { return x.a == y.a && x.b == y.b; };
-    std::sort(e.scratch.begin(), e.scratch.end(), byColliders);
+    std::sort(e.scratch.begin(), e.scratch.end(), ByColliders);
     e.scratch.erase(std::unique(e.scratch.begin(), e.scratch.end(), same), e.scratch.end());
     e.merged.clear();
     std::merge(e.scratch.begin(), e.scratch.end(), e.dormant.begin(), e.dormant.end(), std::back_inserter(e.merged),
-               byColliders);
+               ByColliders);
     e.merged.erase(std::unique(e.merged.begin(), e.merged.end(), same), e.merged.end());
     e.events.clear();
     auto before = e.touching.begin();
     for (const detail::ContactPair& pair : e.merged) {
-        while (before != e.touching.end() && byColliders(*before, pair)) ++before;
+        while (before != e.touching.end() && ByColliders(*before, pair)) ++before;
         if (before != e.touching.end() && same(*before, pair)) continue;
         detail::ContactEvent event;
         event.a.Reset(pair.a);

@@ -45,7 +45,7 @@ std::vector<int> LevelsWithBuildings() {
     return levels;
 }
 
-// How far a point lies outside a box standing upright on its centre (zero inside).
+// How far a point lies from an axis-aligned box (zero inside it).
 float OutsideOf(const engine::Bounds& box, const engine::Vector3& point) {
     const engine::Vector3 nearest = glm::clamp(point, box.min, box.max);
     return glm::length(nearest - point);
