@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/SafeText.h"
+
 #ifndef LONGSHOT_VERSION
 #define LONGSHOT_VERSION "0.0.0"
 #endif
@@ -20,7 +22,8 @@ UsageError Bad(std::string_view flag, std::string_view why) {
     return UsageError{std::string(Program) + ": " + std::string(flag) + ": " + std::string(why)};
 }
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+/// A value quoted for a message: cut short, with what cannot be printed escaped.
+std::string Quoted(std::string_view value) { return engine::SafeText::Quote(value); }
 
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
@@ -51,7 +54,7 @@ constexpr Flag Flags[] = {
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
-    {"--expect-victory", Kind::Switch},
+    {"--expect-victory", Kind::Switch}, {"--stream-outputs", Kind::Switch},
 };
 
 /// A file to write: a name whose folder exists.
@@ -77,6 +80,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--trace-no-real-time") o.traceRealTime = false;
     else if (flag == "--until-level-end") o.untilLevelEnd = true;
     else if (flag == "--expect-victory") o.expectVictory = true;
+    else if (flag == "--stream-outputs") o.streamOutputs = true;
     else if (flag == "--trace") return OutputFile(flag, value, o.trace);
     else if (flag == "--record") return OutputFile(flag, value, o.record);
     else if (flag == "--script") {
@@ -206,6 +210,7 @@ std::string CommandLine::Usage() {
            "  --trace-no-real-time  leave the real time out of the trace (for comparing runs)\n"
            "  --script FILE       play the timed input script FILE (see the README)\n"
            "  --record FILE       write the input of this session to FILE as a script\n"
+           "  --stream-outputs    let --trace and --record write to a FIFO or a terminal\n"
            "  --until-level-end   exit once the level is won or lost\n"
            "  --expect-victory    exit with status 1 unless the level ended in victory\n";
 }

@@ -1,12 +1,17 @@
 #include "app/InputScript.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "engine/core/EnumNames.h"
+#include "engine/core/SafeText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -19,8 +24,7 @@ namespace {
 
 /// Frames a drag takes unless `over N` says otherwise.
 constexpr int DefaultDragFrames = 10;
-/// Largest frame number or drag length a script may name.
-constexpr int MaxFrames = 100'000'000;
+constexpr int MaxFrames = InputScript::MaxFrames;
 
 struct Bad {
     std::string message;
@@ -71,6 +75,57 @@ bool Number(const std::string& text, double& out) {
     return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 
+/// `text` quoted for a message: cut short, with what cannot be printed escaped.
+std::string Q(const std::string& text) { return engine::SafeText::Quote(text); }
+
+std::string Thousands(long long value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+/// A screen coordinate: a finite number of pixels within the scripts' bound.
+bool Coordinate(const std::string& text, double& out) {
+    return Number(text, out) && std::fabs(out) <= InputScript::MaxCoordinate;
+}
+
+/// What Coordinate refuses, as the end of a message.
+std::string CoordinateBound() {
+    return "(pixels, from -" + Thousands(static_cast<long long>(InputScript::MaxCoordinate)) + " to " +
+           Thousands(static_cast<long long>(InputScript::MaxCoordinate)) + ")";
+}
+
+/// Keeps track of how far into the run a script reaches, refusing one that would outlast
+/// the scripts' bounds.
+struct Reach {
+    long long frames = 0;
+    double seconds = 0.0;
+
+    void AtFrame(long long frame) { frames = std::max(frames, frame); }
+    void AtSeconds(double at) { seconds = std::max(seconds, at); }
+    void AddFrames(long long more) {
+        frames += more;
+        if (frames > InputScript::MaxFrames) {
+            throw Bad{"the script reaches past frame " + Thousands(InputScript::MaxFrames) +
+                      " (5 hours at 60 frames a second), the most a script may run"};
+        }
+    }
+    void AddSeconds(double more) {
+        seconds += more;
+        if (seconds > InputScript::MaxSeconds) {
+            throw Bad{"the script reaches past " + Thousands(static_cast<long long>(InputScript::MaxSeconds)) +
+                      " s of game time (5 hours), the most a script may run"};
+        }
+    }
+};
+
+/// A frame count within 0..`most`, for a message's bound.
+std::string FrameBound(int least, int most) {
+    return "(" + std::to_string(least) + " to " + Thousands(most) + ")";
+}
+
 /// Reads words from a line, failing with a message naming what is missing or wrong.
 class Reader {
 public:
@@ -82,7 +137,7 @@ public:
         return _words[_at++];
     }
     void End() const {
-        if (!Done()) throw Bad{"unexpected '" + _words[_at] + "' at the end"};
+        if (!Done()) throw Bad{"unexpected " + Q(_words[_at]) + " at the end"};
     }
 
 private:
@@ -96,10 +151,10 @@ void ReadPointer(Reader& r, InputScript::Action& a) {
         a.mouse = true;
     } else if (pointer == "finger") {
         const std::string id = r.Take("the finger's number");
-        if (!Whole64(id, a.finger) || a.finger < 0) throw Bad{"'" + id + "' is not a finger number (0 or more)"};
+        if (!Whole64(id, a.finger) || a.finger < 0) throw Bad{Q(id) + " is not a finger number (0 or more)"};
         a.mouse = false;
     } else {
-        throw Bad{"'" + pointer + "' is not a pointer (mouse, or finger N)"};
+        throw Bad{Q(pointer) + " is not a pointer (mouse, or finger N)"};
     }
 }
 
@@ -114,9 +169,9 @@ InputScript::Where ReadWhere(Reader& r) {
     }
     double x = 0.0;
     double y = 0.0;
-    if (!Number(first, x)) throw Bad{"'" + first + "' is not a screen x (pixels) or 'at'"};
+    if (!Coordinate(first, x)) throw Bad{Q(first) + " is not a screen x " + CoordinateBound() + " or 'at'"};
     const std::string second = r.Take("the screen y");
-    if (!Number(second, y)) throw Bad{"'" + second + "' is not a screen y (pixels)"};
+    if (!Coordinate(second, y)) throw Bad{Q(second) + " is not a screen y " + CoordinateBound()};
     where.point = engine::Vector2(static_cast<float>(x), static_cast<float>(y));
     return where;
 }
@@ -132,6 +187,8 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
     double pendingSeconds = 0.0;
     std::optional<int> lastFrameStamp;
     std::optional<double> lastTimeStamp;
+    Reach reach;
+    const std::string secondsBound = "(0 to " + Thousands(static_cast<long long>(MaxSeconds)) + " s)";
     while (std::getline(lines, line)) {
         ++number;
         try {
@@ -146,18 +203,21 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 const std::string stamp = r.Take("the stamp").substr(1);
                 if (stamp.ends_with("s")) {
                     double seconds = 0.0;
-                    if (!Number(stamp.substr(0, stamp.size() - 1), seconds) || seconds < 0.0) {
-                        throw Bad{"'@" + stamp + "' is not a game time (for example @2.5s)"};
+                    if (!Number(stamp.substr(0, stamp.size() - 1), seconds) || seconds < 0.0 || seconds > MaxSeconds) {
+                        throw Bad{Q("@" + stamp) + " is not a game time " + secondsBound + " (for example @2.5s)"};
                     }
-                    if (lastTimeStamp && seconds < *lastTimeStamp) throw Bad{"'@" + stamp + "' is earlier than a line before it"};
+                    reach.AtSeconds(seconds);
+                    if (lastTimeStamp && seconds < *lastTimeStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
                     lastTimeStamp = seconds;
                     a.atSeconds = seconds;
                 } else {
                     int frame = 0;
                     if (!Whole(stamp, frame) || frame < 1 || frame > MaxFrames) {
-                        throw Bad{"'@" + stamp + "' is not a frame number of 1 or more (for example @120) or a game time (@2.5s)"};
+                        throw Bad{Q("@" + stamp) + " is not a frame number of 1 or more " + FrameBound(1, MaxFrames) +
+                                  " (for example @120) or a game time (@2.5s)"};
                     }
-                    if (lastFrameStamp && frame < *lastFrameStamp) throw Bad{"'@" + stamp + "' is earlier than a line before it"};
+                    reach.AtFrame(frame);
+                    if (lastFrameStamp && frame < *lastFrameStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
                     lastFrameStamp = frame;
                     a.atFrame = frame;
                 }
@@ -173,15 +233,18 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 r.End();
                 if (amount.ends_with("s")) {
                     double seconds = 0.0;
-                    if (!Number(amount.substr(0, amount.size() - 1), seconds) || seconds < 0.0) {
-                        throw Bad{"'" + amount + "' is not a time to wait (for example 0.5s)"};
+                    if (!Number(amount.substr(0, amount.size() - 1), seconds) || seconds < 0.0 || seconds > MaxSeconds) {
+                        throw Bad{Q(amount) + " is not a time to wait " + secondsBound + " (for example 0.5s)"};
                     }
+                    reach.AddSeconds(seconds);
                     pendingSeconds += seconds;
                 } else {
                     int frames = 0;
                     if (!Whole(amount, frames) || frames < 0 || frames > MaxFrames) {
-                        throw Bad{"'" + amount + "' is not a number of frames (0 or more) or a time (0.5s)"};
+                        throw Bad{Q(amount) + " is not a number of frames (0 or more) " + FrameBound(0, MaxFrames) +
+                                  " or a time (0.5s)"};
                     }
+                    reach.AddFrames(frames);
                     pendingFrames += frames;
                 }
                 continue;
@@ -196,14 +259,20 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 ReadPointer(r, a);
                 const Where from = ReadWhere(r);
                 const std::string to = r.Take("'to'");
-                if (to != "to") throw Bad{"expected 'to' after the drag's start, not '" + to + "'"};
+                if (to != "to") throw Bad{"expected 'to' after the drag's start, not " + Q(to)};
                 const Where end = ReadWhere(r);
                 int frames = DefaultDragFrames;
                 if (!r.Done()) {
                     const std::string over = r.Take("'over'");
-                    if (over != "over") throw Bad{"expected 'over N' after the drag's end, not '" + over + "'"};
+                    if (over != "over") throw Bad{"expected 'over N' after the drag's end, not " + Q(over)};
                     const std::string n = r.Take("the drag's frames");
-                    if (!Whole(n, frames) || frames < 1 || frames > MaxFrames) throw Bad{"'" + n + "' is not a number of frames of 1 or more"};
+                    if (!Whole(n, frames) || frames < 1 || frames > MaxDragFrames) {
+                        throw Bad{Q(n) + " is not a number of frames of 1 or more " + FrameBound(1, MaxDragFrames)};
+                    }
+                }
+                reach.AddFrames(frames);
+                if (script._actions.size() + static_cast<std::size_t>(frames) + 2 > MaxActions) {
+                    throw Bad{"the script holds more than " + Thousands(MaxActions) + " actions, the most a script may hold"};
                 }
                 r.End();
                 a.op = Op::Down;
@@ -227,7 +296,7 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
             } else if (command == "key") {
                 const std::string name = r.Take("the key's name");
                 const std::optional<engine::Key> key = engine::EnumFromName<engine::Key>(name);
-                if (!key || *key == engine::Key::Count) throw Bad{"'" + name + "' is not a key (" + engine::EnumNameList<engine::Key>() + ")"};
+                if (!key || *key == engine::Key::Count) throw Bad{Q(name) + " is not a key (" + engine::EnumNameList<engine::Key>() + ")"};
                 const std::string how = r.Take("down, up or press");
                 r.End();
                 a.op = Op::Key;
@@ -245,8 +314,9 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                     release.afterSeconds = 0.0;
                     release.keyDown = false;
                     script._actions.push_back(release);
+                    reach.AddFrames(1);
                 } else {
-                    throw Bad{"'" + how + "' is not down, up or press"};
+                    throw Bad{Q(how) + " is not down, up or press"};
                 }
             } else if (command == "release") {
                 r.End();
@@ -258,7 +328,10 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 a.op = Op::Capture;
                 script._actions.push_back(a);
             } else {
-                throw Bad{"'" + command + "' is not a command (down, move, up, drag, key, release, wait, capture)"};
+                throw Bad{Q(command) + " is not a command (down, move, up, drag, key, release, wait, capture)"};
+            }
+            if (script._actions.size() > MaxActions) {
+                throw Bad{"the script holds more than " + Thousands(MaxActions) + " actions, the most a script may hold"};
             }
             pendingFrames = 0;
             pendingSeconds = 0.0;
@@ -279,12 +352,22 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
 }
 
 std::variant<InputScript, InputScript::ParseError> InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return ParseError{0, "cannot read " + file.string()};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return ParseError{0, "cannot read " + file.string()};
-    return Parse(text.str());
+    // Read up to the bound, whatever the file holds.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return ParseError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
+        text.append(buffer, n);
+        if (text.size() > MaxBytes) {
+            return ParseError{0, file.string() + " is longer than " + std::to_string(MaxBytes >> 20) +
+                                     " MB, the most a script may be"};
+        }
+        if (n < sizeof buffer) break;
+    }
+    if (std::ferror(in.get()) != 0) return ParseError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+    return Parse(text);
 }
 
 bool InputScript::Captures() const {
@@ -321,7 +404,7 @@ std::optional<engine::Vector2> ScriptPlayer::Resolve(const InputScript::Where& w
     if (_world.HasActiveScene()) object = _world.ActiveScene().Find(where.path);
     if (object == nullptr) object = _world.PersistentScene().Find(where.path);
     if (object == nullptr) {
-        error = "no object '" + where.path + "' in the scene";
+        error = "no object " + Q(where.path) + " in the scene";
         return std::nullopt;
     }
     const engine::PixelRect rect = engine::UiRect::ScreenRectOf(*object);

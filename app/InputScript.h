@@ -37,6 +37,24 @@ namespace app {
 /// a stamp runs in the frame of the line before it (after any waits). `#` starts a comment.
 class InputScript {
 public:
+    // --- Limits: what one script may ask of a run ------------------------------------------
+    /// Bytes of a script file read at most.
+    static constexpr std::size_t MaxBytes = 64u << 20;
+    /// Actions a script may expand to (a drag is its steps, a press its two halves): about
+    /// 4.6 hours of a recording's moves at 60 a second.
+    static constexpr std::size_t MaxActions = 1'000'000;
+    /// Latest frame a script may reach through its frame stamps, frame waits and drags:
+    /// 5 hours at 60 frames a second.
+    static constexpr int MaxFrames = 1'080'000;
+    /// Latest game time a script may reach through its time stamps and timed waits, seconds
+    /// (5 hours).
+    static constexpr double MaxSeconds = 18'000.0;
+    /// Most steps a drag may take (`over N`): a minute at 60 frames a second.
+    static constexpr int MaxDragFrames = 3'600;
+    /// Largest screen coordinate a script may name, either way, pixels: ten times the
+    /// largest window side the game opens.
+    static constexpr double MaxCoordinate = 163'840.0;
+
     /// Where a pointer goes: a screen point, or the centre of a widget found by path.
     struct Where {
         bool widget = false;
@@ -70,7 +88,8 @@ public:
         std::string message;  ///< e.g. "line 3: 'jump' is not a command (down, move, up, ...)"
     };
 
-    /// Reads a script's text.
+    /// Reads a script's text. A value outside the limits above is refused with the line and
+    /// the bound.
     static std::variant<InputScript, ParseError> Parse(const std::string& text);
     /// Reads the script file; a file that cannot be read is a ParseError of line 0.
     static std::variant<InputScript, ParseError> Load(const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,16 @@ struct BoneCurve {
 /// pose of a figure's bones over that time. The timeline sets reaction times and rates of
 /// fire; the pose is what the player sees.
 struct AnimationClip {
-    /// Length of one cycle, in seconds (more than 0).
+    /// Shortest clip content may author, seconds: most of a 60-frames-a-second frame.
+    static constexpr float MinLength = 0.01f;
+    /// Longest clip content may author, seconds (an hour).
+    static constexpr float MaxLength = 3600.0f;
+    /// Most events one clip may carry.
+    static constexpr std::size_t MaxEvents = 64;
+    /// Most keys one bone's rotation or position curve may carry.
+    static constexpr std::size_t MaxKeysPerCurve = 100'000;
+
+    /// Length of one cycle, in seconds (more than 0; from MinLength to MaxLength in content).
     float length = 1.0f;
     /// True when playback wraps to the start at the end; otherwise it holds past the end.
     bool loop = false;

@@ -382,8 +382,10 @@ bool Animator::FireEvents(int state, double from, double to, bool includeFrom) {
     // Each cycle the step touches, in order, so a step longer than the clip fires each
     // event once per cycle it covers.
     const double length = s.clip.length;
+    if (!(length > 0.0) || !std::isfinite(from) || !std::isfinite(to)) return true;
     const double lastCycle = std::floor(to / length);
-    for (double cycle = std::floor(from / length); cycle <= lastCycle; cycle += 1.0) {
+    const double firstCycle = std::max(std::floor(from / length), lastCycle - (MaxEventCyclesPerStep - 1));
+    for (double cycle = firstCycle; cycle <= lastCycle; cycle += 1.0) {
         const double start = cycle * length;
         for (const AnimationEvent& event : events) {
             if (passes(start + event.time) && !Dispatch(event)) return false;

@@ -54,6 +54,11 @@ struct AnimationEvent;
 class Animator : public Component {
     LONGSHOT_COMPONENT(Animator)
 public:
+    /// Cycles of a looping clip whose events one step fires at most: a step that covers
+    /// more (a clip far shorter than the frame, a huge speed) fires the events of its last
+    /// cycles only, so no clip length makes a frame's work grow without bound.
+    static constexpr int MaxEventCyclesPerStep = 4;
+
     /// An animator without a controller, at speed 1.
     Animator() = default;
     /// Leaves the animation system if still registered.

@@ -1,6 +1,7 @@
 #include "engine/content/EngineContent.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -118,12 +119,34 @@ Vector3 VectorOf(const Json& j, const std::string& where) {
 template <class F>
 void ReadKeys(const Json& keys, const std::string& where, F&& add) {
     if (!keys.is_array() || keys.empty()) throw ContentError(where + ": expected a list of [time, [x, y, z]] keys");
+    if (keys.size() > AnimationClip::MaxKeysPerCurve) {
+        throw ContentError(where + ": " + std::to_string(keys.size()) + " keys; a curve holds at most " +
+                           std::to_string(AnimationClip::MaxKeysPerCurve));
+    }
     for (const Json& key : keys) {
         if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
             throw ContentError(where + ": a key must be [time, [x, y, z]]");
         }
         add(FloatOf(key[0], where), VectorOf(key[1], where));
     }
+}
+
+bool ClipLengthInBounds(double length) { return length >= AnimationClip::MinLength && length <= AnimationClip::MaxLength; }
+
+std::string Seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+/// Why a clip's length is refused, after the field's name.
+std::string ClipLengthProblem(double length) {
+    return "is " + Seconds(length) + " s; a clip lasts from " + Seconds(AnimationClip::MinLength) + " to " +
+           Seconds(AnimationClip::MaxLength) + " s";
+}
+
+std::string ClipEventsProblem(std::size_t count) {
+    return "holds " + std::to_string(count) + " events; a clip carries at most " + std::to_string(AnimationClip::MaxEvents);
 }
 
 void ReadEvents(const Json& events, std::vector<AnimationEvent>& out, const std::string& where) {
@@ -149,9 +172,13 @@ std::shared_ptr<AnimationClip> LoadClip(const AssetRequest& request) {
     if (!j.contains("length")) throw ContentError(path + ": needs a \"length\" in seconds");
     clip->length = NumberOr(j, "length", 0.0f, path);
     if (!(clip->length > 0.0f)) throw ContentError(path + ": \"length\" must be above 0");
+    if (!ClipLengthInBounds(clip->length)) throw ContentError(path + ": \"length\" " + ClipLengthProblem(clip->length));
     if (!j.contains("loop") || !j["loop"].is_boolean()) throw ContentError(path + ": needs a \"loop\" true or false");
     clip->loop = j["loop"].get<bool>();
-    if (j.contains("events")) ReadEvents(j["events"], clip->events, path);
+    if (j.contains("events")) {
+        ReadEvents(j["events"], clip->events, path);
+        if (clip->events.size() > AnimationClip::MaxEvents) throw ContentError(path + ": \"events\" " + ClipEventsProblem(clip->events.size()));
+    }
     if (j.contains("bones")) {
         if (!j["bones"].is_object()) throw ContentError(path + ": \"bones\" must be a dictionary of bone paths");
         for (auto it = j["bones"].begin(); it != j["bones"].end(); ++it) {
@@ -296,8 +323,14 @@ std::shared_ptr<AnimatorController> LoadAnimator(const AssetRequest& request) {
             if (!s.Has("loop")) s.Fail("loop", "missing (true or false)");
             authored.clip.length = s.Number("length", 0.0f);
             authored.clip.loop = s.Boolean("loop", false);
+            if (s.Has("length") && authored.clip.length > 0.0f && !ClipLengthInBounds(authored.clip.length)) {
+                s.Fail("length", ClipLengthProblem(authored.clip.length));
+            }
         }
         const Json& events = s.List("events");
+        if (authored.clip.events.size() + events.size() > AnimationClip::MaxEvents) {
+            s.Fail("events", ClipEventsProblem(authored.clip.events.size() + events.size()));
+        }
         for (std::size_t e = 0; e < events.size(); ++e) {
             const AnimatorEntry event(events[e], s.Where() + ".events[" + std::to_string(e) + "]");
             event.CheckKeys({"time", "operation"});

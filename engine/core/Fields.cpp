@@ -1,5 +1,7 @@
 #include "engine/core/Fields.h"
 
+#include <cstdio>
+
 #include <cctype>
 #include <limits>
 
@@ -19,6 +21,12 @@ std::string JsonKind(const nlohmann::json& value) {
         case nlohmann::json::value_t::discarded: return "nothing";
     }
     return "something else";
+}
+
+std::string detail::NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 void detail::ReadFloats(const nlohmann::json& value, float* out, int count, FieldReader& reader) {

@@ -114,6 +114,8 @@ concept ReadableField = requires(const nlohmann::json& j, V& v, FieldReader& r) 
 
 /// Reads `count` numbers from a JSON array into `out`.
 void ReadFloats(const nlohmann::json& value, float* out, int count, FieldReader& reader);
+/// A number as a message shows it ("20", "0.5", "1e+30").
+std::string NumberText(double value);
 }  // namespace detail
 
 // --- Plain values -----------------------------------------------------------------------------
@@ -387,10 +389,44 @@ public:
         return *this;
     }
 
+    /// Declares an optional number field that content may set only from `least` to `most`
+    /// (both included): a count or a rate that asks for work, say. A value outside is
+    /// refused naming the field and the bound.
+    template <class V>
+        requires std::is_arithmetic_v<V>
+    FieldSet& Optional(std::string name, V C::*member, V least, V most) {
+        Optional(std::move(name), member);
+        Bound(member, least, most);
+        return *this;
+    }
+    /// The same for a field content must set.
+    template <class V>
+        requires std::is_arithmetic_v<V>
+    FieldSet& Field(std::string name, V C::*member, V least, V most) {
+        Field(std::move(name), member);
+        Bound(member, least, most);
+        return *this;
+    }
+
     /// The declared fields.
     std::vector<FieldInfo>& Fields() { return _fields; }
 
 private:
+    template <class V>
+    void Bound(V C::*member, V least, V most) {
+        auto read = std::move(_fields.back().read);
+        _fields.back().read = [read = std::move(read), member, least, most](void* target, const nlohmann::json& value,
+                                                                            FieldReader& reader) {
+            read(target, value, reader);
+            const V v = static_cast<C*>(target)->*member;
+            if (!(v >= least && v <= most)) {
+                reader.Fail("the value " + detail::NumberText(static_cast<double>(v)) + " is outside its bound, " +
+                            detail::NumberText(static_cast<double>(least)) + " to " +
+                            detail::NumberText(static_cast<double>(most)));
+            }
+        };
+    }
+
     std::vector<FieldInfo> _fields;
 };
 

@@ -106,11 +106,11 @@ void ParticleBurst::OnDisable() {
 }
 
 void ParticleBurst::DescribeFields(FieldSet<ParticleBurst>& f) {
-    f.Optional("count", &ParticleBurst::count)
-        .Optional("emissionRate", &ParticleBurst::emissionRate)
-        .Optional("maxParticles", &ParticleBurst::maxParticles)
-        .Optional("minLifetime", &ParticleBurst::minLifetime)
-        .Optional("maxLifetime", &ParticleBurst::maxLifetime)
+    f.Optional("count", &ParticleBurst::count, 0, MaxCount)
+        .Optional("emissionRate", &ParticleBurst::emissionRate, 0.0f, MaxEmissionRate)
+        .Optional("maxParticles", &ParticleBurst::maxParticles, 0, MaxCount)
+        .Optional("minLifetime", &ParticleBurst::minLifetime, 0.0f, MaxLifetime)
+        .Optional("maxLifetime", &ParticleBurst::maxLifetime, 0.0f, MaxLifetime)
         .Optional("minSpeed", &ParticleBurst::minSpeed)
         .Optional("maxSpeed", &ParticleBurst::maxSpeed)
         .Optional("spreadAngle", &ParticleBurst::spreadAngle)

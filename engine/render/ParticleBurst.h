@@ -56,6 +56,14 @@ public:
     /// Colour of a particle at life fraction t.
     Color ColorAt(float t) const { return Color::Lerp(startColor, endColor, t); }
 
+    // --- Bounds of the editor fields ---------------------------------------------------------
+    /// Most particles a burst emits at once or keeps alive (`count`, `maxParticles`).
+    static constexpr int MaxCount = 10'000;
+    /// Most particles emitted a second (`emissionRate`).
+    static constexpr float MaxEmissionRate = 10'000.0f;
+    /// Longest life of a particle, seconds (`minLifetime`, `maxLifetime`).
+    static constexpr float MaxLifetime = 60.0f;
+
     // --- Editor fields ----------------------------------------------------------------------
     /// Particles emitted at once on enable and on Play.
     int count = 20;

@@ -18,7 +18,9 @@ struct WeaponConfig {
     EWeapon weaponType = EWeapon::None;
     /// Damage dealt by one hit.
     int Damage = 0;
-    /// Magazine size: bullets after each reload.
+    /// Largest magazine content may author: the HUD draws one bullet a round.
+    static constexpr int MaxAmmo = 100;
+    /// Magazine size: bullets after each reload (1 to MaxAmmo in content).
     int Ammo = 0;
     /// Reload time after the magazine runs dry, in seconds.
     float Cooldown = 0.0f;
@@ -33,7 +35,7 @@ struct WeaponConfig {
         f.Field("IsAvailableAtStart", &WeaponConfig::IsAvailableAtStart)
             .Field("weaponType", &WeaponConfig::weaponType)
             .Field("Damage", &WeaponConfig::Damage)
-            .Field("Ammo", &WeaponConfig::Ammo)
+            .Field("Ammo", &WeaponConfig::Ammo, 1, MaxAmmo)
             .Field("Cooldown", &WeaponConfig::Cooldown)
             .Field("gunIcon", &WeaponConfig::gunIcon)
             .Field("weaponName", &WeaponConfig::weaponName)

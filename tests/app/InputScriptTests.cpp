@@ -88,6 +88,79 @@ TEST(InputScriptTest, StampsWaitsDragsAndPressesBecomeTimedActions) {
     EXPECT_EQ(actions[9].line, 6);
 }
 
+// Each limit on what a script may ask of a run, refused with its line and its bound; and
+// the largest value inside each bound still read.
+TEST(InputScriptTest, WorkAScriptAsksForIsBoundedAndAValueBeyondItsBoundIsNamedWithTheBound) {
+    struct Case {
+        std::string text;
+        int line;
+        const char* message;  // empty: the script is read
+    };
+    std::string waitsPastTheEnd;
+    for (int i = 0; i < 22; ++i) waitsPastTheEnd += "wait 100000\n";
+    const Case cases[] = {
+        {"drag mouse 0 0 to 1 1 over 100000000\n", 1, "'100000000' is not a number of frames of 1 or more (1 to 3,600)"},
+        {"drag mouse 0 0 to 1 1 over 3600\n", 0, ""},
+        {"wait 100000000\n", 1, "(0 to 1,080,000)"},
+        {waitsPastTheEnd, 11, "the script reaches past frame 1,080,000"},
+        {"@1080000 down mouse 1 1\n", 0, ""},
+        {"@1080000 down mouse 1 1\nwait 1\nup mouse 1 1\n", 2, "the script reaches past frame 1,080,000"},
+        {"@1080001 down mouse 1 1\n", 1, "(1 to 1,080,000)"},
+        {"@1000000 drag mouse 0 0 to 1 1 over 3600\n@1079000 drag mouse 0 0 to 1 1 over 3600\n", 2, "reaches past frame"},
+        {"@18001s down mouse 1 1\n", 1, "'@18001s' is not a game time (0 to 18,000 s)"},
+        {"wait 18000s\nwait 1s\n", 2, "reaches past 18,000 s of game time"},
+        {"down mouse 1e300 1\n", 1, "'1e300' is not a screen x (pixels, from -163,840 to 163,840)"},
+        {"down mouse 1 -1e300\n", 1, "'-1e300' is not a screen y (pixels, from -163,840 to 163,840)"},
+        {"down mouse inf 1\n", 1, "is not a screen x"},
+        {"down mouse 163840 -163840\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        const auto parsed = InputScript::Parse(c.text);
+        const auto* error = std::get_if<InputScript::ParseError>(&parsed);
+        if (c.line == 0) {
+            EXPECT_EQ(error, nullptr) << error->message;
+            continue;
+        }
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->line, c.line);
+        EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
+    }
+}
+
+TEST(InputScriptTest, AScriptOfMoreActionsThanTheBoundIsRefusedOnTheLineThatPassesIt) {
+    std::string text;
+    for (std::size_t i = 0; i < InputScript::MaxActions / 2; ++i) text += "key A press\n";
+    const auto full = InputScript::Parse(text);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(full)) << std::get<InputScript::ParseError>(full).message;
+    EXPECT_EQ(std::get<InputScript>(full).Actions().size(), InputScript::MaxActions);
+    text += "release\n";
+    const auto parsed = InputScript::Parse(text);
+    const auto* error = std::get_if<InputScript::ParseError>(&parsed);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->line, static_cast<int>(InputScript::MaxActions / 2 + 1));
+    EXPECT_NE(error->message.find("more than 1,000,000 actions"), std::string::npos) << error->message;
+}
+
+// What a message quotes from a line is cut short, and bytes a terminal would act on (a NUL,
+// an escape sequence) are shown as escapes.
+TEST(InputScriptTest, AQuotedWordInAMessageIsCutShortAndItsControlBytesEscaped) {
+    std::string line = "jump";
+    line += '\0';
+    line += "\x1b[2J\x07";
+    line += std::string(10'000'000, 'a');
+    line += " mouse 1 1\n";
+    const auto parsed = InputScript::Parse(line);
+    const auto* error = std::get_if<InputScript::ParseError>(&parsed);
+    ASSERT_NE(error, nullptr);
+    EXPECT_LT(error->message.size(), 300u) << error->message.substr(0, 300);
+    EXPECT_EQ(error->message.find('\0'), std::string::npos);
+    EXPECT_EQ(error->message.find('\x1b'), std::string::npos);
+    EXPECT_EQ(error->message.find('\x07'), std::string::npos);
+    EXPECT_NE(error->message.find("'jump\\x00\\x1b[2J\\x07aaa"), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find("...' (10000010 bytes) is not a command"), std::string::npos) << error->message;
+}
+
 /// Collects what reaches a mapper.
 struct Tap {
     std::vector<engine::RawInput> seen;

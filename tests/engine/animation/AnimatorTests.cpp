@@ -104,6 +104,23 @@ TEST_F(AnimatorTest, EventCountFollowsTheCyclesPlayed) {
     }
 }
 
+// However short a looping clip is against the step (a speed of a million, a long frame),
+// one step fires its events for a bounded number of cycles: the frame ends.
+TEST_F(AnimatorTest, AStepCoveringMillionsOfCyclesFiresTheEventsOfABoundedNumberOfThem) {
+    engine::World w;
+    engine::Scene& s = w.CreateScene("A");
+    engine::SceneObject& o = s.CreateObject("O");
+    AnimatorControllerBuilder b("Fast");
+    b.AddState("Spin", 0.01f, true).Speed(1e6f).Event(0.005f, "OnShot");
+    o.AddComponent<engine::Animator>().SetController(b.Build());
+    EventRecorder& r = o.AddComponent<EventRecorder>();
+    w.AwakeScene(s);
+    w.StepFrames(3, 1.0f);  // 10^8 cycles a step
+    // The step's last cycle may end before its event's time.
+    EXPECT_LE(r.CountOf("OnShot"), 3 * engine::Animator::MaxEventCyclesPerStep);
+    EXPECT_GE(r.CountOf("OnShot"), 3 * (engine::Animator::MaxEventCyclesPerStep - 1));
+}
+
 TEST_F(AnimatorTest, LoopingClipFiresOncePerCycleOnTheRightFrames) {
     Start(SingleClip(true));
     world.StepFrames(12, 0.25f);  // 3 s: passes 0.5, 1.5 and 2.5 on frames 2, 6 and 10

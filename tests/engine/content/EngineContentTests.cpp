@@ -177,6 +177,46 @@ TEST_F(EngineContentTest, ClipFilesPoseBonesAndAreValidated) {
     EXPECT_THROW(content.Load<AnimatorController>("animators/both.json"), ContentError);
 }
 
+// A clip far shorter than a frame, or one that asks for more events than a clip carries, is
+// refused with the file, the field and the bound, whether it is a clip file or a state's own
+// timeline; the bounds themselves are accepted.
+TEST_F(EngineContentTest, ClipLengthsAndEventCountsOutsideTheirBoundsAreRefusedWithTheBound) {
+    ContentLibrary content(dir.Path());
+    std::string manyEvents;
+    for (std::size_t i = 0; i <= AnimationClip::MaxEvents; ++i) {
+        manyEvents += std::string(i == 0 ? "" : ", ") + R"({"time": 0.5, "operation": "OnShot"})";
+    }
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string mention;  // empty: accepted
+    } cases[] = {
+        {"clips/tiny.json", R"({"clip": "C", "length": 1e-30, "loop": true, "events": [{"time": 0, "operation": "OnShot"}]})",
+         "clips/tiny.json: \"length\" is 1e-30 s; a clip lasts from 0.01 to 3600 s"},
+        {"clips/shortest.json", R"({"clip": "C", "length": 0.01, "loop": true})", ""},
+        {"clips/endless.json", R"({"clip": "C", "length": 1e9, "loop": false})", "a clip lasts from 0.01 to 3600 s"},
+        {"clips/chatty.json", R"({"clip": "C", "length": 1, "loop": true, "events": [)" + manyEvents + "]}",
+         "clips/chatty.json: \"events\" holds 65 events; a clip carries at most 64"},
+        {"animators/tiny.json", R"({"animator": "T", "states": [{"name": "S", "length": 1e-30, "loop": true}]})",
+         "animators/tiny.json: states[0], field 'length': is 1e-30 s; a clip lasts from 0.01 to 3600 s"},
+        {"animators/chatty.json", R"({"animator": "T", "states": [{"name": "S", "length": 1, "loop": true, "events": [)" +
+                                      manyEvents + "]}]}",
+         "field 'events': holds 65 events"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        try {
+            if (c.file.starts_with("clips/")) content.Load<AnimationClip>(c.file);
+            else content.Load<AnimatorController>(c.file);
+            EXPECT_TRUE(c.mention.empty()) << c.file << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_FALSE(c.mention.empty()) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(EngineContentTest, LayerTableIsValidated) {
     ContentLibrary content(dir.Path());
     const char* bad[] = {R"({"layers": {"0": "Floor"}})", R"({"layers": {"40": "Far"}})", R"({"layers": {"x": "Odd"}})",
