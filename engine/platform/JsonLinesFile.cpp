@@ -1,5 +1,9 @@
 #include "engine/platform/JsonLinesFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +53,14 @@ bool JsonLinesFile::Append(std::string line) {
     return true;
 }
 
+void JsonLinesFile::HoldWrites(bool held) {
+    {
+        std::lock_guard lock(_mutex);
+        _held = held;
+    }
+    _wake.notify_one();
+}
+
 void JsonLinesFile::Flush() {
     {
         std::unique_lock lock(_mutex);
@@ -72,7 +84,7 @@ void JsonLinesFile::Run() {
     for (;;) {
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            _wake.wait(lock, [this] { return _stopping || (!_queue.empty() && !_held); });
             if (_queue.empty()) return;  // stopping with nothing left
             batch.swap(_queue);
             _writing = true;
@@ -97,10 +109,25 @@ void JsonLinesFile::Run() {
 }
 
 bool JsonLinesFile::WriteBatch(const std::deque<std::string>& batch, std::string& error) const {
-    // Opened per batch, so a file removed or made writable again in between is picked up.
-    std::FILE* file = std::fopen(_path.c_str(), "ab");
+    // Opened per batch, so a file removed or made writable again in between is picked up;
+    // without waiting, and only when it is a file (a FIFO in its place would hold the writer,
+    // and the game's exit that waits for it, forever).
+    const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno == ENXIO ? std::string("it is a FIFO, not a regular file") : std::string(std::strerror(errno));
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "ab");
     if (file == nullptr) {
         error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     bool ok = true;

@@ -38,6 +38,10 @@ public:
     /// Queues one line (without its newline). Returns false when it was dropped because
     /// the queue was full. Never blocks on the disk.
     bool Append(std::string line);
+    /// Holds the writer back while `held` (lines queue up to the capacity, then drop), as a
+    /// disk that has stopped answering would; releasing lets it go on. Destruction writes out
+    /// what is queued either way. For tests of a stalled disk.
+    void HoldWrites(bool held);
     /// Waits until every line queued so far has been written (or has failed), then logs
     /// any warning the writer left. For tests and for shutting down in order.
     void Flush();
@@ -65,6 +69,7 @@ private:
     std::deque<std::string> _queue;
     bool _writing = false;  // the writer holds a batch it has not finished
     bool _stopping = false;
+    bool _held = false;  // HoldWrites
     std::size_t _dropped = 0;
     std::size_t _failed = 0;
     bool _dropWarned = false;

@@ -149,9 +149,15 @@ void KeyValueStore::Save() {
     try {
         SafeFile::WriteAtomically(_file, json.dump(2) + "\n");
         _unsavedChanges = false;
+        _failureReported = false;
     } catch (const std::exception& error) {
         _unsavedChanges = true;
-        Log::Error(std::string("key-value store not saved: ") + error.what());
+        // A full disk fails every change: said once, until a write gets through again.
+        if (!_failureReported) {
+            _failureReported = true;
+            Log::Error(std::string("key-value store not saved: ") + error.what() +
+                       " (later failures are not reported until a write succeeds)");
+        }
     }
 }
 

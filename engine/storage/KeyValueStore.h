@@ -105,6 +105,7 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     bool _writable = true;         // false: the file is left alone, changes stay in memory
     bool _unsavedChanges = false;  // a write failed; retry with the next change
+    bool _failureReported = false; // the last write failed and was logged
     std::string _problem;          // why nothing is written, when _writable is false
 };
 

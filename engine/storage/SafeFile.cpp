@@ -16,6 +16,16 @@ namespace {
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
+/// The kind of a file that is not a regular one, for messages.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 [[noreturn]] void Fail(std::string_view what, const std::filesystem::path& path, int error) {
     throw std::runtime_error(std::string(what) + " '" + path.string() + "': " + Reason(error));
 }
@@ -133,11 +143,29 @@ void RemoveLeftTemporaries(const std::filesystem::path& directory, const std::st
 }  // namespace
 
 void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    // Only a file is ever replaced: a name that is a device, a FIFO, a socket or a folder
+    // (or a link to one) is left as it is.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        throw std::runtime_error("cannot write '" + path.string() + "': it is " + KindOf(existing.st_mode) +
+                                 ", not a file; it was left as it is");
+    }
     // The temporary file sits in the target's own directory, so the rename never crosses file
     // systems and the target's name is replaced in one step.
     std::string tempName = path.string() + ".tmp-XXXXXX";
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0) Fail("cannot write", path, errno);
+    if (fd < 0) {
+        const int error = errno;
+        const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+        struct stat folder {};
+        if (::stat(directory.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            // The folder is there but takes no new file beside the target (a read-only or a
+            // virtual file system says "no such file" for it): say so rather than the bare reason.
+            throw std::runtime_error("cannot write '" + path.string() + "': the folder '" + directory.string() +
+                                     "' does not take a new file (" + Reason(error) + ")");
+        }
+        Fail("cannot write", path, error);
+    }
     const std::filesystem::path tempPath(tempName);
     Descriptor file(fd);
     try {
@@ -158,12 +186,21 @@ void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_vi
 }
 
 std::optional<std::string> SafeFile::Read(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a FIFO put in place of a file would hold the open forever), and
+    // read only when it is a file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         Fail("cannot read", path, errno);
     }
     Descriptor file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) Fail("cannot read", path, errno);
+    if (S_ISDIR(opened.st_mode)) Fail("cannot read", path, EISDIR);
+    if (!S_ISREG(opened.st_mode)) {
+        throw std::runtime_error("cannot read '" + path.string() + "': it is " + KindOf(opened.st_mode) + ", not a file");
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string content;
     char buffer[16384];
     for (;;) {

@@ -15,13 +15,16 @@ public:
     /// flushed too. A crash at any point leaves either the old content or the new one.
     /// Throws std::runtime_error naming the path and the system's reason on failure; the old
     /// file is then untouched and the temporary file removed. The parent directory must exist.
+    /// Only a regular file (or a link to one) is replaced: a path naming a device, a FIFO, a
+    /// socket or a folder throws and is left as it is.
     /// A successful write also removes the temporary files of earlier writes to the same path
     /// that were stopped part-way (a killed process leaves one behind).
     static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
     /// The whole content of the file at `path`, or nothing when there is no such file
     /// (including when a parent is not a directory). Throws std::runtime_error naming the path
-    /// when the file exists but cannot be read.
+    /// when the file exists but cannot be read, or is not a regular file (a FIFO, a device: it
+    /// is never opened in a way that waits).
     static std::optional<std::string> Read(const std::filesystem::path& path);
 
     /// Moves the file at `path` out of the way, to a name beside it that nothing uses yet,

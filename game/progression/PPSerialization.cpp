@@ -1,6 +1,7 @@
 #include "game/progression/PPSerialization.h"
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -110,14 +111,24 @@ bool SetAsideUndecodable(const std::filesystem::path& file, const std::string& s
     }
 }
 
+/// Record files whose last write failed: a full disk fails every save, and is said once.
+std::set<std::filesystem::path>& FailedWrites() {
+    static std::set<std::filesystem::path> failed;
+    return failed;
+}
+
 void WriteRecord(const std::filesystem::path& file, std::string_view text) {
     try {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
         if (error) throw std::runtime_error("cannot create '" + file.parent_path().string() + "': " + error.message());
         engine::SafeFile::WriteAtomically(file, text);
+        FailedWrites().erase(file);
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("saved record was not written: ") + e.what());
+        if (FailedWrites().insert(file).second) {
+            engine::Log::Error(std::string("saved record was not written: ") + e.what() +
+                               " (later failures to write it are not reported until a write succeeds)");
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/platform/JsonLinesAnalyticsClient.h"
+#include "engine/platform/JsonLinesFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,40 +103,45 @@ TEST(JsonLinesAnalyticsClient, SurvivesAnUnwritableFileWithOneWarningAndRecovers
 
 TEST(JsonLinesAnalyticsClient, DoesNotWaitForAStuckDiskAndDropsBeyondItsCapacityWithOneWarning) {
     ScopedDataDirectory data;
-    // A named pipe with no reader: the writer thread blocks opening it, as on a stuck disk.
-    const std::filesystem::path fifo = data.Path() / "stuck.jsonl";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path path = data.Path() / "stuck.jsonl";
     LogCapture log;
-    int reader = -1;
     {
-        JsonLinesAnalyticsClient client(fifo, 2);
-        // Would hang here if reporting waited for the write.
-        for (int i = 0; i < 10; ++i) client.ReportEvent("e", AnalyticsParams{{"i", i}});
+        JsonLinesFile file(path, "analytics events", 2);
+        file.HoldWrites(true);  // the disk stops answering
+        // Would hang here if appending waited for the write.
+        for (int i = 0; i < 10; ++i) file.Append(JsonLinesAnalyticsClient::FormatLine("e", AnalyticsParams{{"i", i}}));
         EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "Dropping"));
-
-        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // unblocks the writer
-        ASSERT_GE(reader, 0);
-        ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+        EXPECT_EQ(file.DroppedCount(), 8u);
+        file.HoldWrites(false);
     }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(reader);
-    // The writer takes what is queued whenever it wakes, before it blocks: at most its batch
-    // (up to 2) and a full queue (2) got through; the first two always do, and what got
-    // through keeps its order.
-    std::vector<int> written;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-        written.push_back(nlohmann::json::parse(text.substr(start, nl - start))["params"][0][1].get<int>());
-    }
-    ASSERT_GE(written.size(), 2u);
-    ASSERT_LE(written.size(), 4u);
-    EXPECT_EQ(written[0], 0);
-    EXPECT_EQ(written[1], 1);
-    for (std::size_t i = 1; i < written.size(); ++i) EXPECT_LT(written[i - 1], written[i]) << "in order";
+    // What was queued before the queue filled got through, in order.
+    const auto lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["params"][0][1], 0);
+    EXPECT_EQ(lines[1]["params"][0][1], 1);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+// A FIFO put where the events file goes would hold the writer (and the game's exit, which
+// waits for it) forever: it is refused without being waited on, once, naming the file.
+TEST(JsonLinesAnalyticsClient, AFifoInPlaceOfTheEventsFileIsRefusedWithoutWaiting) {
+    ScopedDataDirectory data;
+    const std::filesystem::path fifo = data.Path() / "analytics.jsonl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    LogCapture log;
+    {
+        JsonLinesAnalyticsClient client(fifo, 4);
+        client.ReportEvent("e", AnalyticsParams{{"i", 1}});
+        client.Flush();
+        client.ReportEvent("e", AnalyticsParams{{"i", 2}});
+    }  // would hang here, joining a writer stuck in its open
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, fifo.string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a regular file"));
+    struct stat after {};
+    ASSERT_EQ(stat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "left as it is";
 }
 
 TEST(JsonLinesAnalyticsClient, TextThatIsNotUtf8IsWrittenNotThrown) {

@@ -206,7 +206,8 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedKeepsTheOldFileAndIsRetried) {
     EXPECT_EQ(reopened.GetString("small"), "kept");
 }
 
-TEST_F(KeyValueStoreTest, AStoreBelowARegularFileReportsEachWrite) {
+// Every change fails to be written below a file; it is said once, not once a change.
+TEST_F(KeyValueStoreTest, AStoreBelowARegularFileReportsItsFailedWritesOnce) {
     WritePlainFile(_directory.Path() / "plain", "x");
     const std::filesystem::path file = _directory.Path() / "plain" / "prefs.json";
     LogCapture log;
@@ -214,7 +215,8 @@ TEST_F(KeyValueStoreTest, AStoreBelowARegularFileReportsEachWrite) {
     EXPECT_TRUE(store.Keys().empty());
     store.SetInt("a", 1);
     store.SetInt("b", 2);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    store.SetInt("c", 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, file.string()));
     EXPECT_EQ(store.GetInt("b"), 2);
     EXPECT_EQ(ReadPlainFile(_directory.Path() / "plain"), "x");
