@@ -3,9 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <optional>
+#include <tuple>
 #include <variant>
 #include <string_view>
 #include <thread>
@@ -23,6 +22,9 @@
 #include "app/BackKey.h"
 #include "app/ContentLocator.h"
 #include "app/InputScript.h"
+#include "app/Interrupt.h"
+#include "app/OutputFile.h"
+#include "app/StartFailure.h"
 #include "app/Trace.h"
 #include "app/KeyboardControls.h"
 #include "engine/audio/AudioSystem.h"
@@ -77,10 +79,6 @@ namespace fs = std::filesystem;
 
 /// The font the interface's text is drawn with, under the content folder.
 constexpr const char* FontFile = "fonts/DejaVuSans.ttf";
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
 std::string_view ReachabilityName(engine::NetworkReachability reachability) {
     switch (reachability) {
@@ -158,6 +156,10 @@ std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const 
 /// Writes what the player sees (the cameras, the scope and the interface) at the screen's
 /// size to `file` as PNG.
 int WriteCapture(engine::World& world, const fs::path& file) {
+    if (const std::string refusal = OutputFile::CaptureRefusal(file); !refusal.empty()) {
+        PrintError("cannot capture " + file.string() + ": " + refusal);
+        return GameApp::FailureStatus;
+    }
     try {
         engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
         if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) throw std::runtime_error("nothing draws");
@@ -173,6 +175,9 @@ int WriteCapture(engine::World& world, const fs::path& file) {
 
 /// A script's `capture FILE`: an empty string when written, else what went wrong.
 std::string ScriptCapture(engine::World& world, const fs::path& file) {
+    if (const std::string refusal = OutputFile::CaptureRefusal(file); !refusal.empty()) {
+        return "cannot capture " + file.string() + ": " + refusal;
+    }
     try {
         engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
         if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) return "cannot capture " + file.string() + ": nothing draws";
@@ -212,9 +217,10 @@ GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, con
 int GameApp::Run(const Options& options, const fs::path& executable, const BuildSettings& settings) {
     engine::Application::ResetQuit();
     engine::Keyboard::Reset();
-    g_interrupted.store(false);
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    Interrupt::Install();
+    struct Uninstall {
+        ~Uninstall() { Interrupt::Uninstall(); }
+    } uninstall;
 
     // --- The input script: read whole before anything runs --------------------------------
     std::optional<InputScript> script;
@@ -302,22 +308,31 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
     }
 
     PlatformServices services(windowed);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
-    if (options.trace) {
-        traceFile.reset(std::fopen(options.trace->string().c_str(), "wb"));
-        if (!traceFile) {
-            PrintError("--trace: cannot write " + options.trace->string() + ": " + std::strerror(errno));
+    if (options.screenshot) {
+        if (const std::string refusal = OutputFile::CaptureRefusal(*options.screenshot); !refusal.empty()) {
+            PrintError("cannot capture " + options.screenshot->string() + ": " + refusal);
             return FailureStatus;
         }
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, &std::fclose);
-    if (options.record) {
-        recordFile.reset(std::fopen(options.record->string().c_str(), "wb"));
-        if (!recordFile) {
-            PrintError("--record: cannot write " + options.record->string() + ": " + std::strerror(errno));
+    std::optional<OutputFile> traceFile;
+    std::optional<OutputFile> recordFile;
+    for (auto [path, flag, out] : {std::tuple{&options.trace, "--trace", &traceFile}, std::tuple{&options.record, "--record", &recordFile}}) {
+        if (!*path) continue;
+        auto opened = OutputFile::Open(**path, flag, options.streamOutputs);
+        if (auto* error = std::get_if<std::string>(&opened)) {
+            PrintError(*error);
             return FailureStatus;
         }
+        out->emplace(std::move(std::get<OutputFile>(opened)));
     }
+    // Each output's first failed write is said at once; the run then ends with status 1.
+    const auto checkOutputs = [&] {
+        for (std::optional<OutputFile>* out : {&traceFile, &recordFile}) {
+            if (*out) {
+                if (const std::string failure = (*out)->Check(); !failure.empty()) PrintError(failure);
+            }
+        }
+    };
     int status = 0;
     {
         GameContent content;  // outlives the world, whose composition refers to its template
@@ -357,9 +372,9 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         };
         readSizes();
         std::unique_ptr<Trace> trace;
-        if (traceFile) trace = std::make_unique<Trace>(world, traceFile.get(), options.traceRealTime);
+        if (traceFile) trace = std::make_unique<Trace>(world, traceFile->Get(), options.traceRealTime);
         std::unique_ptr<ScriptRecorder> recorder;
-        if (recordFile) recorder = std::make_unique<ScriptRecorder>(mapper, recordFile.get());
+        if (recordFile) recorder = std::make_unique<ScriptRecorder>(mapper, recordFile->Get());
         std::unique_ptr<ScriptPlayer> player;
         if (script) player = std::make_unique<ScriptPlayer>(*script, world, mapper, gl ? &ScriptCapture : nullptr);
         // A headless script run without another bound ends the frame after its last line.
@@ -380,9 +395,16 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         bool quit = false;
         bool levelEnded = false;
         bool levelWon = false;
+        bool reachedGame = false;
+        bool startFailed = false;
         while (!quit) {
-            if (g_interrupted.load() || engine::Application::IsQuitRequested()) break;
+            if (Interrupt::Requested() || engine::Application::IsQuitRequested()) break;
             if (options.frames && frame >= *options.frames) {
+                if (!reachedGame && !startFailed && status == 0) {
+                    PrintError("--frames " + std::to_string(*options.frames) +
+                               ": the run ended before the game scene was reached (it was still loading)");
+                    status = FailureStatus;
+                }
                 if (options.screenshot) {
                     PrintError("cannot capture " + options.screenshot->string() + ": the level was not shown within " +
                                std::to_string(*options.frames) + " frames");
@@ -434,7 +456,21 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             world.Step(static_cast<float>(frameSeconds));
             ++frame;
             if (trace) trace->EndFrame();
+            checkOutputs();
             gameSeconds += frameSeconds;
+            if (world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) reachedGame = true;
+            if (!startFailed && !scenes.FailedLoads().empty()) {
+                // A scene that cannot load leaves nothing to wait for: say why and end (a
+                // window keeps the message on screen until it is closed).
+                startFailed = true;
+                const std::string why = StartFailure::Describe(scenes.FailedLoads(), options.developer);
+                PrintError(std::string(reachedGame ? "cannot go on: " : "cannot start the game: ") + why);
+                status = FailureStatus;
+                if (!windowed) break;
+                StartFailure::Show(world, why);
+                bot.reset();
+                player.reset();
+            }
             if (world.HasActiveScene() && world.ActiveScene().Serial() != shownScene) {
                 shownScene = world.ActiveScene().Serial();
                 engine::Log::Info("scene: " + world.ActiveScene().Name());
@@ -485,6 +521,15 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         world.UnloadAllScenes();
         trace.reset();
         recorder.reset();
+    }
+    for (std::optional<OutputFile>* out : {&traceFile, &recordFile}) {
+        if (!*out) continue;
+        if (const std::string failure = (*out)->Finish(); !failure.empty()) PrintError(failure);
+        if ((*out)->Failed()) status = FailureStatus;
+    }
+    if (Interrupt::Requested()) {
+        PrintError(std::string("stopped by ") + Interrupt::SignalName() + "; progress is saved as it goes");
+        status = FailureStatus;
     }
     return status;
 }

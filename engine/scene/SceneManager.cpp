@@ -96,7 +96,8 @@ void SceneManager::Activate(SceneLoadOperation& op) {
     op.Join();
     World& world = GetWorld();
     if (auto error = op.Error()) {
-        Log::Error("scene '" + op.SceneName() + "' could not be loaded: " + *error);
+        _failed.push_back("scene '" + op.SceneName() + "' could not be loaded: " + *error);
+        Log::Error(_failed.back());
         op._done.store(true);
         return;
     }
@@ -119,7 +120,8 @@ void SceneManager::Activate(SceneLoadOperation& op) {
             std::lock_guard lock(op._mutex);
             op._error = "scene '" + op.SceneName() + "' could not be composed: " + error.what();
         }
-        Log::Error(*op.Error());
+        _failed.push_back(*op.Error());
+        Log::Error(_failed.back());
         op._done.store(true);
         return;
     }

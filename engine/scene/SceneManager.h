@@ -59,6 +59,11 @@ public:
     /// frames however busy the machine is and a run replays the same.
     void WaitUntilPrepared() const;
 
+    /// Every load that failed so far, in order: why, naming the scene and, for content at
+    /// fault, the file, object, component and field ("scene 'Game' could not be loaded:
+    /// scenes/game.json: ..."). A run that waits for a scene reads it to stop waiting.
+    const std::vector<std::string>& FailedLoads() const { return _failed; }
+
     /// Runs the switches that are due; called by the frame loop after destruction.
     void OnPhase(FramePhase phase, float deltaSeconds) override;
 
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<ContentLibrary> _content;
     std::vector<BuildListEntry> _buildList;
     std::vector<std::shared_ptr<SceneLoadOperation>> _pending;
+    std::vector<std::string> _failed;
 };
 
 }  // namespace engine

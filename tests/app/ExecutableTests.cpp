@@ -80,7 +80,10 @@ TEST_F(ExecutableTest, OnFixedFramesTheLoadingSceneHandsOverOnTheSameFrameEveryR
     for (const Case c : {Case{1, false}, Case{2, true}, Case{2, true}, Case{3, true}}) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames");
         const ProcessResult run = Start("--headless --frames " + std::to_string(c.frames) + " " + Common());
-        EXPECT_EQ(run.status, 0) << run.err;
+        // A run that ends before the game is reached did not do what it was asked: status 1.
+        EXPECT_EQ(run.status, c.handedOver ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err.find("the run ended before the game scene was reached") != std::string::npos, !c.handedOver)
+            << run.err;
         EXPECT_NE(run.err.find("scene: Loading"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("scene: Game") != std::string::npos, c.handedOver) << run.err;
         EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;

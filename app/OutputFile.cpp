@@ -1,0 +1,107 @@
+#include "app/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+/// The kind of a file that is not a regular one, for messages.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::FILE* file, std::filesystem::path path, std::string flag)
+    : _file(file, &std::fclose), _path(std::move(path)), _flag(std::move(flag)) {}
+
+std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::path& path, std::string flag, bool streams) {
+    const std::string head = flag + ": cannot write " + path.string() + ": ";
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        const bool stream = S_ISFIFO(before.st_mode) || S_ISCHR(before.st_mode);
+        if (!stream || !streams) {
+            return head + "it is " + KindOf(before.st_mode) + ", not a file; nothing was written to it" +
+                   (S_ISFIFO(before.st_mode) ? " (--stream-outputs writes to a FIFO or a terminal)" : "");
+        }
+    }
+    // Never waits: not for a FIFO's reader, not for a device. Emptied only once known to be a file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ENXIO) return head + "no program is reading the FIFO";
+        return head + std::strerror(errno);
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return head + std::strerror(error);
+    }
+    if (S_ISREG(opened.st_mode)) {
+        if (::ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return head + std::strerror(error);
+        }
+    } else {
+        const bool allowed = streams && (S_ISFIFO(opened.st_mode) || (S_ISCHR(opened.st_mode) && ::isatty(fd) != 0));
+        if (!allowed) {
+            ::close(fd);
+            return head + "it is " + KindOf(opened.st_mode) +
+                   (S_ISCHR(opened.st_mode) ? " and not a terminal" : "") + ", not a file; nothing was written to it";
+        }
+    }
+    // Writes wait as usual once open (a reader that is slow is still a reader).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return head + std::strerror(error);
+    }
+    return OutputFile(file, path, std::move(flag));
+}
+
+std::string OutputFile::CaptureRefusal(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0 || S_ISREG(existing.st_mode)) return {};
+    return "it is " + KindOf(existing.st_mode) + ", not a file; it was left as it is";
+}
+
+std::string OutputFile::Failure(int error) {
+    if (_failed) return {};
+    _failed = true;
+    return _flag + ": cannot write " + _path.string() + ": " + std::strerror(error);
+}
+
+std::string OutputFile::Check() {
+    if (!_file || _failed) return {};
+    errno = 0;
+    if (std::fflush(_file.get()) != 0 || std::ferror(_file.get()) != 0) return Failure(errno != 0 ? errno : EIO);
+    return {};
+}
+
+std::string OutputFile::Finish() {
+    if (!_file) return {};
+    std::string message = Check();
+    errno = 0;
+    const int closed = std::fclose(_file.release());
+    if (closed != 0 && message.empty()) message = Failure(errno != 0 ? errno : EIO);
+    return message;
+}
+
+}  // namespace app
