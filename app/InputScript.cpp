@@ -24,7 +24,6 @@ namespace {
 
 /// Frames a drag takes unless `over N` says otherwise.
 constexpr int DefaultDragFrames = 10;
-constexpr int MaxFrames = InputScript::MaxFrames;
 
 struct Bad {
     std::string message;

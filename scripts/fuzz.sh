@@ -3,9 +3,12 @@
 # UndefinedBehaviorSanitizer on) and runs each for a given time, a few at once.
 #
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
+#   scripts/fuzz.sh --short          every target for 10 s, 4 at once: about half a minute
+#                                    of fuzzing, for every change (CI)
 #
 # SECONDS per target (default 300), JOBS targets at once (default 3), TARGETs by name
-# (default all: content scene_activation wav png saved_progress key_value). Each target
+# (default all: content scene_activation wav png saved_progress key_value input_script
+# clip). Each target
 # starts from its committed seeds and crash inputs (tests/fuzz/corpus, tests/fuzz/crashes)
 # and grows its own corpus in build/fuzz/corpus/<target>; whatever breaks lands in
 # build/fuzz/findings/<target>/ (copy it to tests/fuzz/crashes/<target>/ once it is fixed,
@@ -14,10 +17,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "${1:-}" = "--short" ]; then
+  shift
+  set -- 10 4 "$@"
+fi
 seconds=${1:-300}
 jobs=${2:-3}
 shift $(( $# < 2 ? $# : 2 ))
-all_targets=(content scene_activation wav png saved_progress key_value)
+all_targets=(content scene_activation wav png saved_progress key_value input_script clip)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -26,7 +33,7 @@ scripts/install-deps.sh --fuzz
 build=build/fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLONGSHOT_SANITIZE=ON -DLONGSHOT_FUZZ=ON -DLONGSHOT_BUILD_TESTS=OFF -DLONGSHOT_WERROR=OFF >/dev/null
-cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-6}" --target "${targets[@]/#/fuzz_}"
 
 run_one() {
   local target=$1 seconds=$2 build=$3
@@ -36,7 +43,7 @@ run_one() {
     if [ -d "tests/fuzz/$kind/$target" ]; then cp -n "tests/fuzz/$kind/$target"/* "$corpus"/ 2>/dev/null || true; fi
   done
   local dict=()
-  case $target in content|scene_activation) dict=(-dict=tests/fuzz/content.dict) ;; esac
+  case $target in content|scene_activation|clip) dict=(-dict=tests/fuzz/content.dict) ;; esac
   # -timeout: one input taking 25 s is a finding (wall-clock, so with room for a busy machine); -rss_limit_mb also caps single allocations.
   "$build/tests/fuzz/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=25 \
     -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || true

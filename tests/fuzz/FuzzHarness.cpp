@@ -7,6 +7,7 @@ const std::vector<Target>& Targets() {
         {"content", &ContentFiles},        {"scene_activation", &SceneActivation},
         {"wav", &WavDecoder},              {"png", &PngDecoder},
         {"saved_progress", &SavedProgress}, {"key_value", &KeyValueFile},
+        {"input_script", &InputScriptText}, {"clip", &AnimationClipFile},
     };
     return targets;
 }

@@ -52,5 +52,9 @@ void PngDecoder(std::span<const std::uint8_t> input);
 void SavedProgress(std::span<const std::uint8_t> input);
 /// The key-value store's reader.
 void KeyValueFile(std::span<const std::uint8_t> input);
+/// The input script reader (and the first frames of playing what it reads).
+void InputScriptText(std::span<const std::uint8_t> input);
+/// The animation clip loader (and a few long frames of playing what it loads).
+void AnimationClipFile(std::span<const std::uint8_t> input);
 
 }  // namespace fuzz
