@@ -155,6 +155,11 @@ TEST_F(ValidatorFixture, EachPlantedFaultIsReportedWhereAnAuthorWouldMendIt) {
          {ContentProblem::Severity::Error, "templates/rifle.json", "Rifle", "MeshRenderer", "colour", "unknown field"}},
         {"a build list whose game scene has another name", "scenes/game.json", [](Json& j) { j["scene"] = "Level"; },
          {ContentProblem::Severity::Error, "build.json", "", "", "scenes", "Game"}},
+        {"a looping state far shorter than a frame", "animators/agent.json", [](Json& j) { j["states"][3]["length"] = 1e-30; },
+         {ContentProblem::Severity::Error, "animators/agent.json", "", "", "",
+          "states[3], field 'length': is 1e-30 s; a clip lasts from 0.01 to 3600 s"}},
+        {"a magazine larger than the HUD draws", "configs/rifle_2.json", [](Json& j) { j["fields"]["Ammo"] = 1000000000; },
+         {ContentProblem::Severity::Error, "configs/rifle_2.json", "", "WeaponConfig", "Ammo", "outside its bound, 1 to 100"}},
     };
     for (const PlantedFault& fault : faults) {
         SCOPED_TRACE(fault.name);
