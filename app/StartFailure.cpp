@@ -64,7 +64,7 @@ void StartFailure::Show(engine::World& world, const std::string& message) {
     engine::SceneObject& label = world.PersistentScene().CreateObject("Message");
     label.GetTransform().SetParent(&root.GetTransform());
     engine::UiRect& rect = label.AddComponent<engine::UiRect>();
-    rect.SetAnchors({0.05f, 0.05f}, {0.95f, 0.95f});
+    rect.SetAnchors({0.05f, 0.05f}, {0.95f, 0.85f});
     engine::Text& text = label.AddComponent<engine::Text>();
     text.SetColor(engine::Color::White());
     text.SetFontSize(22);
