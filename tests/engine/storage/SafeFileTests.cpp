@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <set>
+
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -63,6 +67,41 @@ TEST_F(SafeFileTest, ReadOfSomethingUnreadableNamesIt) {
         ADD_FAILURE() << "a directory read as a file";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find(_directory.Path().string()), std::string::npos) << error.what();
+    }
+}
+
+// A FIFO where a file should be would hold a read or a write forever, and an atomic write
+// would rename a file over it: it is refused, without waiting, and left as it is.
+TEST_F(SafeFileTest, AFifoInPlaceOfTheFileIsNeitherWaitedOnNorReplaced) {
+    ASSERT_EQ(::mkfifo(_file.c_str(), 0600), 0);
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        try {
+            if (write) SafeFile::WriteAtomically(_file, "{}");
+            else (void)SafeFile::Read(_file);
+            ADD_FAILURE() << "a FIFO was used as a file";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(_file.string()), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("it is a FIFO, not a file"), std::string::npos) << error.what();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(_file.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISFIFO(after.st_mode));
+        EXPECT_EQ(EntriesOf(_directory.Path()), std::set<std::string>{"data.json"}) << "no temporary file is left";
+    }
+}
+
+// A file in a folder that takes no new file (a virtual file system that answers "no such
+// file" for the temporary one) is reported for what it is, not as a missing file.
+TEST_F(SafeFileTest, AFolderThatTakesNoNewFileIsNamedAsTheReason) {
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc on this system";
+    try {
+        SafeFile::WriteAtomically("/proc/self/mem", "x");
+        ADD_FAILURE() << "a file was written beside /proc/self/mem";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("cannot write '/proc/self/mem': the folder '/proc/self' does not take a new file"),
+                  std::string::npos)
+            << error.what();
     }
 }
 
