@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Numbers.h"
+
 #ifndef LONGSHOT_VERSION
 #define LONGSHOT_VERSION "0.0.0"
 #endif
@@ -33,7 +35,7 @@ bool ParseWhole(std::string_view text, T& out) {
 bool ParseSeconds(std::string_view text, double& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::Numbers::ParseDouble(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
