@@ -60,6 +60,8 @@ public:
     /// Pauses the game while its window or page cannot be seen, and resumes it: the time
     /// scale goes to 0 (and back to what it was), sound is held.
     void SetHidden(bool hidden);
+    /// The world the run plays.
+    engine::World& GetWorld() { return *_world; }
     /// True when the run shows a window (or, in a browser, its canvas).
     bool Windowed() const { return _windowed; }
     /// True once the game scene shows its level (the loading screen and the fade are over):

@@ -89,7 +89,7 @@ if [ ! -f "$deps_stamp" ]; then
   fi
   (cd "$deps/src" && for dsc in *.dsc; do
      name="${dsc%%_*}"
-     [ -d "$name" ] || dpkg-source -q -x "$dsc" "$name" >/dev/null
+     [ -d "$name" ] || dpkg-source -q -x "$dsc" "$name" >/dev/null 2>&1
    done)
   src_of() { echo "$deps/src/$1/"; }
   emcmake_build() {  # name source-dir cmake-args...
