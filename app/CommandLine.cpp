@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Numbers.h"
 #include "engine/core/SafeText.h"
 
 #ifndef LONGSHOT_VERSION
@@ -36,7 +37,7 @@ bool ParseWhole(std::string_view text, T& out) {
 bool ParseSeconds(std::string_view text, double& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::Numbers::ParseDouble(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
