@@ -65,6 +65,7 @@ TEST(CommandLineTest, BadFlagsAndValuesGetOneLineNamingThem) {
     const std::string fileText = file.string();
     const std::string missing = (fs::temp_directory_path() / "longshot-no-such-folder" / "x.png").string();
     const std::string tempFolder = fs::temp_directory_path().string();
+    const std::string longValue(300, '9');
     struct Row {
         std::vector<std::string_view> args;
         std::string message;
@@ -102,6 +103,9 @@ TEST(CommandLineTest, BadFlagsAndValuesGetOneLineNamingThem) {
         {{"--script", missing}, "longshot: --script: '" + missing + "' is not a file"},
         {{"--script", tempFolder}, "longshot: --script: '" + tempFolder + "' is not a file"},
         {{"--until-level-end=1"}, "longshot: --until-level-end: takes no value"},
+        // What a message quotes is safe to print: escapes for control bytes, long values cut.
+        {{"--bogus\x1b[2J"}, "longshot: unknown option '--bogus\\x1b[2J'"},
+        {{"--frames", longValue}, "longshot: --frames: '" + std::string(64, '9') + "...' (300 bytes) is not a whole number of 1 or more"},
     };
     for (const Row& row : rows) {
         auto parsed = Parse(row.args);
@@ -133,6 +137,15 @@ TEST(CommandLineTest, TheFlagsOfUnattendedRunsSetTheirOptions) {
     EXPECT_TRUE(plain.traceRealTime) << "the real time is in the trace unless left out";
     EXPECT_FALSE(plain.untilLevelEnd || plain.expectVictory || plain.trace || plain.script || plain.record);
     fs::remove(script);
+}
+
+TEST(CommandLineTest, StreamOutputsIsOffUnlessAskedFor) {
+    const auto plain = Parse({"--headless"});
+    ASSERT_TRUE(std::holds_alternative<Options>(plain));
+    EXPECT_FALSE(std::get<Options>(plain).streamOutputs);
+    const auto asked = Parse({"--headless", "--stream-outputs"});
+    ASSERT_TRUE(std::holds_alternative<Options>(asked)) << std::get<UsageError>(asked).message;
+    EXPECT_TRUE(std::get<Options>(asked).streamOutputs);
 }
 
 TEST(CommandLineTest, TheUsageNamesEveryFlag) {
