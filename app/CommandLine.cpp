@@ -55,7 +55,8 @@ constexpr Flag Flags[] = {
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
-    {"--expect-victory", Kind::Switch}, {"--stream-outputs", Kind::Switch},
+    {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},
+    {"--stream-outputs", Kind::Switch},
 };
 
 /// A file to write: a name whose folder exists.
@@ -80,6 +81,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--developer") o.developer = true;
     else if (flag == "--trace-no-real-time") o.traceRealTime = false;
     else if (flag == "--until-level-end") o.untilLevelEnd = true;
+    else if (flag == "--unpaced") o.unpaced = true;
     else if (flag == "--expect-victory") o.expectVictory = true;
     else if (flag == "--stream-outputs") o.streamOutputs = true;
     else if (flag == "--trace") return OutputFile(flag, value, o.trace);
@@ -213,7 +215,9 @@ std::string CommandLine::Usage() {
            "  --record FILE       write the input of this session to FILE as a script\n"
            "  --stream-outputs    let --trace and --record write to a FIFO or a terminal\n"
            "  --until-level-end   exit once the level is won or lost\n"
-           "  --expect-victory    exit with status 1 unless the level ended in victory\n";
+           "  --expect-victory    exit with status 1 unless the level ended in victory\n"
+           "  --unpaced           in a window, draw each frame as soon as the last is done (no\n"
+           "                      vsync, no 60 a second): to measure what a machine can draw\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

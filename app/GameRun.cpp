@@ -343,9 +343,10 @@ void GameRun::MakeDrivers() {
     if (_script) _player = std::make_unique<ScriptPlayer>(*_script, world, *_mapper, _gl ? &ScriptCapture : nullptr);
     _scriptBoundsRun = _script && !_windowed && !_options.frames && !_options.untilLevelEnd && !_options.autoplay;
     if (_options.autoplay) _bot = std::make_unique<Autoplay>(world, *_mapper, *_options.autoplay);
-    _vsync = _windowed && _gl->SetVsync(true);
+    _vsync = _windowed && !_options.unpaced && _gl->SetVsync(true);
+    if (_windowed && _options.unpaced) _gl->SetVsync(false);
 #ifndef __EMSCRIPTEN__  // the browser paces its frame callback itself
-    if (_windowed && !_vsync) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
+    if (_windowed && !_vsync && !_options.unpaced) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
 #endif
     _lastFrame = Clock::now();
 }
@@ -456,6 +457,10 @@ void GameRun::StepWorld(double frameSeconds) {
         KeyboardControls::Ensure(world);
     }
     if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++_framesInGame;
+    if (!_inViewSince && LevelInView()) {
+        _inViewSince = Clock::now();
+        _inViewFrame = _frame;
+    }
     BackKey::Handle(world);
 }
 
@@ -529,7 +534,7 @@ std::optional<engine::Vector2> GameRun::ScreenPointOf(const std::string& path) c
 }
 
 void GameRun::Pace() {
-    if (!_windowed) return;
+    if (!_windowed || _options.unpaced) return;
     // Without vsync (or with a driver that ignores it) frames are held to 60 a second.
     const auto target = _frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     if (!_vsync || Clock::now() - _frameStart < std::chrono::milliseconds(4)) std::this_thread::sleep_until(target);
@@ -558,7 +563,17 @@ void GameRun::SetHidden(bool hidden) {
 int GameRun::Stop() {
     if (_stopped) return _status;
     _stopped = true;
-    engine::Log::Info("ran " + std::to_string(_frame) + " frames");
+    std::string rate;
+    if (_inViewSince) {
+        // Measured from the level's first frame in view: the loading screen is not the game.
+        const double seconds = std::chrono::duration<double>(Clock::now() - *_inViewSince).count();
+        const int frames = _frame - _inViewFrame;
+        char text[128];
+        std::snprintf(text, sizeof text, " (%d with the level in view in %.2f s of real time: %.1f a second)", frames,
+                      seconds, seconds > 0.0 ? frames / seconds : 0.0);
+        rate = text;
+    }
+    engine::Log::Info("ran " + std::to_string(_frame) + " frames" + rate);
     if (_options.expectVictory && _status == 0 && !_levelWon) {
         PrintError(_levelEnded ? "--expect-victory: the level was lost"
                                : "--expect-victory: the run ended before the level was won or lost");

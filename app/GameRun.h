@@ -124,6 +124,9 @@ private:
     /// A headless script run without another bound ends the frame after its last line.
     bool _scriptBoundsRun = false;
     Clock::time_point _lastFrame;
+    /// When the level first came into view, and the frame count then (for the frame rate).
+    std::optional<Clock::time_point> _inViewSince;
+    int _inViewFrame = 0;
     Clock::time_point _frameStart;
     int _frame = 0;
     int _framesInGame = 0;

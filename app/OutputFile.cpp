@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -23,10 +24,37 @@ std::string KindOf(mode_t mode) {
     return "not a regular file";
 }
 
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
+#define LONGSHOT_OUTPUT_COOKIE 1
+// The stream writes through these, so that the reason of a failed write is kept when it
+// happens rather than read from errno later, when something else may have changed it.
+ssize_t SinkWrite(void* cookie, const char* bytes, std::size_t size) {
+    auto* sink = static_cast<OutputFile::Sink*>(cookie);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(sink->fd, bytes + written, size - written);
+        if (n < 0) {
+            if (sink->error == 0) sink->error = errno;
+            return written > 0 ? static_cast<ssize_t>(written) : -1;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(written);
+}
+
+int SinkClose(void* cookie) {
+    auto* sink = static_cast<OutputFile::Sink*>(cookie);
+    const int result = ::close(sink->fd);
+    if (result != 0 && sink->error == 0) sink->error = errno;
+    sink->fd = -1;
+    return result;
+}
+#endif
+
 }  // namespace
 
-OutputFile::OutputFile(std::FILE* file, std::filesystem::path path, std::string flag)
-    : _file(file, &std::fclose), _path(std::move(path)), _flag(std::move(flag)) {}
+OutputFile::OutputFile(std::FILE* file, std::unique_ptr<Sink> sink, std::filesystem::path path, std::string flag)
+    : _sink(std::move(sink)), _file(file, &std::fclose), _path(std::move(path)), _flag(std::move(flag)) {}
 
 std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::path& path, std::string flag, bool streams) {
     const std::string head = flag + ": cannot write " + path.string() + ": ";
@@ -67,13 +95,22 @@ std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::pa
     // Writes wait as usual once open (a reader that is slow is still a reader).
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto sink = std::make_unique<Sink>();
+    sink->fd = fd;
+#ifdef LONGSHOT_OUTPUT_COOKIE
+    cookie_io_functions_t functions{};
+    functions.write = &SinkWrite;
+    functions.close = &SinkClose;
+    std::FILE* file = ::fopencookie(sink.get(), "wb", functions);
+#else
     std::FILE* file = ::fdopen(fd, "wb");
+#endif
     if (file == nullptr) {
         const int error = errno;
         ::close(fd);
         return head + std::strerror(error);
     }
-    return OutputFile(file, path, std::move(flag));
+    return OutputFile(file, std::move(sink), path, std::move(flag));
 }
 
 std::string OutputFile::CaptureRefusal(const std::filesystem::path& path) {
@@ -91,7 +128,10 @@ std::string OutputFile::Failure(int error) {
 std::string OutputFile::Check() {
     if (!_file || _failed) return {};
     errno = 0;
-    if (std::fflush(_file.get()) != 0 || std::ferror(_file.get()) != 0) return Failure(errno != 0 ? errno : EIO);
+    if (std::fflush(_file.get()) != 0 || std::ferror(_file.get()) != 0) {
+        const int error = _sink->error != 0 ? _sink->error : errno;
+        return Failure(error != 0 ? error : EIO);
+    }
     return {};
 }
 
@@ -100,7 +140,10 @@ std::string OutputFile::Finish() {
     std::string message = Check();
     errno = 0;
     const int closed = std::fclose(_file.release());
-    if (closed != 0 && message.empty()) message = Failure(errno != 0 ? errno : EIO);
+    if (closed != 0 && message.empty()) {
+        const int error = _sink->error != 0 ? _sink->error : errno;
+        message = Failure(error != 0 ? error : EIO);
+    }
     return message;
 }
 

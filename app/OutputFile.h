@@ -38,10 +38,18 @@ public:
     /// True once a write has failed.
     bool Failed() const { return _failed; }
 
+    /// What the stream's writes to the descriptor found (kept apart from errno, which any
+    /// later call may change before a failure is looked at).
+    struct Sink {
+        int fd = -1;
+        int error = 0;  ///< the first failed write's errno, 0 while none failed
+    };
+
 private:
-    OutputFile(std::FILE* file, std::filesystem::path path, std::string flag);
+    OutputFile(std::FILE* file, std::unique_ptr<Sink> sink, std::filesystem::path path, std::string flag);
     std::string Failure(int error);
 
+    std::unique_ptr<Sink> _sink;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> _file;
     std::filesystem::path _path;
     std::string _flag;

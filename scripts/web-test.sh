@@ -75,7 +75,7 @@ echo "== web-test: sizes"
 site=build/web/site
 total=0
 total_gz=0
-for f in index.html shell.js shell.css longshot.js longshot.wasm longshot.data; do
+for f in index.html shell.js shell.css icon.svg longshot.js longshot.wasm longshot.data; do
   raw=$(stat -c %s "$site/$f")
   gz=$(gzip -9 -c "$site/$f" | wc -c)
   total=$((total + raw))

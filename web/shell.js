@@ -81,7 +81,8 @@
   let persisting = false;
   let persistAgain = false;
   function persist() {
-    if (typeof FS === 'undefined' || !Module.longshotIdb) return;
+    const FS = Module.FS;
+    if (!FS || !Module.longshotIdb) return;
     if (persisting) { persistAgain = true; return; }
     persisting = true;
     FS.syncfs(false, (error) => {
@@ -95,9 +96,10 @@
   }
 
   function mountData() {
+    const FS = Module.FS;
     FS.mkdir(DataDir);
     try {
-      FS.mount(IDBFS, {}, DataDir);
+      FS.mount(FS.filesystems.IDBFS, {}, DataDir);
       Module.longshotIdb = true;
     } catch (e) {
       console.warn('longshot: this browser keeps no saved data (' + e + ')');
@@ -207,8 +209,18 @@
   // For the page's tests and tools.
   window.longshot = {
     state,
-    readTrace: () => (typeof FS !== 'undefined' ? FS.readFile(TracePath, { encoding: 'utf8' }) : ''),
-    readData: (name) => FS.readFile(DataDir + '/' + name, { encoding: 'utf8' }),
+    readTrace: () => {
+      const FS = window.Module && Module.FS;
+      return FS && FS.analyzePath(TracePath).exists ? FS.readFile(TracePath, { encoding: 'utf8' }) : '';
+    },
+    readData: (name) => Module.FS.readFile(DataDir + '/' + name, { encoding: 'utf8' }),
+    writeData: (name, text) => {
+      const FS = Module.FS;
+      const file = DataDir + '/' + name;
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      FS.writeFile(file, text);
+      persist();
+    },
     persist,
     persisting: () => persisting || persistAgain,
     // The centre of an interface object (a path as scripts name it) in CSS pixels from the

@@ -17,7 +17,9 @@ export function findChromium() {
   throw new Error('no Chromium found: install Debian\'s chromium package or set LONGSHOT_CHROMIUM');
 }
 
-export async function launch() {
+/// `unlimitedFrames`: frames as fast as the page can draw them, not the display's 60 (for figures).
+export async function launch({ unlimitedFrames = false } = {}) {
+  const extra = unlimitedFrames ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [];
   return chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -27,6 +29,7 @@ export async function launch() {
       // This machine reaches no network beyond the page on 127.0.0.1.
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+      ...extra,
     ],
   });
 }

@@ -56,12 +56,18 @@ test('touch plays the game, the rifle fires, progress survives a reload, the can
     await touch(cdp, 'touchStart', fire.x, fire.y, 1);
     await waitForTrace(page, (l) => l.some((e) => e.event === 'gun_state' && e.state === 'Zoomed'), 'the scope up (Zoomed)');
     await touch(cdp, 'touchEnd', fire.x, fire.y, 1);
-    const lines = await waitForTrace(page, (l) => l.some((e) => e.event === 'shot'), 'a shot');
+    // After the shot the scope comes down (or the rifle reloads): the gun leaves Zoomed.
+    const afterShot = (l) => {
+      const shot = l.findIndex((e) => e.event === 'shot');
+      return shot >= 0 && l.slice(shot).some((e) => e.event === 'gun_state' && e.state !== 'Zoomed');
+    };
+    const lines = await waitForTrace(page, afterShot, 'a shot and the scope coming down');
     const states = lines.filter((e) => e.event === 'gun_state').map((e) => e.state);
-    for (const state of ['Idle', 'ZoomingIn', 'Zoomed', 'ZoomingOut']) {
+    for (const state of ['Idle', 'ZoomingIn', 'Zoomed']) {
       assert.ok(states.includes(state), `the gun went through ${state} (it went ${states.join(', ')})`);
     }
-    assert.ok(states.indexOf('Zoomed') < states.lastIndexOf('ZoomingOut'), 'the scope comes down after the shot');
+    const zoomed = lines.findIndex((e) => e.event === 'gun_state' && e.state === 'Zoomed');
+    assert.ok(zoomed < lines.findIndex((e) => e.event === 'shot'), 'the rifle fires from the scope, after Zoomed');
 
     // A picture, not a blank canvas: many colours and real contrast.
     const shot = decodePng(await page.screenshot({ type: 'png' }));
@@ -78,6 +84,13 @@ test('touch plays the game, the rifle fires, progress survives a reload, the can
     const spread = Math.sqrt(sumSq / n - (sum / n) ** 2);
     assert.ok(colours.size > 500, `the canvas shows ${colours.size} colours`);
     assert.ok(spread > 15, `the canvas's brightness varies (standard deviation ${spread.toFixed(1)})`);
+
+    // The canvas follows the page's size (a phone turned, a window resized) at its pixel ratio.
+    await page.setViewportSize({ width: 800, height: 450 });
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.width === Math.round(c.clientWidth * window.devicePixelRatio) && c.clientWidth === 800;
+    }, null, { timeout: 10000 });
 
     // What was saved (the count of games played) is in the browser's store once written out.
     await page.evaluate(() => window.longshot.persist());
