@@ -25,6 +25,7 @@
 #include "app/InputScript.h"
 #include "app/Trace.h"
 #include "app/KeyboardControls.h"
+#include "app/MainCameraCapture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/Application.h"
@@ -168,6 +169,7 @@ int WriteCapture(engine::World& world, const fs::path& file) {
         return GameApp::FailureStatus;
     }
     engine::Log::Info("screenshot: " + file.string());
+    Trace::Captured(file.string(), engine::Screen::Width(), engine::Screen::Height());
     return 0;
 }
 
@@ -182,6 +184,7 @@ std::string ScriptCapture(engine::World& world, const fs::path& file) {
         return "cannot capture " + file.string() + ": " + error.what();
     }
     engine::Log::Info("capture: " + file.string());
+    Trace::Captured(file.string(), engine::Screen::Width(), engine::Screen::Height());
     return {};
 }
 
@@ -205,6 +208,7 @@ GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, con
     content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
     world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
     world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
+    MainCameraCapture::Install(world);
     scenes.LoadSceneNow(0);
     return content;
 }
