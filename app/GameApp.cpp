@@ -281,7 +281,8 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
             engine::Log::Info("display: no window can be opened (" + why + "); running headless");
         }
     }
-    const bool needsCapture = options.screenshot || (script && script->Captures());
+    // A developer's script may press the key of the main camera's capture.
+    const bool needsCapture = options.screenshot || (script && (script->Captures() || options.developer));
     if (!windowed && needsCapture) {
         engine::GlContextOptions offscreen;
         offscreen.width = options.windowWidth;
