@@ -114,6 +114,12 @@ void Trace::EndFrame() {
     _afterStep = true;
     Watch();
     _afterStep = false;
+    // A frame's lines are out when it ends: a page reads them while the game runs, and a run
+    // that is killed keeps its trace up to its last whole frame.
+    if (_lines != _linesFlushed) {
+        std::fflush(_out);
+        _linesFlushed = _lines;
+    }
 }
 
 void Trace::Watch() {
