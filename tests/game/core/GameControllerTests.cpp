@@ -273,3 +273,18 @@ TEST_F(GameControllerTest, TheVictoryDelayStandsStillAtTimeScaleZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameControllerTest, AVictoryDueExactlyAtAFramesEndArrivesInThatFrame) {
+    // Frames of a quarter second add up to exactly 2 s after eight: the delay is due at the
+    // end of the eighth frame, not one frame later.
+    Start();
+    KillAllOf(2);
+    world.StepFrames(7, 0.25f);
+    EXPECT_EQ(controller.LevelIndex(), 0) << "won before the two seconds were up";
+    world.StepFrames(1, 0.25f);
+    EXPECT_EQ(controller.LevelIndex(), 1) << "the victory due at exactly 2 s did not come in the frame that reached it";
+}
+
+}  // namespace
