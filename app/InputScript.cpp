@@ -391,9 +391,9 @@ bool ScriptPlayer::LookStep(std::string& error) {
     if (++look.frames > look.action->lookFrames) {
         LiftLookFinger();
         char by[96];
-        std::snprintf(by, sizeof by, "%.2f degrees across and %.2f up", static_cast<double>(angles.x), static_cast<double>(angles.y));
+        std::snprintf(by, sizeof by, "%.2f degrees across and %.2f degrees up", static_cast<double>(angles.x), static_cast<double>(angles.y));
         error = "look at '" + path + "': not under the crosshair after " + std::to_string(look.action->lookFrames) +
-                " frames, still " + by + " off (out of the view's reach?)";
+                " frames, still off by " + by + " (out of the view's reach?)";
         return false;
     }
     if (!look.down) {

@@ -160,3 +160,22 @@ TEST(ScriptAimRunTest, ALookAtEveryLevelsFirstEnemysHeadKillsItWithOneShot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptAimRunTest, ALookAtWhatTheViewCannotReachStopsTheRunNamingTheLineAndHowFarOffItIs) {
+    programrun::Folder folder("look-at-reach");
+    // The platform under the player's feet lies far below the look limits.
+    folder.Write("s.txt", programrun::Script("@70 look at \"Levels/Level 1 - Village street/Firing platform/Platform 1\" over 60\n"
+                                             "down finger 0 at Screens/Hud/FireButton\n"));
+    const programrun::Outcome run = folder.Start("--seed 1 --script " + folder.In("s.txt"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 3: look at 'Levels/Level 1 - Village street/Firing platform/Platform 1': not under the "
+                           "crosshair after 60 frames, still off by"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.Events("gun_state", [](const nlohmann::json& l) { return l["state"] == "ZoomingIn"; }).empty())
+        << "the line after the failed look ran";
+}
+
+}  // namespace
