@@ -67,6 +67,9 @@ protected:
         eye.AddComponent<engine::Camera>();
         world.AwakeScene(scene);
     }
+    ~WorldAimTest() override { engine::Screen::SetSize(1280, 720); }
+    WorldAimTest(const WorldAimTest&) = delete;
+    WorldAimTest& operator=(const WorldAimTest&) = delete;
     engine::SceneObject& Box(engine::SceneObject* parent, const char* name, engine::Vector3 at) {
         engine::SceneObject& box = parent != nullptr ? parent->CreateChild(name) : scene.CreateObject(name);
         box.GetTransform().SetPosition(at);
