@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include "app/Aiming.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -210,9 +212,8 @@ void Autoplay::Play(double frameSeconds) {
                 return;
             }
             LearnGain(error, _degreesPerPixel);
-            engine::Vector2 step = error / _degreesPerPixel;
-            const float length = std::sqrt(step.x * step.x + step.y * step.y);
-            if (length > MaxDragPerFrame) step *= MaxDragPerFrame / length;
+            float length = 0.0f;
+            const engine::Vector2 step = Aiming::DragStep(error, _degreesPerPixel, MaxDragPerFrame, length);
             const engine::Vector2 next = look.position + step;
             if (next.x < 4.0f || next.y < 4.0f || next.x > width - 4.0f || next.y > height - 4.0f) {
                 FingerUp(LookFinger);  // the edge of the screen: lift and grab again
@@ -283,9 +284,8 @@ void Autoplay::Play(double frameSeconds) {
             }
             const engine::Vector2 error = AngleErrors(point);
             LearnGain(error, _zoomedDegreesPerPixel);
-            engine::Vector2 step = error / _zoomedDegreesPerPixel;
-            const float length = std::sqrt(step.x * step.x + step.y * step.y);
-            if (length > MaxDragPerFrame) step *= MaxDragPerFrame / length;
+            float length = 0.0f;
+            const engine::Vector2 step = Aiming::DragStep(error, _zoomedDegreesPerPixel, MaxDragPerFrame, length);
             if (length > 0.25f) {
                 FingerMove(FireFinger, _fingers[FireFinger].position + step);
                 _lastStep = step;
@@ -401,23 +401,11 @@ game::AgentView* Autoplay::UnderCrosshair(bool& blocked) const {
 }
 
 engine::Vector2 Autoplay::AngleErrors(const engine::Vector3& point) const {
-    const engine::Camera* camera = engine::Camera::Main();
-    const engine::Transform& view = camera->GetTransform();
-    const engine::Vector3 local = glm::inverse(view.Rotation()) * (point - view.Position());
-    const float flat = std::sqrt(local.x * local.x + local.z * local.z);
-    const float yaw = glm::degrees(std::atan2(local.x, local.z));
-    const float pitch = glm::degrees(std::atan2(local.y, flat));
-    return {yaw, pitch};
+    return Aiming::AngleErrors(*engine::Camera::Main(), point);
 }
 
 void Autoplay::LearnGain(const engine::Vector2& error, float& degreesPerPixel) {
-    // What the last slide turned, against how far it slid: the view's answer to a drag.
-    const float slid = std::sqrt(_lastStep.x * _lastStep.x + _lastStep.y * _lastStep.y);
-    if (slid < 3.0f) return;
-    const engine::Vector2 turned = _lastError - error;
-    const float along = (turned.x * _lastStep.x + turned.y * _lastStep.y) / slid;
-    const float measured = along / slid;
-    if (measured > 0.002f && measured < 2.0f) degreesPerPixel += (measured - degreesPerPixel) * 0.5f;
+    Aiming::LearnGain(_lastStep, _lastError, error, degreesPerPixel);
 }
 
 // --- Fingers ----------------------------------------------------------------------------
@@ -434,18 +422,7 @@ std::optional<engine::Vector2> Autoplay::LookAreaPoint() const {
         }
     }
     if (area == nullptr) return std::nullopt;
-    const engine::PixelRect rect = engine::UiRect::ScreenRectOf(*area);
-    auto& events = _world.GetModule<engine::EventSystem>();
-    // From the middle outwards, so that long drags have room both ways.
-    constexpr float Fractions[] = {0.5f, 0.4f, 0.6f, 0.3f, 0.7f, 0.2f, 0.8f};
-    for (float fy : Fractions) {
-        for (float fx : Fractions) {
-            const engine::Vector2 at = rect.min + (rect.max - rect.min) * engine::Vector2(fx, fy);
-            engine::Graphic* graphic = events.Raycast(at);
-            if (graphic != nullptr && IsUnder(&graphic->Owner(), *area)) return at;
-        }
-    }
-    return std::nullopt;
+    return Aiming::FreePointOn(_world, *area);
 }
 
 std::optional<engine::Vector2> Autoplay::FireButtonCentre() const {

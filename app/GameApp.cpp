@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameRun.h"
+#include "app/MainCameraCapture.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/World.h"
 #include "engine/di/Composition.h"
@@ -36,6 +37,7 @@ GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, con
     content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
     world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
     world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();
+    MainCameraCapture::Install(world);
     scenes.LoadSceneNow(0);
     return content;
 }

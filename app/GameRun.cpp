@@ -147,7 +147,10 @@ std::string CaptureTo(engine::World& world, const fs::path& file) {
 /// A script's `capture FILE`.
 std::string ScriptCapture(engine::World& world, const fs::path& file) {
     std::string error = CaptureTo(world, file);
-    if (error.empty()) engine::Log::Info("capture: " + file.string());
+    if (error.empty()) {
+        engine::Log::Info("capture: " + file.string());
+        Trace::Captured(file.string(), engine::Screen::Width(), engine::Screen::Height());
+    }
     return error;
 }
 
@@ -257,7 +260,8 @@ int GameRun::OpenDisplay() {
             engine::Log::Info("display: no window can be opened (" + why + "); running headless");
         }
     }
-    const bool needsCapture = _options.screenshot || (_script && _script->Captures());
+    // A developer's script may press the key of the main camera's capture.
+    const bool needsCapture = _options.screenshot || (_script && (_script->Captures() || _options.developer));
     if (!_windowed && needsCapture) {
         engine::GlContextOptions offscreen;
         offscreen.width = _options.windowWidth;
@@ -508,6 +512,7 @@ bool GameRun::WatchScreenshot() {
             _status = GameApp::FailureStatus;
         } else {
             engine::Log::Info("screenshot: " + file.string());
+            Trace::Captured(file.string(), engine::Screen::Width(), engine::Screen::Height());
         }
         return false;
     }

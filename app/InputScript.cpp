@@ -10,6 +10,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/Aiming.h"
+#include "app/MainCameraCapture.h"
+#include "app/ScenePath.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Numbers.h"
 #include "engine/core/SafeText.h"
@@ -17,6 +20,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/InputMapper.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Screen.h"
+#include "game/gun/CameraRotate.h"
 #include "engine/ui/UiRect.h"
 
 namespace app {
@@ -322,13 +328,33 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 r.End();
                 a.op = Op::Release;
                 script._actions.push_back(a);
+            } else if (command == "capture-main") {
+                r.End();
+                a.op = Op::CaptureMain;
+                script._actions.push_back(a);
+            } else if (command == "look") {
+                const std::string at = r.Take("'at'");
+                if (at != "at") throw Bad{"expected 'look at PATH', not 'look " + at + "'"};
+                a.where.widget = true;
+                a.where.path = r.Take("the path of what to look at");
+                if (a.where.path.empty()) throw Bad{"the path to look at is empty"};
+                a.lookFrames = ScriptPlayer::DefaultLookFrames;
+                if (!r.Done()) {
+                    const std::string over = r.Take("'over'");
+                    if (over != "over") throw Bad{"expected 'over N' after the path, not '" + over + "'"};
+                    const std::string n = r.Take("the look's frames");
+                    if (!Whole(n, a.lookFrames) || a.lookFrames < 1 || a.lookFrames > MaxFrames) throw Bad{"'" + n + "' is not a number of frames of 1 or more"};
+                }
+                r.End();
+                a.op = Op::LookAt;
+                script._actions.push_back(a);
             } else if (command == "capture") {
                 a.file = r.Take("the file to capture to");
                 r.End();
                 a.op = Op::Capture;
                 script._actions.push_back(a);
             } else {
-                throw Bad{Q(command) + " is not a command (down, move, up, drag, key, release, wait, capture)"};
+                throw Bad{Q(command) + " is not a command (down, move, up, drag, key, release, wait, capture, capture-main, look)"};
             }
             if (script._actions.size() > MaxActions) {
                 throw Bad{"the script holds more than " + Thousands(MaxActions) + " actions, the most a script may hold"};
@@ -372,7 +398,7 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Load(const std::
 
 bool InputScript::Captures() const {
     for (const Action& a : _actions) {
-        if (a.op == Op::Capture) return true;
+        if (a.op == Op::Capture || a.op == Op::CaptureMain) return true;
     }
     return false;
 }
@@ -384,7 +410,18 @@ ScriptPlayer::ScriptPlayer(const InputScript& script, engine::World& world, engi
 
 std::string ScriptPlayer::BeforeStep(int frame, double gameSeconds) {
     const auto& actions = _script.Actions();
-    while (_next < actions.size()) {
+    while (_looking || _next < actions.size()) {
+        if (_looking) {
+            // A look takes a frame at a time; the lines after it count from its end.
+            std::string error;
+            const bool done = LookStep(error);
+            if (!error.empty()) return "line " + std::to_string(_looking->action->line) + ": " + error;
+            if (!done) return {};
+            _looking.reset();
+            _lastFrame = frame;
+            _lastSeconds = gameSeconds;
+            continue;
+        }
         const InputScript::Action& a = actions[_next];
         // Due once its stamp is reached and its wait after the line before has passed.
         const bool due = (!a.atFrame || frame >= *a.atFrame) && (!a.atSeconds || gameSeconds >= *a.atSeconds - 1e-9) &&
@@ -393,6 +430,10 @@ std::string ScriptPlayer::BeforeStep(int frame, double gameSeconds) {
         ++_next;
         _lastFrame = frame;
         _lastSeconds = gameSeconds;
+        if (a.op == InputScript::Op::LookAt) {
+            _looking = Looking{&a};
+            continue;
+        }
         if (std::string error = Run(a); !error.empty()) return "line " + std::to_string(a.line) + ": " + error;
     }
     return {};
@@ -400,15 +441,88 @@ std::string ScriptPlayer::BeforeStep(int frame, double gameSeconds) {
 
 std::optional<engine::Vector2> ScriptPlayer::Resolve(const InputScript::Where& where, std::string& error) const {
     if (!where.widget) return where.point;
-    engine::SceneObject* object = nullptr;
-    if (_world.HasActiveScene()) object = _world.ActiveScene().Find(where.path);
-    if (object == nullptr) object = _world.PersistentScene().Find(where.path);
+    const engine::SceneObject* object = ScenePath::Find(_world, where.path, error);
+    if (object == nullptr) return std::nullopt;
+    return ScenePath::ScreenPoint(*object, where.path, error);
+}
+
+bool ScriptPlayer::LookStep(std::string& error) {
+    Looking& look = *_looking;
+    const std::string& path = look.action->where.path;
+    const engine::SceneObject* object = ScenePath::Find(_world, path, error);
     if (object == nullptr) {
-        error = "no object " + Q(where.path) + " in the scene";
-        return std::nullopt;
+        LiftLookFinger();
+        return false;
     }
-    const engine::PixelRect rect = engine::UiRect::ScreenRectOf(*object);
-    return (rect.min + rect.max) * 0.5f;
+    const engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+        LiftLookFinger();
+        error = "look at '" + path + "': no camera shows the world";
+        return false;
+    }
+    const engine::Vector3 point = ScenePath::WorldCentre(*object);
+    const engine::Vector3 screen = camera->WorldToScreenPoint(point);
+    const engine::Vector2 middle(static_cast<float>(engine::Screen::Width()) * 0.5f, static_cast<float>(engine::Screen::Height()) * 0.5f);
+    const engine::Vector2 off = engine::Vector2(screen.x, screen.y) - middle;
+    if (screen.z > 0.0f && off.x * off.x + off.y * off.y <= CrosshairPixels * CrosshairPixels) {
+        LiftLookFinger();
+        return true;
+    }
+    const engine::Vector2 angles = Aiming::AngleErrors(*camera, point);
+    if (++look.frames > look.action->lookFrames) {
+        LiftLookFinger();
+        char by[96];
+        std::snprintf(by, sizeof by, "%.2f degrees across and %.2f degrees up", static_cast<double>(angles.x), static_cast<double>(angles.y));
+        error = "look at '" + path + "': not under the crosshair after " + std::to_string(look.action->lookFrames) +
+                " frames, still off by " + by + " (out of the view's reach?)";
+        return false;
+    }
+    if (!look.down) {
+        // The widest widget that turns the view is the look area, as the bot finds it.
+        engine::SceneObject* area = nullptr;
+        float widest = 0.0f;
+        for (game::CameraRotate* rotate : _world.ActiveScene().FindAll<game::CameraRotate>()) {
+            const engine::PixelRect rect = engine::UiRect::ScreenRectOf(rotate->Owner());
+            const engine::Vector2 size = rect.max - rect.min;
+            if (size.x * size.y > widest) {
+                widest = size.x * size.y;
+                area = &rotate->Owner();
+            }
+        }
+        const std::optional<engine::Vector2> start = area != nullptr ? Aiming::FreePointOn(_world, *area) : std::nullopt;
+        if (!start) {
+            error = "look at '" + path + "': no look area to drag";
+            return false;
+        }
+        look.down = true;
+        look.position = *start + engine::Vector2(angles.x >= 0.0f ? 12.0f : -12.0f, 0.0f);
+        look.lastStep = engine::Vector2(0.0f);
+        _input.FingerDown(LookFinger, *start);
+        // The first move past the drag threshold only starts the drag.
+        _input.FingerMove(LookFinger, look.position);
+        return false;
+    }
+    Aiming::LearnGain(look.lastStep, look.lastError, angles, look.degreesPerPixel);
+    float length = 0.0f;
+    const engine::Vector2 step = Aiming::DragStep(angles, look.degreesPerPixel, 90.0f, length);
+    const engine::Vector2 next = look.position + step;
+    const float width = static_cast<float>(engine::Screen::Width());
+    const float height = static_cast<float>(engine::Screen::Height());
+    if (next.x < 4.0f || next.y < 4.0f || next.x > width - 4.0f || next.y > height - 4.0f) {
+        LiftLookFinger();  // the edge of the screen: lift and take hold again
+        return false;
+    }
+    look.position = next;
+    look.lastStep = step;
+    look.lastError = angles;
+    _input.FingerMove(LookFinger, next);
+    return false;
+}
+
+void ScriptPlayer::LiftLookFinger() {
+    if (!_looking || !_looking->down) return;
+    _looking->down = false;
+    _input.FingerUp(LookFinger, _looking->position);
 }
 
 std::string ScriptPlayer::Run(const InputScript::Action& a) {
@@ -442,6 +556,10 @@ std::string ScriptPlayer::Run(const InputScript::Action& a) {
             return {};
         case Op::Release: _input.ReleaseAll(); return {};
         case Op::Nothing: return {};
+        case Op::LookAt: return {};  // played over frames by BeforeStep
+        case Op::CaptureMain:
+            if (_capture == nullptr) return "cannot capture the main camera: nothing draws in this run";
+            return MainCameraCapture::Capture(_world);
         case Op::Capture:
             if (_capture == nullptr) return "cannot capture " + a.file + ": nothing draws in this run";
             return _capture(_world, a.file);

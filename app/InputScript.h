@@ -31,9 +31,13 @@ namespace app {
 ///     wait N | wait Ss               the next line runs N frames / S seconds later (a wait at
 ///                                    the end holds the run that long)
 ///     capture FILE                   writes what the player sees as PNG
+///     capture-main                   the main camera's 1200 × 900 capture to "p.png"
+///     look at PATH [over N]          drags the look area until PATH is under the crosshair
 ///
-/// WHERE is `X Y` in screen pixels (origin bottom left, y up) or `at PATH`, the centre of
-/// the scene object PATH's screen rectangle (quoted when it holds spaces). A line without
+/// WHERE is `X Y` in screen pixels (origin bottom left, y up) or `at PATH`: the centre of
+/// the screen rectangle of the widget PATH, or for an object of the 3D world the centre of
+/// its bounds seen through the main camera (quoted when it holds spaces; `Name[2]` is the
+/// second of the siblings called Name). A line without
 /// a stamp runs in the frame of the line before it (after any waits). `#` starts a comment.
 class InputScript {
 public:
@@ -61,7 +65,7 @@ public:
         engine::Vector2 point{0.0f};
         std::string path;
     };
-    enum class Op { Down, Move, Up, Key, Release, Capture, Nothing };
+    enum class Op { Down, Move, Up, Key, Release, Capture, Nothing, CaptureMain, LookAt };
     /// One thing done, with when it becomes due.
     struct Action {
         int line = 0;  ///< 1-based line of the script it came from
@@ -80,6 +84,7 @@ public:
         engine::Key key = engine::Key::Space;
         bool keyDown = true;
         std::string file;            ///< capture
+        int lookFrames = 0;          ///< look at: the most frames the look may take
     };
 
     /// A line that cannot be read: its number and why.
@@ -115,17 +120,39 @@ public:
     /// cannot be done, empty otherwise.
     std::string BeforeStep(int frame, double gameSeconds);
     /// True once every line has run.
-    bool Finished() const { return _next >= _script.Actions().size(); }
+    bool Finished() const { return _next >= _script.Actions().size() && !_looking; }
+
+    /// Frames a `look at` may take unless `over N` says otherwise.
+    static constexpr int DefaultLookFrames = 120;
+    /// The finger a `look at` drags with (none of a script's own `finger N`).
+    static constexpr std::int64_t LookFinger = 9200;
+    /// How close to the middle of the screen, pixels, an object is under the crosshair.
+    static constexpr float CrosshairPixels = 0.5f;
 
 private:
+    /// A look at an object, in progress over several frames.
+    struct Looking {
+        const InputScript::Action* action = nullptr;
+        int frames = 0;
+        bool down = false;
+        engine::Vector2 position{0.0f};
+        float degreesPerPixel = 0.1f;
+        engine::Vector2 lastStep{0.0f};
+        engine::Vector2 lastError{0.0f};
+    };
+
     std::optional<engine::Vector2> Resolve(const InputScript::Where& where, std::string& error) const;
     std::string Run(const InputScript::Action& action);
+    /// One frame of the look in progress: true once the object is under the crosshair.
+    bool LookStep(std::string& error);
+    void LiftLookFinger();
 
     const InputScript& _script;
     engine::World& _world;
     engine::InputMapper& _input;
     CaptureFunction _capture;
     std::size_t _next = 0;
+    std::optional<Looking> _looking;
     int _lastFrame = 0;
     double _lastSeconds = 0.0;
 };

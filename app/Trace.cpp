@@ -1,5 +1,7 @@
 #include "app/Trace.h"
 
+#include "app/TraceWatch.h"
+
 #include <utility>
 
 #include "engine/core/EnumNames.h"
@@ -20,6 +22,7 @@
 #include "game/gun/GunController.h"
 #include "game/player/PlayerController.h"
 #include "game/progression/PPSerialization.h"
+#include "game/ui/DefeatScreenView.h"
 #include "game/ui/UINavigation.h"
 
 namespace app {
@@ -41,6 +44,15 @@ private:
     std::shared_ptr<engine::IAnalyticsClient> _next;
 };
 
+Trace* g_current = nullptr;
+
+/// The reason the defeat window gives.
+std::string DefeatText(const game::UINavigation& navigation) {
+    const engine::SceneObject* window = navigation.defeatWindowObj.Get();
+    const game::DefeatScreenView* view = window != nullptr ? window->GetComponent<game::DefeatScreenView>() : nullptr;
+    return view != nullptr ? view->Message() : std::string();
+}
+
 nlohmann::json Point(const engine::Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 /// The body part a collider covers, "none" for none.
@@ -60,9 +72,17 @@ Trace::Trace(engine::World& world, std::FILE* out, bool realTime)
     game::PPSerialization::SetSaveListener([this](const std::string& key, std::string_view text) {
         Write("save", {{"key", key}, {"bytes", text.size()}});
     });
+    _watch = std::make_unique<TraceWatch>(world, *this);
+    g_current = this;
+}
+
+void Trace::Captured(const std::string& file, int width, int height) {
+    if (g_current != nullptr) g_current->Write("capture", {{"file", file}, {"width", width}, {"height", height}});
 }
 
 Trace::~Trace() {
+    if (g_current == this) g_current = nullptr;
+    _watch.reset();
     _countSubscription.Clear();
     _gunSubscriptions.Clear();
     _agentSubscriptions.Clear();
@@ -91,7 +111,9 @@ void Trace::BeginFrame(int frame) {
 }
 
 void Trace::EndFrame() {
+    _afterStep = true;
     Watch();
+    _afterStep = false;
     // A frame's lines are out when it ends: a page reads them while the game runs, and a run
     // that is killed keeps its trace up to its last whole frame.
     if (_lines != _linesFlushed) {
@@ -117,6 +139,7 @@ void Trace::Watch() {
         _playerHealth = -1;
         _victoryShown = false;
         _defeatShown = false;
+        _watch->NewScene();
         Write("scene", {{"name", scene.Name()}, {"build_index", scene.BuildIndex()}, {"reload", reload}});
     }
 
@@ -177,13 +200,18 @@ void Trace::Watch() {
     if (navigation != nullptr) {
         if (navigation->IsVictoryShown() != _victoryShown) {
             _victoryShown = navigation->IsVictoryShown();
-            if (_victoryShown) Write("window", {{"window", "victory"}});
+            if (_victoryShown) {
+                Write("window", {{"window", "victory"}});
+                _watch->VictoryOpened();
+            }
         }
         if (navigation->IsDefeatShown() != _defeatShown) {
             _defeatShown = navigation->IsDefeatShown();
-            if (_defeatShown) Write("window", {{"window", "defeat"}});
+            if (_defeatShown) Write("window", {{"window", "defeat"}, {"text", DefeatText(*navigation)}});
         }
     }
+
+    _watch->Watch(_afterStep);
 
     // Time scale.
     if (_world.GetClock().TimeScale() != _timeScale) {

@@ -24,6 +24,8 @@ class UINavigation;
 
 namespace app {
 
+class TraceWatch;
+
 /// The game's events as JSON lines, for `--trace FILE`: one object a line, each with the
 /// frame, the game time and (unless left out) the real time, an "event" naming what
 /// happened and its own fields (the README lists them). It observes from outside: the gun's
@@ -51,6 +53,9 @@ public:
     void Write(const std::string& type, nlohmann::json fields = nlohmann::json::object());
     /// Lines written so far.
     std::int64_t Lines() const { return _lines; }
+    /// Writes a `capture` event to the trace being written, if any: a picture of `width` ×
+    /// `height` pixels went to `file`.
+    static void Captured(const std::string& file, int width, int height);
 
 private:
     struct TrackedAgent {
@@ -86,6 +91,8 @@ private:
     bool _victoryShown = false;
     bool _defeatShown = false;
     float _timeScale = 1.0f;
+    std::unique_ptr<TraceWatch> _watch;
+    bool _afterStep = false;
 };
 
 }  // namespace app

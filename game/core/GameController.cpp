@@ -18,7 +18,9 @@ void GameController::OnInstantiated() {
     if (SaveManager* save = SaveManager::Current()) _levelIndex = save->GetSaveData().currentLevel;
 }
 
-void GameController::Initialize() {
+void GameController::Initialize() { WatchForVictory(); }
+
+void GameController::WatchForVictory() {
     // The first delivery is the count at subscription time: never a victory at start-up.
     _subscriptions.Add(_enemyCount.Skip(1)
                            .Where([this](const int& count) {
@@ -50,6 +52,12 @@ void GameController::ReloadScene() {
         bool& flag;
         ~ReloadingFlag() { flag = false; }
     } reloading{_isSceneReloading};
+    // A victory still inside its delay belongs to the scene being left: were it to arrive
+    // after the switch, it would open over the fresh level and pay for it. The pipeline
+    // starts afresh, which drops what it was holding; the reset of the count below finds
+    // the flag up and is no victory either.
+    _subscriptions.Clear();
+    WatchForVictory();
     _onSceneReloadCommand.Raise();
     _enemyCount.SetValue(0);
     if (ReloadSceneManager* reloader = ReloadSceneManager::Current()) reloader->ReloadScene();

@@ -31,12 +31,15 @@ public:
     // --- Container steps --------------------------------------------------------------------
     /// Takes the level index from saved progress, when a saved-progress holder exists.
     void OnInstantiated();
-    /// Builds the victory pipeline on the enemy count; it lasts for the whole run.
+    /// Builds the victory pipeline on the enemy count; each reload builds it anew.
     void Initialize() override;
     /// Takes the tuning asset from the container.
     void Inject(engine::Injector& injector) override;
 
 private:
+    /// Subscribes the victory pipeline (skip the current count, let 0 through with no
+    /// defeat, wait 2 s); made again by every reload so no delay outlives its scene.
+    void WatchForVictory();
     void OnVictoryDelayElapsed();
 
     engine::ObservableValue<int> _enemyCount{0};

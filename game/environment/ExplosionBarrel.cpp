@@ -31,7 +31,7 @@ void ExplosionBarrel::GetDamaged(int damageValue, engine::Collider* hitPart) {
 }
 
 void ExplosionBarrel::Explode() {
-    ExplosionExecutor::Explode(GetTransform().Position(), ExplosionForce, ExplosionRadius);
+    ExplosionExecutor::Explode(GetTransform().Position(), ExplosionForce, ExplosionRadius, &Owner());
 }
 
 }  // namespace game

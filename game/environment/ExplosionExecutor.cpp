@@ -1,5 +1,8 @@
 #include "game/environment/ExplosionExecutor.h"
 
+#include <utility>
+
+#include "engine/core/Component.h"
 #include "engine/core/ComponentLookups.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -20,8 +23,20 @@ int ExplosionExecutor::ExplosionMask() {
     return mask;
 }
 
-void ExplosionExecutor::Explode(engine::Vector3 origin, float force, float radius) {
+namespace {
+
+ExplosionExecutor::Listener g_listener = nullptr;
+
+}  // namespace
+
+ExplosionExecutor::Listener ExplosionExecutor::SetListener(Listener listener) { return std::exchange(g_listener, listener); }
+
+void ExplosionExecutor::Explode(engine::Vector3 origin, float force, float radius) { Explode(origin, force, radius, nullptr); }
+
+void ExplosionExecutor::Explode(engine::Vector3 origin, float force, float radius, const engine::SceneObject* source) {
     if (!engine::World::HasCurrent()) return;
+    static std::array<const engine::SceneObject*, BufferSize> reached{};
+    std::size_t reachedCount = 0;
     auto& buffer = OverlapSphereResult();
     const int mask = ExplosionMask();
     engine::PhysicsWorld& physics = engine::World::Current().GetModule<engine::PhysicsWorld>();
@@ -30,10 +45,18 @@ void ExplosionExecutor::Explode(engine::Vector3 origin, float force, float radiu
         engine::Collider* collider = buffer[static_cast<std::size_t>(i)];
         if (collider == nullptr) continue;
         IExplodable* explodable = collider->GetComponentInParent<IExplodable>(true);
-        if (explodable != nullptr) explodable->Explode(origin, radius, force);
+        if (explodable == nullptr) continue;
+        if (g_listener != nullptr) {
+            const auto* component = dynamic_cast<const engine::Component*>(explodable);
+            reached[reachedCount++] = component != nullptr ? &component->Owner() : nullptr;
+        }
+        explodable->Explode(origin, radius, force);
     }
     // The same force reaches the pieces destruction kits hold at rest.
     physics.Explosion(force, origin, radius);
+    if (g_listener != nullptr) {
+        g_listener(Report{origin, force, radius, source, std::span<const engine::SceneObject* const>(reached.data(), reachedCount)});
+    }
 }
 
 }  // namespace game

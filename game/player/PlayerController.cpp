@@ -20,6 +20,7 @@ void PlayerController::Dispose() { _lifetimeDisposable.Clear(); }
 void PlayerController::TakeDamage(int damage, engine::Vector3 startPosition) {
     _health -= damage;
     _uiGamePlay->UpdatePlayerHp(_health, startPosition);
+    OnDamaged.Raise(Hit{damage, startPosition, _health});
     if (_health <= 0) {
         _gameController->SetIsPlayerKilled(true);
         _uiNavigation->ShowDefeatWindow("YOU'VE BEEN KILLED");

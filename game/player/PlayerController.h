@@ -4,6 +4,7 @@
 #include "engine/di/IInitializable.h"
 #include "engine/di/IInjectable.h"
 #include "engine/math/Vector.h"
+#include "engine/reactive/Signal.h"
 #include "engine/reactive/SubscriptionBag.h"
 
 namespace game {
@@ -32,6 +33,15 @@ public:
 
     /// Health left; may go below zero.
     int Health() const { return _health; }
+
+    /// One hit taken: its damage, where it came from and the health left after it.
+    struct Hit {
+        int damage = 0;
+        engine::Vector3 from{0.0f};
+        int health = 0;
+    };
+    /// Raised for every hit, after the HUD has been told and before any defeat window.
+    engine::Signal<Hit> OnDamaged;
 
 private:
     UIGamePlay* _uiGamePlay = nullptr;

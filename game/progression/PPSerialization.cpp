@@ -60,6 +60,20 @@ PPSerialization::SaveListener& Listener() {
     return listener;
 }
 
+PPSerialization::BlockedListener& BlockedListenerSlot() {
+    static PPSerialization::BlockedListener listener;
+    return listener;
+}
+
+void NotWritten(const std::string& saveTag, const std::string& reason) {
+    if (BlockedListenerSlot()) BlockedListenerSlot()(saveTag, reason);
+}
+
+std::string BlockReason(const std::filesystem::path& file) {
+    const auto it = Blocked().find(file);
+    return it != Blocked().end() ? it->second : std::string("it is kept from being written over");
+}
+
 bool IsBlocked(const std::filesystem::path& file) { return Blocked().count(file) != 0; }
 
 void Block(const std::filesystem::path& file, const std::string& saveTag, const std::string& reason) {
@@ -117,7 +131,8 @@ std::set<std::filesystem::path>& FailedWrites() {
     return failed;
 }
 
-void WriteRecord(const std::filesystem::path& file, std::string_view text) {
+/// Empty when written, else why not.
+std::string WriteRecord(const std::filesystem::path& file, std::string_view text) {
     try {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
@@ -129,7 +144,9 @@ void WriteRecord(const std::filesystem::path& file, std::string_view text) {
             engine::Log::Error(std::string("saved record was not written: ") + e.what() +
                                " (later failures to write it are not reported until a write succeeds)");
         }
+        return e.what();
     }
+    return {};
 }
 
 }  // namespace
@@ -156,21 +173,39 @@ void PPSerialization::LoadText(const std::string& saveTag, const Decoder& decode
 void PPSerialization::SaveText(const std::string& saveTag, std::string_view text, bool toCloud, const Decoder& decodes) {
     if (const std::optional<std::filesystem::path> directory = engine::DataDirectory::Writable()) {
         const std::filesystem::path file = FileIn(*directory, saveTag);
-        if (IsBlocked(file)) return;  // the remote copy is as precious as the local one
+        if (IsBlocked(file)) {  // the remote copy is as precious as the local one
+            NotWritten(saveTag, BlockReason(file));
+            return;
+        }
         // Whatever is there must be safe to replace: a record that no longer decodes (damaged,
         // or written by something else) goes aside first; one that cannot be read stays.
         const StoredText stored = ReadStored(file);
         if (!stored.error.empty()) {
             Block(file, saveTag, stored.error);
+            NotWritten(saveTag, stored.error);
             return;
         }
-        if (stored.text && !decodes(*stored.text) && !SetAsideUndecodable(file, saveTag)) return;
-        WriteRecord(file, text);
-        if (Listener()) Listener()(saveTag, text);
+        if (stored.text && !decodes(*stored.text) && !SetAsideUndecodable(file, saveTag)) {
+            NotWritten(saveTag, BlockReason(file));
+            return;
+        }
+        if (const std::string failure = WriteRecord(file, text); !failure.empty()) {
+            NotWritten(saveTag, failure);
+        } else if (Listener()) {
+            Listener()(saveTag, text);
+        }
     } else if (const std::optional<std::filesystem::path> named = NamedFile(saveTag); named && IsBlocked(*named)) {
+        NotWritten(saveTag, BlockReason(*named));
         return;
+    } else {
+        const std::string problem = engine::DataDirectory::Problem();
+        NotWritten(saveTag, problem.empty() ? std::string("the data directory cannot be written") : problem);
     }
     if (toCloud) PushToRemote(saveTag, text);
+}
+
+PPSerialization::BlockedListener PPSerialization::SetBlockedListener(BlockedListener listener) {
+    return std::exchange(BlockedListenerSlot(), std::move(listener));
 }
 
 PPSerialization::SaveListener PPSerialization::SetSaveListener(SaveListener listener) {

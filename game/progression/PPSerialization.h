@@ -97,6 +97,11 @@ public:
     /// tools such as the event trace); an empty function stops it. Returns the previous one.
     using SaveListener = std::function<void(const std::string& saveTag, std::string_view text)>;
     static SaveListener SetSaveListener(SaveListener listener);
+    /// Called with the key and the reason each time a record is not written to the data
+    /// directory (it cannot be written, or what is there must not be written over); an
+    /// empty function stops it. Returns the previous one.
+    using BlockedListener = std::function<void(const std::string& saveTag, const std::string& reason)>;
+    static BlockedListener SetBlockedListener(BlockedListener listener);
 
     // --- Keys and files ----------------------------------------------------------------
     /// True when `saveTag` may be used as a key (see the class comment).

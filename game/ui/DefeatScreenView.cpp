@@ -18,6 +18,8 @@ void DefeatScreenView::SetMessage(const std::string& message) {
     if (_text) _text->SetText(message);
 }
 
+std::string DefeatScreenView::Message() const { return _text ? _text->GetText() : std::string(); }
+
 void DefeatScreenView::OnStart() {
     if (_restartButton) {
         _disposable.Add(_restartButton->OnClick().Subscribe([this] {

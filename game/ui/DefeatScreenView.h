@@ -24,6 +24,8 @@ class DefeatScreenView : public engine::Component, public engine::IInjectable {
 public:
     /// The label shows `message`.
     void SetMessage(const std::string& message);
+    /// What the reason label shows (empty without one).
+    std::string Message() const;
 
     /// Takes the level-run controller.
     void Inject(engine::Injector& injector) override;

@@ -90,6 +90,19 @@ void UIGamePlay::UpdateBullets(int _currentArmed, int _total) {
     }
 }
 
+std::string UIGamePlay::KillsShown() const { return enemiesLeftText ? enemiesLeftText->GetText() : std::string(); }
+
+std::string UIGamePlay::HealthShown() const { return playerHitpointsText ? playerHitpointsText->GetText() : std::string(); }
+
+int UIGamePlay::BulletsShown() const {
+    int shown = 0;
+    for (const auto& icon : bulletsInRow) {
+        const engine::Image* image = icon.Get();
+        if (image != nullptr && image->IsActiveAndEnabled() && image->GetSprite() == armedBulletSprite) ++shown;
+    }
+    return shown;
+}
+
 void UIGamePlay::ShowReload(float _timer, engine::InplaceFunction<void(), 64> _onEndAction) {
     actionOnEndReload = std::move(_onEndAction);
     StartRoutine(ReloadAnimate(_timer));

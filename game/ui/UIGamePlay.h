@@ -50,6 +50,14 @@ public:
     /// damage indicator towards that world position for 3 seconds.
     void UpdatePlayerHp(int _value, engine::Vector3 _damagedFrom);
 
+    // --- What the counters show (for tools that read the screen) ---------------------------
+    /// The kill counter's text ("1 / 3"), empty without the label.
+    std::string KillsShown() const;
+    /// The health label's text, empty without the label.
+    std::string HealthShown() const;
+    /// The bullet icons that show a round.
+    int BulletsShown() const;
+
     // --- Counts read and written by agents and windows --------------------------------------
     /// Enemies of the level (civilians excluded).
     int totalEnemiesOnLevel = 0;

@@ -13,6 +13,7 @@
 namespace game {
 
 void SavePng::TakeSquarePngFromOurVirtualThingy() {
+    _lastWritten.clear();
     // Without a writable data directory nothing is saved this run, as its one warning said.
     if (!engine::DataDirectory::Writable()) return;
     engine::Camera* camera = engine::Camera::Main();
@@ -31,6 +32,7 @@ void SavePng::TakeSquarePngFromOurVirtualThingy() {
     try {
         path = OurTempSquareImageLocation();
         engine::SafeFile::WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        _lastWritten = path;
     } catch (const std::exception& error) {
         // The write goes through a temporary file, so the earlier capture is still whole.
         engine::Log::Error("SavePng: cannot write the capture '" + path + "': " + error.what());

@@ -29,6 +29,9 @@ public:
     /// leaves the earlier capture whole. Never throws: the game goes on either way.
     void TakeSquarePngFromOurVirtualThingy();
 
+    /// The file the last capture wrote; empty when it wrote nothing (or none was made).
+    const std::string& LastWritten() const { return _lastWritten; }
+
     /// No editor fields.
     static void DescribeFields(engine::FieldSet<SavePng>&) {}
 
@@ -36,6 +39,8 @@ private:
     /// The capture file (the data directory followed by "/p.png"); logs "Image location: "
     /// and the path.
     std::string OurTempSquareImageLocation();
+
+    std::string _lastWritten;
 };
 
 }  // namespace game

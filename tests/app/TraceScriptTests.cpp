@@ -54,6 +54,17 @@ std::vector<nlohmann::json> Lines(const std::string& text) {
     return lines;
 }
 
+/// The lines of `text` written in frames up to `frame`.
+std::string UpToFrame(const std::string& text, int frame) {
+    std::string kept;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (nlohmann::json::parse(line)["frame"].get<int>() <= frame) kept += line + "\n";
+    }
+    return kept;
+}
+
 class TraceScriptTest : public ::testing::Test {
 protected:
     TraceScriptTest() {
@@ -176,8 +187,14 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
     const Outcome second = Start("--seed 1 " + replay + In("second.jsonl"), "data-second");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(Slurp(folder / "first.jsonl"), original) << "the recording replays the bot's game";
-    EXPECT_EQ(Slurp(folder / "second.jsonl"), original);
+    // The bot's run goes on for the frame in which it sees the window; the replay stops with
+    // the window's frame: the same game up to there.
+    const std::string replayed = Slurp(folder / "first.jsonl");
+    ASSERT_FALSE(replayed.empty());
+    const int lastFrame = Lines(replayed).back()["frame"];
+    EXPECT_EQ(replayed, UpToFrame(original, lastFrame)) << "the recording replays the bot's game";
+    EXPECT_EQ(Slurp(folder / "second.jsonl"), replayed);
+    EXPECT_NE(replayed.find("\"window\":\"victory\""), std::string::npos) << "the replay reached the window";
 
     // Another seed moves the figures differently under the same touches.
     const Outcome other = Start("--seed 2 " + replay + In("other.jsonl"), "data-other");

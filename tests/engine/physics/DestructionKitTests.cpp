@@ -289,3 +289,22 @@ TEST_F(DestructionKitTest, ARestingStructureCostsNoAllocationsAndNoMovement) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(DestructionKitTest, AnExplosionForceEqualToAPiecesThresholdSetsItLoose) {
+    // Strength 1000 over a radius of 10 has fallen to exactly 500 at 5 units; the piece
+    // needs 500 (at least that much breaks it), its neighbour one more.
+    FracturePiece& equal = Piece("Equal", {5.5f, 0.5f, 0});    // nearest point 5 away
+    FracturePiece& short_ = Piece("Short", {-5.5f, 0.5f, 0});  // the same distance on the other side
+    equal.SetExplosionForce(500.0f);
+    short_.SetExplosionForce(500.5f);
+    Frames(1);
+    Physics().Explosion(1000.0f, {0, 0.5f, 0}, 10.0f);
+    EXPECT_FALSE(kit->IsResting(equal)) << "a force equal to the threshold must break the piece";
+    EXPECT_TRUE(kit->IsResting(short_)) << "a force just under the threshold must not";
+}
+
+}  // namespace
+}  // namespace physics_test

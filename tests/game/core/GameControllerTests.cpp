@@ -222,14 +222,43 @@ TEST_F(GameControllerTest, AReloadWithEnemiesAliveResetsTheRunWithoutAVictory) {
     EXPECT_EQ(controller.LevelIndex(), 1);
 }
 
-TEST_F(GameControllerTest, AVictoryPendingWhenTheReloadComesStillArrives) {
-    // The reload clears the defeat flags the arriving value re-checks, so it is not cancelled.
-    Start();
-    KillAllOf(1);
-    StepSeconds(world, 1.0f);
-    controller.ReloadScene();
-    StepSeconds(world, 1.1f);
-    EXPECT_EQ(controller.LevelIndex(), 1);
+TEST_F(GameControllerTest, AVictoryPendingWhenTheReloadComesDiesWithTheSceneItStartedIn) {
+    // The last enemy dies, a bullet already in flight kills the player a moment later and
+    // the player restarts: the reload clears the defeat flags, and a victory still waiting
+    // out its delay would open over the fresh level, pay and advance the index.
+    struct Case {
+        const char* name;
+        float secondsBeforeReload;
+        bool playerKilled;
+    };
+    const Case cases[] = {
+        {"player killed, restart at once", 0.1f, true},
+        {"player killed, restart late in the delay", 1.9f, true},
+        {"no defeat, reload within the delay", 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::GameController run;
+        run.OnInstantiated();
+        run.Initialize();
+        run.EnemyCount().SetValue(2);
+        run.EnemyCount().SetValue(0);
+        StepSeconds(world, c.secondsBeforeReload);
+        if (c.playerKilled) run.SetIsPlayerKilled(true);
+        run.ReloadScene();
+        StepSeconds(world, 3.0f);
+        EXPECT_EQ(run.LevelIndex(), 0) << "the pending victory arrived after the reload";
+        EXPECT_TRUE(Finishes().empty()) << "a win was reported for the level being left";
+
+        // The fresh level can still be won, two seconds after its own last enemy.
+        run.EnemyCount().SetValue(1);
+        run.EnemyCount().SetValue(0);
+        StepSeconds(world, 1.9f);
+        EXPECT_EQ(run.LevelIndex(), 0);
+        StepSeconds(world, 0.2f);
+        EXPECT_EQ(run.LevelIndex(), 1) << "the new level's own victory was lost";
+        analytics->Clear();
+    }
 }
 
 TEST_F(GameControllerTest, TheVictoryDelayStandsStillAtTimeScaleZero) {
@@ -241,6 +270,21 @@ TEST_F(GameControllerTest, TheVictoryDelayStandsStillAtTimeScaleZero) {
     world.GetClock().SetTimeScale(1.0f);
     StepSeconds(world, 2.1f);
     EXPECT_EQ(controller.LevelIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameControllerTest, AVictoryDueExactlyAtAFramesEndArrivesInThatFrame) {
+    // Frames of a quarter second add up to exactly 2 s after eight: the delay is due at the
+    // end of the eighth frame, not one frame later.
+    Start();
+    KillAllOf(2);
+    world.StepFrames(7, 0.25f);
+    EXPECT_EQ(controller.LevelIndex(), 0) << "won before the two seconds were up";
+    world.StepFrames(1, 0.25f);
+    EXPECT_EQ(controller.LevelIndex(), 1) << "the victory due at exactly 2 s did not come in the frame that reached it";
 }
 
 }  // namespace

@@ -195,6 +195,20 @@ TEST_F(PlayerTest, ABulletFliesStraightAndHurtsThroughAChildColliderOnce) {
     EXPECT_TRUE(scene.FindAll<game::BulletView>(true).empty()) << "the bullet went";
 }
 
+TEST_F(PlayerTest, AHitReportsTheShootersPositionAsWhereItCameFrom) {
+    // The HUD's arrow points from the middle of the screen towards where the hit came from:
+    // that is the gun that fired, not the place on the player's body the bullet reached.
+    std::vector<game::PlayerController::Hit> hits;
+    auto subscription = player.OnDamaged.Subscribe([&](const game::PlayerController::Hit& hit) { hits.push_back(hit); });
+    const engine::Vector3 muzzle(2.0f, 1.0f, -30.0f);
+    bullets->Fire(muzzle, {0.0f, 1.0f, 10.0f});
+    world.StepFrames(40, kFrame);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].from, muzzle);
+    EXPECT_EQ(hits[0].damage, 5);
+    EXPECT_EQ(hits[0].health, 95);
+}
+
 TEST_F(PlayerTest, ABulletThatMeetsSomethingElseHurtsNobodyAndLeavesAfterItsLifetime) {
     scene.CreateObject("Wall").AddComponent<engine::BoxCollider>().SetSize({4.0f, 4.0f, 0.2f});
     scene.Find("Wall")->GetTransform().SetPosition({0.0f, 1.0f, 5.0f});
