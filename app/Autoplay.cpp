@@ -80,6 +80,14 @@ Autoplay::~Autoplay() { _gunSubscriptions.Clear(); }
 
 void Autoplay::BeforeStep(double frameSeconds) {
     if (_finished) return;
+    // The frame that just ended counts for the level that was on when it began.
+    const auto now = std::chrono::steady_clock::now();
+    if (_timing) _frames.Add(std::chrono::duration<double>(now - _lastBeforeStep).count(), _timedLevel);
+    _lastBeforeStep = now;
+    _timing = true;
+    if (const game::SaveManager* save = game::SaveManager::Current(); _navigation == nullptr && save != nullptr) {
+        _timedLevel = save->GetSaveData().currentLevel + 1;  // the level being loaded
+    }
     game::UINavigation* navigation = game::UINavigation::Current();
     if (navigation != _navigation) {
         // A new level scene (the first, or the next after a reload).
@@ -90,6 +98,7 @@ void Autoplay::BeforeStep(double frameSeconds) {
         if (navigation != nullptr) StartLevel(*navigation);
     }
     if (_navigation == nullptr) return;
+    _timedLevel = _current.levelIndex + 1;
 
     if (!_levelOver) {
         _current.gameSeconds += frameSeconds;
@@ -150,8 +159,11 @@ void Autoplay::PrintSummary() const {
         seconds += r.gameSeconds;
     }
     const int coins = _results.empty() ? 0 : _results.back().coinsAfter;
-    std::fprintf(_out, "autoplay: %d of %zu levels won, %.1f s of game time, %d shots, %d hits, %d coins\n", wins,
-                 _results.size(), seconds, shots, hits, coins);
+    std::fprintf(_out,
+                 "autoplay: %d of %zu levels won, %.1f s of game time, %d shots, %d hits, %d coins, "
+                 "frames median %.2f ms worst %.2f ms (level %d)\n",
+                 wins, _results.size(), seconds, shots, hits, coins, _frames.MedianSeconds() * 1e3,
+                 _frames.WorstSeconds() * 1e3, _frames.WorstLevel());
     std::fflush(_out);
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
+#include "app/FrameTimes.h"
 #include "engine/math/Vector.h"
 #include "engine/reactive/SubscriptionBag.h"
 
@@ -64,7 +67,10 @@ public:
     bool Finished() const { return _finished; }
     /// The levels played so far.
     const std::vector<LevelResult>& Results() const { return _results; }
-    /// Writes the summary line (wins, losses, shots, hits, coins) to the output.
+    /// The main thread's frames so far: each one the wall time from one BeforeStep to the next.
+    const FrameTimes& Frames() const { return _frames; }
+    /// Writes the summary line (wins, losses, shots, hits, coins, the median and worst frame)
+    /// to the output.
     void PrintSummary() const;
 
 private:
@@ -100,6 +106,12 @@ private:
 
     std::vector<LevelResult> _results;
     bool _finished = false;
+
+    // Wall time of each pass of the frame loop, measured between BeforeSteps.
+    FrameTimes _frames;
+    std::chrono::steady_clock::time_point _lastBeforeStep{};
+    bool _timing = false;
+    int _timedLevel = 0;
 
     // The level being played.
     game::UINavigation* _navigation = nullptr;
