@@ -837,10 +837,14 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (t == nullptr || !t->TakeChange()) continue;
         for (const auto& component : t->Owner().Components()) {
             PhysicsActor* actor = nullptr;
-            if (auto* collider = dynamic_cast<Collider*>(component.get())) {
-                actor = collider->State().ownActor.get();
-            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
-                actor = rb->Actor();  // a settled body moved by hand wakes (SyncToBody)
+            switch (component->GetKind()) {
+                case Component::Kind::Collider:
+                    actor = static_cast<Collider*>(component.get())->State().ownActor.get();
+                    break;
+                case Component::Kind::Rigidbody:
+                    actor = static_cast<Rigidbody*>(component.get())->Actor();  // a settled body moved by hand wakes (SyncToBody)
+                    break;
+                case Component::Kind::Other: break;
             }
             if (actor != nullptr && actor->watched && actor->registryIndex >= 0) SyncToBody(*actor, *t);
         }
