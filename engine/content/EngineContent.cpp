@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -16,6 +18,7 @@
 #include "engine/di/ProjectContext.h"
 #include "engine/di/SceneContext.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
@@ -392,6 +395,15 @@ void EngineContent::RegisterAll() {
     // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
     AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    // A baked navigation mesh that cannot be used is no reason to refuse the level: it keeps
+    // its problem, the surface rebuilds with a warning, and the validator reports it.
+    AssetRegistry::Register<NavMeshData>("NavMeshData", [](const AssetRequest& r) {
+        std::ifstream file(r.file, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto data = std::make_shared<NavMeshData>(file.bad() ? NavMeshData() : NavMeshData::FromBytes(bytes));
+        data->SetPath(r.path);
+        return data;
     });
     AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });
