@@ -107,6 +107,9 @@ public:
     // --- Frame ---------------------------------------------------------------------------
     /// Runs one physics step per fixed step; other phases are ignored.
     void OnPhase(FramePhase phase, float deltaSeconds) override;
+    /// Colliders leaving until OnRemovalsEnd leave the broadphase together, in one pass.
+    void OnRemovalsBegin() override;
+    void OnRemovalsEnd() override;
 
     /// Internal: the simulation behind this world (engine/physics and its benchmarks only).
     detail::PhysicsEngine& Engine() const { return *_engine; }
