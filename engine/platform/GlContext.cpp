@@ -1,7 +1,7 @@
 #include "engine/platform/GlContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <cstdlib>
 #include <vector>
@@ -19,8 +19,13 @@ struct ContextKind {
     const char* name;
 };
 
+#ifdef __EMSCRIPTEN__
+// A browser offers WebGL 2, which is ES 3.0: asking for desktop GL first only costs a context.
+constexpr ContextKind ContextKinds[] = {{true, 3, 0, "OpenGL ES 3.0"}};
+#else
 // Desktop core first; ES 3.0 where the driver only offers that (phones, some EGL setups).
 constexpr ContextKind ContextKinds[] = {{false, 3, 3, "OpenGL 3.3 core"}, {true, 3, 0, "OpenGL ES 3.0"}};
+#endif
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -121,8 +126,8 @@ std::unique_ptr<GlContext> GlContext::TryCreate(const GlContextOptions& options,
                 continue;
             }
             // The context must really be what was asked for: some drivers hand out less.
-            const int version = epoxy_gl_version();
-            const bool es = !epoxy_is_desktop_gl();
+            const int version = engine::gl::Version();
+            const bool es = !engine::gl::IsDesktop();
             if ((es && version < 30) || (!es && version < 33)) {
                 note(driverName + ", " + kind.name + ": the driver offers only version " + std::to_string(version / 10) +
                      "." + std::to_string(version % 10));
