@@ -9,6 +9,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -951,7 +952,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
 
     ConnectPendingJoints();
     e.MixNewProxies();
-    e.world.stepSimulation(deltaSeconds, 0);
+    if (_libraryTiming) {
+        const auto start = std::chrono::steady_clock::now();
+        e.world.stepSimulation(deltaSeconds, 0);
+        _librarySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        e.world.stepSimulation(deltaSeconds, 0);
+    }
     e.BalanceBroadphase();
     SweepFastBodies(e);
     ++_stepCount;
