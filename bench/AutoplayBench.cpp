@@ -31,8 +31,6 @@
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/reactive/SubscriptionBag.h"
 #include "game/gun/GunController.h"
-#include "game/progression/PPSerialization.h"
-#include "game/progression/SaveManager.h"
 #include "game/ui/UINavigation.h"
 #include "support/AllocationCounter.h"
 
@@ -104,23 +102,38 @@ void BM_AutoplayTenLevelsAgainstRealTime(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayTenLevelsAgainstRealTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// Level 10 (the busiest: the most figures, moving and shooting) played by the bot, timed
-/// by frame step; costs are microseconds a frame, and `of_budget` the share of 1/60 s.
+/// Plays levels 1 to 9 from fresh progress and on into level 10 up to its first frame of play,
+/// so that level 10 is played with the rifle the bot has won by then, as a player would.
+void ReachLevel10(BotRun& run) {
+    while (run.bot->Results().size() < 9 && run.frames < kMaxFrames) run.Frame();
+    game::UINavigation* ninth = game::UINavigation::Current();
+    while ((game::UINavigation::Current() == ninth || game::GunController::Current() == nullptr) && run.frames < kMaxFrames) {
+        run.Frame();
+    }
+    for (int i = 0; i < 120; ++i) run.Frame();
+}
+
+/// True when the bot's tenth level was level 10 and it won it.
+bool WonLevel10(const BotRun& run) {
+    const std::vector<app::Autoplay::LevelResult>& results = run.bot->Results();
+    return results.size() == 10 && results[9].levelIndex == 9 && results[9].result == "win";
+}
+
+/// Level 10 (the busiest: the most figures, moving and shooting) played by the bot with the
+/// rifle it reaches it with, timed by frame step; costs are microseconds a frame, and
+/// `of_budget` the share of 1/60 s.
 void BM_Level10FrameCostByStep(benchmark::State& state) {
     std::int64_t frames = 0;
     double total = 0.0;
     engine::World::StepTimings sum;
     double physics = 0.0, navigation = 0.0, animation = 0.0, tweens = 0.0, game = 0.0, ui = 0.0;
     std::uint64_t allocations = 0;
+    bool won = true;
     for (auto _ : state) {
         engine::ScopedDataDirectory data;
-        game::SaveManager::SaveData progress;
-        progress.currentLevel = 9;
-        progress.unlockedWeapons.push_back(progress.currentWeapon);
-        game::PPSerialization::Save(game::SaveManager::dataSaveName, progress, false);
-        BotRun run(1);
-        // Up to the level's first frame of play: the loading scene and the menu are not timed.
-        while (game::SaveManager::Current() == nullptr || run.frames < 120) run.Frame();
+        BotRun run(10);
+        // Levels 1 to 9, the loading of level 10 and its menu are not timed.
+        ReachLevel10(run);
         run.world.SetStepTiming(true);
         testsupport::AllocationCounter counter;
         const auto start = Clock::now();
@@ -139,8 +152,9 @@ void BM_Level10FrameCostByStep(benchmark::State& state) {
         tweens += t.PhaseSeconds(engine::FramePhase::Tweens) + t.timers;
         game += t.components + t.routines + t.ModuleSeconds(&typeid(engine::Composition));
         ui += t.PhaseSeconds(engine::FramePhase::Input);
-        if (run.bot->Results().empty() || run.bot->Results()[0].levelIndex != 9) state.SkipWithError("level 10 was not played");
+        won = won && WonLevel10(run);
     }
+    if (!won) state.SkipWithError("the bot did not win level 10");
     const double perFrame = 1e6 / static_cast<double>(frames);
     state.counters["frame_us"] = total * perFrame;
     state.counters["of_budget"] = total / static_cast<double>(frames) / kFrame;
@@ -153,6 +167,7 @@ void BM_Level10FrameCostByStep(benchmark::State& state) {
     state.counters["other_us"] = (total - physics - navigation - animation - tweens - game - ui) * perFrame;
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["won_level_10"] = won ? 1.0 : 0.0;
 }
 BENCHMARK(BM_Level10FrameCostByStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -226,13 +241,7 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     for (auto _ : state) {
         engine::ScopedDataDirectory data;
         BotRun run(10);
-        // Levels 1 to 9, then level 10 up to its first frame of play.
-        while (run.bot->Results().size() < 9 && run.frames < kMaxFrames) run.Frame();
-        game::UINavigation* ninth = game::UINavigation::Current();
-        while ((game::UINavigation::Current() == ninth || game::GunController::Current() == nullptr) && run.frames < kMaxFrames) {
-            run.Frame();
-        }
-        for (int i = 0; i < 120; ++i) run.Frame();
+        ReachLevel10(run);
         auto& physics = run.world.GetModule<engine::PhysicsWorld>();
         auto& navigation = run.world.GetModule<engine::NavigationWorld>();
         std::vector<AgentTrack> tracks;
@@ -285,8 +294,7 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
         physics.SetLibraryTiming(false);
         bullet += physics.LibrarySeconds() - bulletBefore;
         frames += timed;
-        const std::vector<app::Autoplay::LevelResult>& results = run.bot->Results();
-        won = won && results.size() == 10 && results[9].levelIndex == 9 && results[9].result == "win";
+        won = won && WonLevel10(run);
         std::vector<double> crowdFrames;
         crowd += BareCrowdSeconds(*navigation.Engine().mesh, tracks, timed, crowdFrames);
         // Each frame's floor: Bullet's step in it and the bare crowd's update of the same frame.
