@@ -72,7 +72,11 @@ bool IsUnder(const engine::SceneObject* object, const engine::SceneObject& ances
 }  // namespace
 
 Autoplay::Autoplay(engine::World& world, engine::InputMapper& input, int levels, std::FILE* out)
-    : _world(world), _input(input), _levelsWanted(levels), _out(out) {}
+    : _world(world), _input(input), _levelsWanted(levels), _out(out) {
+    _agentsFound.reserve(64);
+    _rotatesFound.reserve(8);
+    _zoomsFound.reserve(8);
+}
 
 Autoplay::~Autoplay() { _gunSubscriptions.Clear(); }
 
@@ -358,7 +362,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget() const {
         engine::Vector3 point{0.0f};
         if (AimPoint(*_target, point)) return Target{_target, point};
     }
-    for (game::AgentView* agent : _world.ActiveScene().FindAll<game::AgentView>()) {
+    _world.ActiveScene().FindAll(_agentsFound);
+    for (game::AgentView* agent : _agentsFound) {
         if (agent->IsCivil() || !Alive(*agent)) continue;
         engine::Vector3 point{0.0f};
         if (!AimPoint(*agent, point)) continue;
@@ -438,7 +443,8 @@ std::optional<engine::Vector2> Autoplay::LookAreaPoint() const {
     // The look area is the widest widget that turns the view; touch it where nothing covers it.
     engine::SceneObject* area = nullptr;
     float widest = 0.0f;
-    for (game::CameraRotate* rotate : _world.ActiveScene().FindAll<game::CameraRotate>()) {
+    _world.ActiveScene().FindAll(_rotatesFound);
+    for (game::CameraRotate* rotate : _rotatesFound) {
         const float size = Area(engine::UiRect::ScreenRectOf(rotate->Owner()));
         if (size > widest) {
             widest = size;
@@ -464,7 +470,8 @@ std::optional<engine::Vector2> Autoplay::FireButtonCentre() const {
     // The fire button is the smallest widget that raises the scope.
     std::optional<engine::Vector2> best;
     float smallest = std::numeric_limits<float>::max();
-    for (game::CameraZoom* zoom : _world.ActiveScene().FindAll<game::CameraZoom>()) {
+    _world.ActiveScene().FindAll(_zoomsFound);
+    for (game::CameraZoom* zoom : _zoomsFound) {
         const engine::PixelRect rect = engine::UiRect::ScreenRectOf(zoom->Owner());
         const float size = Area(rect);
         if (size > 0.0f && size < smallest) {

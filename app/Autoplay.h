@@ -21,6 +21,8 @@ class World;
 
 namespace game {
 class AgentView;
+class CameraRotate;
+class CameraZoom;
 class GunController;
 class UINavigation;
 }  // namespace game
@@ -136,6 +138,11 @@ private:
     float _zoomedDegreesPerPixel = 0.03f;
     engine::Vector2 _lastStep{0.0f};
     engine::Vector2 _lastError{0.0f};
+
+    // What the bot looks up in the scene every frame, in storage kept from frame to frame.
+    mutable std::vector<game::AgentView*> _agentsFound;
+    mutable std::vector<game::CameraRotate*> _rotatesFound;
+    mutable std::vector<game::CameraZoom*> _zoomsFound;
 };
 
 }  // namespace app
