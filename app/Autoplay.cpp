@@ -74,7 +74,11 @@ bool IsUnder(const engine::SceneObject* object, const engine::SceneObject& ances
 }  // namespace
 
 Autoplay::Autoplay(engine::World& world, engine::InputMapper& input, int levels, std::FILE* out)
-    : _world(world), _input(input), _levelsWanted(levels), _out(out) {}
+    : _world(world), _input(input), _levelsWanted(levels), _out(out) {
+    _agentsFound.reserve(64);
+    _rotatesFound.reserve(8);
+    _zoomsFound.reserve(8);
+}
 
 Autoplay::~Autoplay() { _gunSubscriptions.Clear(); }
 
@@ -82,6 +86,14 @@ Autoplay::~Autoplay() { _gunSubscriptions.Clear(); }
 
 void Autoplay::BeforeStep(double frameSeconds) {
     if (_finished) return;
+    // The frame that just ended counts for the level that was on when it began.
+    const auto now = std::chrono::steady_clock::now();
+    if (_timing) _frames.Add(std::chrono::duration<double>(now - _lastBeforeStep).count(), _timedLevel);
+    _lastBeforeStep = now;
+    _timing = true;
+    if (const game::SaveManager* save = game::SaveManager::Current(); _navigation == nullptr && save != nullptr) {
+        _timedLevel = save->GetSaveData().currentLevel + 1;  // the level being loaded
+    }
     game::UINavigation* navigation = game::UINavigation::Current();
     if (navigation != _navigation) {
         // A new level scene (the first, or the next after a reload).
@@ -92,6 +104,7 @@ void Autoplay::BeforeStep(double frameSeconds) {
         if (navigation != nullptr) StartLevel(*navigation);
     }
     if (_navigation == nullptr) return;
+    _timedLevel = _current.levelIndex + 1;
 
     if (!_levelOver) {
         _current.gameSeconds += frameSeconds;
@@ -152,8 +165,11 @@ void Autoplay::PrintSummary() const {
         seconds += r.gameSeconds;
     }
     const int coins = _results.empty() ? 0 : _results.back().coinsAfter;
-    std::fprintf(_out, "autoplay: %d of %zu levels won, %.1f s of game time, %d shots, %d hits, %d coins\n", wins,
-                 _results.size(), seconds, shots, hits, coins);
+    std::fprintf(_out,
+                 "autoplay: %d of %zu levels won, %.1f s of game time, %d shots, %d hits, %d coins, "
+                 "frames median %.2f ms worst %.2f ms (level %d)\n",
+                 wins, _results.size(), seconds, shots, hits, coins, _frames.MedianSeconds() * 1e3,
+                 _frames.WorstSeconds() * 1e3, _frames.WorstLevel());
     std::fflush(_out);
 }
 
@@ -346,7 +362,8 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget() const {
         engine::Vector3 point{0.0f};
         if (AimPoint(*_target, point)) return Target{_target, point};
     }
-    for (game::AgentView* agent : _world.ActiveScene().FindAll<game::AgentView>()) {
+    _world.ActiveScene().FindAll(_agentsFound);
+    for (game::AgentView* agent : _agentsFound) {
         if (agent->IsCivil() || !Alive(*agent)) continue;
         engine::Vector3 point{0.0f};
         if (!AimPoint(*agent, point)) continue;
@@ -414,7 +431,8 @@ std::optional<engine::Vector2> Autoplay::LookAreaPoint() const {
     // The look area is the widest widget that turns the view; touch it where nothing covers it.
     engine::SceneObject* area = nullptr;
     float widest = 0.0f;
-    for (game::CameraRotate* rotate : _world.ActiveScene().FindAll<game::CameraRotate>()) {
+    _world.ActiveScene().FindAll(_rotatesFound);
+    for (game::CameraRotate* rotate : _rotatesFound) {
         const float size = Area(engine::UiRect::ScreenRectOf(rotate->Owner()));
         if (size > widest) {
             widest = size;
@@ -429,7 +447,8 @@ std::optional<engine::Vector2> Autoplay::FireButtonCentre() const {
     // The fire button is the smallest widget that raises the scope.
     std::optional<engine::Vector2> best;
     float smallest = std::numeric_limits<float>::max();
-    for (game::CameraZoom* zoom : _world.ActiveScene().FindAll<game::CameraZoom>()) {
+    _world.ActiveScene().FindAll(_zoomsFound);
+    for (game::CameraZoom* zoom : _zoomsFound) {
         const engine::PixelRect rect = engine::UiRect::ScreenRectOf(zoom->Owner());
         const float size = Area(rect);
         if (size > 0.0f && size < smallest) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
+#include "app/FrameTimes.h"
 #include "engine/math/Vector.h"
 #include "engine/reactive/SubscriptionBag.h"
 
@@ -18,6 +21,8 @@ class World;
 
 namespace game {
 class AgentView;
+class CameraRotate;
+class CameraZoom;
 class GunController;
 class UINavigation;
 }  // namespace game
@@ -64,7 +69,10 @@ public:
     bool Finished() const { return _finished; }
     /// The levels played so far.
     const std::vector<LevelResult>& Results() const { return _results; }
-    /// Writes the summary line (wins, losses, shots, hits, coins) to the output.
+    /// The main thread's frames so far: each one the wall time from one BeforeStep to the next.
+    const FrameTimes& Frames() const { return _frames; }
+    /// Writes the summary line (wins, losses, shots, hits, coins, the median and worst frame)
+    /// to the output.
     void PrintSummary() const;
 
 private:
@@ -101,6 +109,12 @@ private:
     std::vector<LevelResult> _results;
     bool _finished = false;
 
+    // Wall time of each pass of the frame loop, measured between BeforeSteps.
+    FrameTimes _frames;
+    std::chrono::steady_clock::time_point _lastBeforeStep{};
+    bool _timing = false;
+    int _timedLevel = 0;
+
     // The level being played.
     game::UINavigation* _navigation = nullptr;
     game::GunController* _gun = nullptr;
@@ -124,6 +138,11 @@ private:
     float _zoomedDegreesPerPixel = 0.03f;
     engine::Vector2 _lastStep{0.0f};
     engine::Vector2 _lastError{0.0f};
+
+    // What the bot looks up in the scene every frame, in storage kept from frame to frame.
+    mutable std::vector<game::AgentView*> _agentsFound;
+    mutable std::vector<game::CameraRotate*> _rotatesFound;
+    mutable std::vector<game::CameraZoom*> _zoomsFound;
 };
 
 }  // namespace app

@@ -3,18 +3,16 @@
 // BM_Shots1000: loads the small test level (its content lives with the integration tests),
 // fills the view with 500 box colliders, and fires 1,000 shots through the gun's own press
 // and release, frame by frame, reloads included, after two magazines of warm-up. It reports
-// the allocations per shot, and the same figure less what instantiating and destroying the
-// bullet visual costs on its own (the bullet is a fresh template clone every shot, whose new
-// objects allocate by design; the clone's scratch storage is reused); then two magazines more
-// counted frame by frame (as BM_GunCycleFrames does), for the allocations of a frame of the
-// gun's whole cycle and of its worst frame, the bullet visual aside.
+// the allocations per shot, the bullet visual's included (it comes from the gun's pool, so a
+// shot makes no new objects once the pool holds as many as fly at once); then two magazines
+// more counted frame by frame (as BM_GunCycleFrames does), for the allocations of a frame of
+// the gun's whole cycle and of its worst frame.
 //
 // BM_GunCycleFrames: the same level, the gun's whole cycle (raise the scope, fire, recoil, the
 // delayed lowering, the reload after the last bullet) counted frame by frame after warm-up: a
 // frame is the fire button's presses and releases handled in it plus the world's step. It
-// reports allocations per frame and the worst single frame, both less the bullet visual on the
-// frames that fire, and the cycle's frame time against the idle level's (the baseline) in the
-// same run.
+// reports allocations per frame and the worst single frame, the frames that fire included, and
+// the cycle's frame time against the idle level's (the baseline) in the same run.
 //
 // BM_ExplosionVersusOverlap: one explosion (sphere query, explodable lookup, one call per
 // collider) against the bare sphere query on the same 500 colliders, as a ratio in one run.
@@ -100,47 +98,26 @@ bool FireOnce(engine::World& world, game::GunController& gun) {
     return hadAmmo;
 }
 
-/// What one bullet visual costs by itself: clone and destroy the same template, less the
-/// bare frames.
-std::uint64_t BulletVisualAllocations(Level& level) {
-    engine::World& world = level.world;
-    const engine::Template& bullet = *level.content->Load<engine::Template>("templates/bullet.json");
-    world.Destroy(world.Instantiate(bullet));  // the clone's scratch storage, once
-    world.Step(Frame);
-    testsupport::AllocationCounter scope;
-    for (int i = 0; i < 100; ++i) {
-        world.Destroy(world.Instantiate(bullet));
-        world.Step(Frame);
-    }
-    testsupport::AllocationCounter frames;
-    for (int i = 0; i < 100; ++i) world.Step(Frame);
-    return (scope.Count() - 2 * frames.Count()) / 100;
-}
-
 /// Frame-by-frame counts of the gun's cycle.
 struct CycleFrames {
     engine::World& world;
     game::GunController& gun;
-    std::uint64_t bulletAllocations;
     std::int64_t frames = 0;
-    std::uint64_t allocations = 0;  // less the bullet visuals
-    std::uint64_t worst = 0;        // the most one frame allocated, less its bullet visual
+    std::uint64_t allocations = 0;
+    std::uint64_t worst = 0;        // the most one frame allocated
     int shots = 0;
     int reloads = 0;
     std::uint64_t pending = 0;      // allocations of the input handled since the last step
-    bool firedSinceStep = false;
     game::EGunState last = game::EGunState::None;
 
     void Step() {
         testsupport::AllocationCounter step;
         world.Step(Frame);
-        std::uint64_t frame = pending + step.Count();
-        if (firedSinceStep) frame -= std::min(frame, bulletAllocations);
+        const std::uint64_t frame = pending + step.Count();
         allocations += frame;
         worst = std::max(worst, frame);
         ++frames;
         pending = 0;
-        firedSinceStep = false;
         const game::EGunState now = gun.State().Value();
         if (now == game::EGunState::Reloading && last != game::EGunState::Reloading) ++reloads;
         last = now;
@@ -162,10 +139,7 @@ struct CycleFrames {
             gun.OnPointerUp();
             pending += input.Count();
         }
-        if (hadAmmo) {
-            ++shots;
-            firedSinceStep = true;
-        }
+        if (hadAmmo) ++shots;
         for (int i = 0; i < 30; ++i) Step();  // recoil, flight, delayed zoom-out
     }
 };
@@ -174,7 +148,6 @@ void BM_Shots1000(benchmark::State& state) {
     Level level;
     game::GunController& gun = *game::GunController::Current();
     engine::World& world = level.world;
-    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
     // Two magazines and their reloads first: pools and scratch storage reach their size.
     for (int i = 0; i < 12; ++i) FireOnce(world, gun);
 
@@ -200,10 +173,8 @@ void BM_Shots1000(benchmark::State& state) {
         state.counters["shot_us"] = (shooting.count() - idle.count()) * 1e6 / 1000.0;
         state.counters["shots_share_of_time"] = (shooting.count() - idle.count()) / shooting.count();
         state.counters["allocs_per_shot"] = perShot;
-        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
-        state.counters["allocs_per_shot_outside_bullet"] = perShot - static_cast<double>(bulletAllocations);
         // Two magazines more, frame by frame: what a frame of the gun's whole cycle allocates.
-        CycleFrames cycle{world, gun, bulletAllocations};
+        CycleFrames cycle{world, gun};
         for (int i = 0; i < 12; ++i) cycle.Cycle();
         state.counters["gun_cycle_frame_allocs"] =
             static_cast<double>(cycle.allocations) / static_cast<double>(cycle.frames);
@@ -217,11 +188,10 @@ void BM_GunCycleFrames(benchmark::State& state) {
     Level level;
     game::GunController& gun = *game::GunController::Current();
     engine::World& world = level.world;
-    const std::uint64_t bulletAllocations = BulletVisualAllocations(level);
     for (int i = 0; i < 12; ++i) FireOnce(world, gun);  // warm-up: two magazines and reloads
 
     for (auto _ : state) {
-        CycleFrames cycle{world, gun, bulletAllocations};
+        CycleFrames cycle{world, gun};
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 60; ++i) cycle.Cycle();  // twelve magazines of the test rifle's five
         const std::chrono::duration<double> cycling = std::chrono::steady_clock::now() - start;
@@ -233,9 +203,8 @@ void BM_GunCycleFrames(benchmark::State& state) {
         state.counters["frames"] = frames;
         state.counters["shots"] = cycle.shots;
         state.counters["reloads"] = cycle.reloads;
-        state.counters["cycle_frame_allocs_outside_bullet"] = static_cast<double>(cycle.allocations) / frames;
-        state.counters["worst_frame_allocs_outside_bullet"] = static_cast<double>(cycle.worst);
-        state.counters["bullet_visual_allocs"] = static_cast<double>(bulletAllocations);
+        state.counters["cycle_frame_allocs"] = static_cast<double>(cycle.allocations) / frames;
+        state.counters["worst_frame_allocs"] = static_cast<double>(cycle.worst);
         state.counters["cycle_frame_us"] = cycling.count() * 1e6 / frames;
         state.counters["idle_frame_us"] = idle.count() * 1e6 / frames;
         state.counters["cycle_frame_over_idle_frame"] = cycling.count() / idle.count();

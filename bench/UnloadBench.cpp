@@ -9,6 +9,8 @@
 // roots): with a tenth of the siblings kept, between the destroyed ones, so that the rest
 // must keep their order.
 //
+// BM_UnloadAfterPlay5000Versus20000 unloads the scenes after some frames of play instead.
+//
 // Each case runs several times, the sizes taking turns, and each figure is the median of its
 // runs: a run that another process on the machine slowed down moves neither side's figure.
 //
@@ -52,7 +54,7 @@ struct Timed {
     std::uint64_t unloadAllocations = 0;
 };
 
-Timed BuildAndUnload(int objects, bool cold) {
+Timed BuildAndUnload(int objects, bool cold, int stepsOfPlay = 0) {
     engine::World world;
     Timed timed;
     const auto start = std::chrono::steady_clock::now();
@@ -69,6 +71,8 @@ Timed BuildAndUnload(int objects, bool cold) {
         }
     }
     const auto built = std::chrono::steady_clock::now();
+    // Frames of play: the broadphase files the colliders in its tree of resting proxies.
+    for (int i = 0; i < stepsOfPlay; ++i) world.Step(1.0f / 60.0f);
     if (cold) EvictCaches();
     const auto unloading = std::chrono::steady_clock::now();
     {
@@ -114,6 +118,38 @@ void BM_UnloadScene5000Versus20000(benchmark::State& state) {
     state.counters["unload5k_allocs_per_object"] = static_cast<double>(smallAllocations) / (iterations * 10000.0);
 }
 BENCHMARK(BM_UnloadScene5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same after five frames of play, as a level unloads after it was played: the colliders
+// then stand in the physics broadphase's tree of resting proxies, and they must leave it in
+// time proportional to their number too.
+void BM_UnloadAfterPlay5000Versus20000(benchmark::State& state) {
+    constexpr int StepsOfPlay = 5;
+    BuildAndUnload(5000, false, StepsOfPlay);  // warm-up
+    std::vector<double> small, large, smallWarm, largeWarm;
+    std::uint64_t smallAllocations = 0, largeAllocations = 0;
+    for (auto _ : state) {
+        const Timed a = BuildAndUnload(5000, true, StepsOfPlay);
+        const Timed b = BuildAndUnload(20000, true, StepsOfPlay);
+        const Timed c = BuildAndUnload(5000, false, StepsOfPlay);
+        const Timed d = BuildAndUnload(20000, false, StepsOfPlay);
+        small.push_back(a.unloadSeconds);
+        large.push_back(b.unloadSeconds);
+        smallWarm.push_back(c.unloadSeconds);
+        largeWarm.push_back(d.unloadSeconds);
+        smallAllocations += a.unloadAllocations + c.unloadAllocations;
+        largeAllocations += b.unloadAllocations + d.unloadAllocations;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["unload5k_ms"] = Median(small) * 1e3;
+    state.counters["unload20k_ms"] = Median(large) * 1e3;
+    state.counters["unload_ratio"] = Median(large) / Median(small);
+    state.counters["unload5k_warm_ms"] = Median(smallWarm) * 1e3;
+    state.counters["unload20k_warm_ms"] = Median(largeWarm) * 1e3;
+    state.counters["unload_ratio_warm"] = Median(largeWarm) / Median(smallWarm);
+    state.counters["unload20k_allocs_per_object"] = static_cast<double>(largeAllocations) / (iterations * 40000.0);
+    state.counters["unload5k_allocs_per_object"] = static_cast<double>(smallAllocations) / (iterations * 10000.0);
+}
+BENCHMARK(BM_UnloadAfterPlay5000Versus20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 struct Destroyed {
     double seconds = 0.0;

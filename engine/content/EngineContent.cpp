@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -17,6 +19,7 @@
 #include "engine/di/ProjectContext.h"
 #include "engine/di/SceneContext.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
@@ -425,6 +428,15 @@ void EngineContent::RegisterAll() {
     // One mesh file serves the renderer (Mesh) and the collider (ConvexHull).
     AssetRegistry::Register<Mesh>("Mesh", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::make_shared<Mesh>(MeshFile::FromJson(r.content.ReadJson(r.path), r.path)); });
+    });
+    // A baked navigation mesh that cannot be used is no reason to refuse the level: it keeps
+    // its problem, the surface rebuilds with a warning, and the validator reports it.
+    AssetRegistry::Register<NavMeshData>("NavMeshData", [](const AssetRequest& r) {
+        std::ifstream file(r.file, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto data = std::make_shared<NavMeshData>(file.bad() ? NavMeshData() : NavMeshData::FromBytes(bytes));
+        data->SetPath(r.path);
+        return data;
     });
     AssetRegistry::Register<ConvexHull>("ConvexHull", [](const AssetRequest& r) {
         return Guarded(r, [&] { return std::make_shared<ConvexHull>(ConvexHull::FromJson(r.content.ReadJson(r.path), r.path)); });

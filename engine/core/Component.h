@@ -31,8 +31,20 @@ class World;
 /// object, and the frame goes on.
 class Component : public Object {
 public:
+    /// What a component is, for the engine's per-frame loops that look for a few classes
+    /// among all components of an object: a component says it once, when it is made, so
+    /// those loops need no cast to find out.
+    enum class Kind : unsigned char {
+        Other,      ///< any component the frame loops do not look for
+        Collider,   ///< a physics collider (engine/physics Collider and its shapes)
+        Rigidbody,  ///< a physics body (engine/physics Rigidbody)
+    };
+
     Component() = default;
     ~Component() override;
+
+    /// What the component is (set once by its class when it is made).
+    Kind GetKind() const { return _kind; }
 
     /// The class's type: name, factory and editor fields (from LONGSHOT_COMPONENT).
     virtual const ComponentType& Type() const = 0;
@@ -80,6 +92,9 @@ public:
     virtual bool InFrameLoop() const { return true; }
 
 protected:
+    /// A class the frame loops look for calls this in its constructor.
+    explicit Component(Kind kind) : _kind(kind) {}
+
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
@@ -93,6 +108,7 @@ private:
     friend class World;
 
     SceneObject* _owner = nullptr;
+    Kind _kind = Kind::Other;
     bool _enabled = true;
     bool _created = false;         // OnCreate has run
     bool _isEnabledState = false;  // OnEnable has run without a matching OnDisable

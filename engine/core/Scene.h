@@ -54,6 +54,12 @@ public:
         }
         return out;
     }
+    /// The same into `out` (cleared first), so a caller can keep its storage from call to call.
+    template <class T>
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (const auto& root : _roots.Items()) root->AppendComponentsInChildren(out, includeInactive);
+    }
     /// The first T in the scene, or nullptr.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {

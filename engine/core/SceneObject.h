@@ -105,6 +105,10 @@ public:
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
 
+    /// As GetComponentsInChildren into `out`, appending instead of clearing first.
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+
     /// Visits this object and every descendant depth first (parents before children).
     template <class F>
     void ForEachInHierarchy(F&& visit, bool includeInactive = true);
@@ -171,6 +175,11 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     out.clear();
+    AppendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return;
     auto collect = [&out, includeInactive](const SceneObject& o, auto& self) -> void {
         o.GetComponents<T>(out);

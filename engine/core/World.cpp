@@ -97,7 +97,18 @@ void World::AwakeScene(Scene& scene) {
     for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneAwake(scene);
 }
 
+World::Removals::Removals(World& world) : _world(world) {
+    if (_world._removalDepth++ > 0) return;
+    for (std::size_t i = 0; i < _world._modules.size(); ++i) _world._modules[i]->OnRemovalsBegin();
+}
+
+World::Removals::~Removals() {
+    if (--_world._removalDepth > 0) return;
+    for (std::size_t i = 0; i < _world._modules.size(); ++i) _world._modules[i]->OnRemovalsEnd();
+}
+
 void World::UnloadScene(Scene& scene) {
+    const Removals removals(*this);
     for (std::size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnSceneUnloading(scene);
     while (!scene._roots.Empty()) {
         SceneObject& root = scene._roots.Back();
@@ -334,6 +345,11 @@ void World::DestroyNow(Component& component) {
 }
 
 void World::ProcessDestruction() {
+    if (_destroyQueue.empty()) {
+        CompactUpdateList();
+        return;
+    }
+    const Removals removals(*this);
     // Destroy steps may destroy more: keep going until nothing is left.
     while (!_destroyQueue.empty()) {
         _destroyBatch.swap(_destroyQueue);

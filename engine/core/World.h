@@ -206,6 +206,15 @@ private:
     int _iteratingUpdateList = 0;
     std::vector<std::shared_ptr<detail::ObjectAnchor>> _destroyQueue;
     std::vector<std::shared_ptr<detail::ObjectAnchor>> _destroyBatch;
+    // Tells the modules that many objects may go at once, for as long as it lives (nests).
+    struct Removals {
+        explicit Removals(World& world);
+        ~Removals();
+        Removals(const Removals&) = delete;
+        Removals& operator=(const Removals&) = delete;
+        World& _world;
+    };
+    int _removalDepth = 0;
     float _fixedAccumulator = 0.0f;
     FramePhase _phase = FramePhase::Destruction;
     bool _timing = false;

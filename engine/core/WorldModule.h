@@ -32,6 +32,12 @@ public:
     virtual void OnSceneUnloading(Scene& scene) { (void)scene; }
     /// An object (and its hierarchy) is about to be destroyed.
     virtual void OnObjectDestroying(SceneObject& object) { (void)object; }
+    /// Many objects may go at once from now until OnRemovalsEnd (the frame's deferred
+    /// destruction, a scene unloading): a module may gather what leaves and settle it in one
+    /// pass at the end. Nothing steps in between.
+    virtual void OnRemovalsBegin() {}
+    /// The objects of the removals begun with OnRemovalsBegin are gone.
+    virtual void OnRemovalsEnd() {}
 
 protected:
     World& GetWorld() const { return _world; }

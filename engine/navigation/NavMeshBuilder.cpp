@@ -43,7 +43,7 @@ BuiltNavMesh Failed(std::string why) {
 
 }  // namespace
 
-BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
+BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& s, bool keepTileData) {
     if (input.Empty()) return {};
     rcContext ctx(false);
 
@@ -158,6 +158,8 @@ BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSett
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Failed("could not pack the mesh");
+    std::vector<unsigned char> kept;
+    if (keepTileData) kept.assign(data, data + dataSize);
     NavMeshPtr mesh(dtAllocNavMesh());
     if (!mesh) {
         dtFree(data);
@@ -171,6 +173,27 @@ BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSett
     BuiltNavMesh out;
     out.mesh = std::move(mesh);
     out.polygonCount = poly->npolys;
+    out.tileData = std::move(kept);
+    return out;
+}
+
+BuiltNavMesh LoadNavMeshTile(const std::vector<unsigned char>& tile, int polygonCount) {
+    if (tile.empty()) return Failed("the baked mesh is empty");
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (data == nullptr) return Failed("out of memory");
+    std::copy(tile.begin(), tile.end(), data);
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh) {
+        dtFree(data);
+        return Failed("out of memory");
+    }
+    if (dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return Failed("Detour refused the baked mesh");
+    }
+    BuiltNavMesh out;
+    out.mesh = std::move(mesh);
+    out.polygonCount = polygonCount;
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector.h"
 
@@ -38,11 +39,17 @@ struct BuiltNavMesh {
     NavMeshPtr mesh;        ///< the mesh; empty when the level has no walkable ground
     int polygonCount = 0;   ///< polygons in the mesh
     std::string error;      ///< why the build failed, empty on success
+    std::vector<unsigned char> tileData;  ///< the tile as built, when asked for (before Detour links it)
 };
 
 /// Builds a single-tile mesh from a snapshot of the level. Touches nothing but its
 /// arguments, so it may run on any thread.
-BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& settings);
+/// With `keepTileData`, a copy of the tile as built is kept in the result (for baking).
+BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& settings,
+                          bool keepTileData = false);
+/// Puts a baked tile into a mesh of its own (the tile is copied); an empty mesh and an error
+/// when Detour refuses it.
+BuiltNavMesh LoadNavMeshTile(const std::vector<unsigned char>& tile, int polygonCount);
 
 /// A build running on a background thread.
 struct PendingBuild {

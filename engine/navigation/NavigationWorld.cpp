@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Angles.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationInternal.h"
 
@@ -129,6 +130,21 @@ bool NavigationWorld::Build(const NavMeshBuildInput& input) {
     // A background build still running is overtaken by this one.
     WaitForPendingBuild(false);
     return Install(detail::BuildNavMesh(input, _settings));
+}
+
+bool NavigationWorld::UseBakedMesh(const NavMeshData& baked) {
+    const std::string where = baked.Path().empty() ? std::string("a baked navigation mesh") : baked.Path();
+    if (!baked.Problem().empty()) {
+        Log::Warning(where + " cannot be used: " + baked.Problem());
+        return false;
+    }
+    detail::BuiltNavMesh loaded = detail::LoadNavMeshTile(baked.Tile(), baked.PolygonCount());
+    if (!loaded.mesh) {
+        Log::Warning(where + " cannot be used: " + loaded.error);
+        return false;
+    }
+    WaitForPendingBuild(false);
+    return Install(std::move(loaded));
 }
 
 void NavigationWorld::BuildAsync() { BuildAsync(CollectSources()); }

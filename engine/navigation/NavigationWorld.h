@@ -12,6 +12,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class NavMeshData;
 
 namespace detail {
 struct NavigationEngine;
@@ -46,6 +47,10 @@ public:
     bool Build();
     /// Builds the mesh from the given geometry now and puts it into use (as Build).
     bool Build(const NavMeshBuildInput& input);
+    /// Puts a mesh baked when content was made into use, as Build would put the mesh it
+    /// builds. Returns false (leaving the mesh in use as it was) when the mesh is unusable
+    /// (logged as a warning).
+    bool UseBakedMesh(const NavMeshData& baked);
     /// Takes a snapshot of the sources on this thread and builds from it on a background
     /// thread. The old mesh (if any) stays in use until the new one is put into use, in the
     /// first update step after the build ends or in FinishBuild. A second call while one

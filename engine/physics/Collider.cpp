@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Collider::Collider() : _state(std::make_unique<detail::ColliderState>()) {}
+Collider::Collider() : Component(Kind::Collider), _state(std::make_unique<detail::ColliderState>()) {}
 
 Collider::~Collider() {
     if (_state->actor != nullptr && _state->world != nullptr) _state->world->RemoveCollider(*this);

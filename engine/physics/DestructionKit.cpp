@@ -32,7 +32,7 @@ using detail::ToBullet;
 struct CollectProxies final : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*> found;
     bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (proxy->m_clientObject != nullptr) found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
     }
 };

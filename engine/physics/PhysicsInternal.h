@@ -171,6 +171,19 @@ struct PhysicsEngine {
     /// use, so a nested call would get storage of its own rather than share it).
     std::vector<Collider*> bodyColliders;
 
+    // --- Many colliders leaving at once -------------------------------------------------------
+    /// While set, static proxies leaving the world are only marked (no object, no filter) and
+    /// gathered in `leaving`; FlushLeaving takes them out of the broadphase in one pass.
+    bool gatherLeaving = false;
+    std::vector<btDbvtProxy*> leaving;      ///< proxies marked as gone, not yet out of the tree
+    std::vector<btDbvtProxy*> keptProxies;  ///< scratch of FlushLeaving
+    /// Takes a static object out of the world, leaving its proxy to FlushLeaving.
+    void LeaveLater(btCollisionObject& object);
+    /// Takes the gathered proxies out of the broadphase: their pairs in one pass over the pair
+    /// cache, and a tree that loses many of its leaves rebuilt from the ones it keeps rather
+    /// than losing them one tree removal each.
+    void FlushLeaving();
+
     /// The collision world, for tools that query Bullet directly (benchmarks).
     btCollisionWorld& CollisionWorld() { return world; }
 };

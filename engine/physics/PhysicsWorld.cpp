@@ -9,6 +9,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -50,6 +51,7 @@ PhysicsEngine::PhysicsEngine()
 }
 
 PhysicsEngine::~PhysicsEngine() {
+    FlushLeaving();
     for (Joint* joint : joints) {
         if (joint->State().constraint) world.removeConstraint(joint->State().constraint.get());
     }
@@ -113,6 +115,90 @@ void PhysicsEngine::BalanceBroadphase() {
     if (fixed.m_leaves < 256 || fixed.m_leaves < balancedFixedLeaves + balancedFixedLeaves / 4) return;
     fixed.optimizeTopDown(8);  // small groups bottom-up: Bullet's default of 128 costs far more
     balancedFixedLeaves = fixed.m_leaves;
+}
+
+// Bullet takes a proxy out of its tree one removal at a time, each walking up from the leaf
+// and freeing its nodes, and out of the pair cache with a pass over every pair, twice. A level
+// of thousands of props unloading pays that for each, cache-cold, and the cost grows faster
+// than their number. So while many objects go at once, a leaving static proxy is only marked
+// (no object, no filter: queries and the broadphase skip it) and dropped from its stage list,
+// and all of them leave in one go afterwards.
+void PhysicsEngine::LeaveLater(btCollisionObject& object) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    // Room for every object at the first: growing the list among thousands of frees costs more.
+    if (leaving.empty() && leaving.capacity() < actors.size()) leaving.reserve(actors.size());
+    object.setBroadphaseHandle(nullptr);
+    world.btCollisionWorld::removeCollisionObject(&object);  // without a handle: the object list only
+    if (proxy == nullptr) return;
+    proxy->m_clientObject = nullptr;
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    btDbvtProxy*& list = broadphase.m_stageRoots[proxy->stage];
+    if (proxy->links[0] != nullptr) {
+        proxy->links[0]->links[1] = proxy->links[1];
+    } else {
+        list = proxy->links[1];
+    }
+    if (proxy->links[1] != nullptr) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->links[0] = proxy->links[1] = nullptr;
+    leaving.push_back(proxy);
+}
+
+namespace {
+
+struct DropLeavingPairs final : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+        return pair.m_pProxy0->m_clientObject == nullptr || pair.m_pProxy1->m_clientObject == nullptr;
+    }
+};
+
+}  // namespace
+
+void PhysicsEngine::FlushLeaving() {
+    if (leaving.empty()) return;
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    if (pairs.getNumOverlappingPairs() > 0) {
+        DropLeavingPairs drop;
+        pairs.processAllOverlappingPairs(&drop, &dispatcher);
+    }
+    // The two trees: moving proxies (stages below STAGECOUNT) and resting ones.
+    int gone[2] = {0, 0};
+    for (const btDbvtProxy* p : leaving) ++gone[p->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0];
+    for (int set = 0; set < 2; ++set) {
+        btDbvt& tree = broadphase.m_sets[set];
+        if (gone[set] == 0) continue;
+        // A few leaves go one by one; many, and the tree is made again from those it keeps.
+        if (gone[set] < 64 || gone[set] * 4 < tree.m_leaves) {
+            for (btDbvtProxy* p : leaving) {
+                if ((p->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0) == set) tree.remove(p->leaf);
+            }
+            continue;
+        }
+        keptProxies.clear();
+        stack.clear();
+        if (tree.m_root != nullptr) stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            auto* p = static_cast<btDbvtProxy*>(node->data);
+            if (p->m_clientObject != nullptr) keptProxies.push_back(p);
+        }
+        tree.clear();
+        // Filed in the order of their serial numbers, then rebuilt top-down: a shallow tree.
+        std::sort(keptProxies.begin(), keptProxies.end(),
+                  [](const btDbvtProxy* a, const btDbvtProxy* b) { return a->m_uniqueId < b->m_uniqueId; });
+        for (btDbvtProxy* p : keptProxies) p->leaf = tree.insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+        if (tree.m_leaves >= 256) tree.optimizeTopDown(8);
+        if (set == btDbvtBroadphase::FIXED_SET) balancedFixedLeaves = tree.m_leaves;
+    }
+    for (btDbvtProxy* p : leaving) btAlignedFree(p);
+    leaving.clear();
+    broadphase.m_needcleanup = true;
 }
 
 }  // namespace detail
@@ -286,6 +372,7 @@ struct SweepNotMe final : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to), me(self), motion(to - from) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == nullptr) return false;  // gone, still in the tree until the removals end
         if (other == me || !other->hasContactResponse() || !me->checkCollideWith(other)) return false;
         return ClosestConvexResultCallback::needsCollision(proxy);
     }
@@ -368,6 +455,7 @@ struct RayWalk final : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (!hitTriggers && (proxy->m_collisionFilterGroup & TriggerGroup) != 0) return true;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == nullptr) return true;  // gone, still in the tree until the removals end
         auto* actor = static_cast<PhysicsActor*>(object->getUserPointer());
         const btTransform& pose = object->getWorldTransform();
         const int children = actor->compound->getNumChildShapes();
@@ -457,7 +545,9 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     // Bullet's removeRigidBody searches its list of moving bodies from the start, for static
     // ones too, which were never in it: those leave through the collision world instead, so
     // that unloading thousands of props costs nothing per moving body in the world.
-    if (actor.addedStatic) {
+    if (actor.addedStatic && engine.gatherLeaving) {
+        engine.LeaveLater(*actor.body);
+    } else if (actor.addedStatic) {
         engine.world.btCollisionWorld::removeCollisionObject(actor.body.get());
     } else {
         engine.world.removeRigidBody(actor.body.get());
@@ -798,12 +888,20 @@ void PhysicsWorld::ConnectPendingJoints() {
 
 // --- Stepping -------------------------------------------------------------------------------
 
+void PhysicsWorld::OnRemovalsBegin() { _engine->gatherLeaving = true; }
+
+void PhysicsWorld::OnRemovalsEnd() {
+    _engine->gatherLeaving = false;
+    _engine->FlushLeaving();
+}
+
 void PhysicsWorld::OnPhase(FramePhase phase, float deltaSeconds) {
     if (phase == FramePhase::FixedStep && deltaSeconds > 0.0f) Step(deltaSeconds);
 }
 
 void PhysicsWorld::Step(float deltaSeconds) {
     detail::PhysicsEngine& e = *_engine;
+    e.FlushLeaving();  // a step called while removals gather sees the broadphase whole
     const auto SyncToBody = [&](PhysicsActor& a, const Transform& t) {
         PhysicsActor* actor = &a;
         const Vector3 position = t.Position();
@@ -837,10 +935,14 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (t == nullptr || !t->TakeChange()) continue;
         for (const auto& component : t->Owner().Components()) {
             PhysicsActor* actor = nullptr;
-            if (auto* collider = dynamic_cast<Collider*>(component.get())) {
-                actor = collider->State().ownActor.get();
-            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
-                actor = rb->Actor();  // a settled body moved by hand wakes (SyncToBody)
+            switch (component->GetKind()) {
+                case Component::Kind::Collider:
+                    actor = static_cast<Collider*>(component.get())->State().ownActor.get();
+                    break;
+                case Component::Kind::Rigidbody:
+                    actor = static_cast<Rigidbody*>(component.get())->Actor();  // a settled body moved by hand wakes (SyncToBody)
+                    break;
+                case Component::Kind::Other: break;
             }
             if (actor != nullptr && actor->watched && actor->registryIndex >= 0) SyncToBody(*actor, *t);
         }
@@ -850,7 +952,13 @@ void PhysicsWorld::Step(float deltaSeconds) {
 
     ConnectPendingJoints();
     e.MixNewProxies();
-    e.world.stepSimulation(deltaSeconds, 0);
+    if (_libraryTiming) {
+        const auto start = std::chrono::steady_clock::now();
+        e.world.stepSimulation(deltaSeconds, 0);
+        _librarySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        e.world.stepSimulation(deltaSeconds, 0);
+    }
     e.BalanceBroadphase();
     SweepFastBodies(e);
     ++_stepCount;
@@ -1137,6 +1245,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& centre, float radius, Col
             const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
             if (!hitTriggers && (proxy->m_collisionFilterGroup & TriggerGroup) != 0) continue;
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object == nullptr) continue;  // gone, still in the tree until the removals end
             const auto* actor = static_cast<const PhysicsActor*>(object->getUserPointer());
             const btTransform& pose = object->getWorldTransform();
             const int children = actor->compound->getNumChildShapes();

@@ -99,6 +99,11 @@ public:
     static constexpr float SettleSeconds = 1.0f;
     /// Physics steps run so far.
     long long StepCount() const { return _stepCount; }
+    /// While on, the wall time Bullet's own step takes inside each step is added up in
+    /// LibrarySeconds (for benchmarks that compare our layer with the library under it).
+    void SetLibraryTiming(bool on) { _libraryTiming = on; }
+    /// Seconds spent in Bullet's own step while library timing was on.
+    double LibrarySeconds() const { return _librarySeconds; }
     /// Goes up whenever a collider or body enters or leaves the simulation, a body's
     /// settings change or a static collider or kinematic body is moved, so that watchers
     /// can tell in O(1) that nothing changed.
@@ -107,6 +112,9 @@ public:
     // --- Frame ---------------------------------------------------------------------------
     /// Runs one physics step per fixed step; other phases are ignored.
     void OnPhase(FramePhase phase, float deltaSeconds) override;
+    /// Colliders leaving until OnRemovalsEnd leave the broadphase together, in one pass.
+    void OnRemovalsBegin() override;
+    void OnRemovalsEnd() override;
 
     /// Internal: the simulation behind this world (engine/physics and its benchmarks only).
     detail::PhysicsEngine& Engine() const { return *_engine; }
@@ -136,6 +144,8 @@ private:
     bool _queriesHitTriggers = true;
     float _fallLimit = -200.0f;
     long long _stepCount = 0;
+    bool _libraryTiming = false;
+    double _librarySeconds = 0.0;
     long long _changeCount = 0;
     std::vector<IExplosionListener*> _explosionListeners;
 };

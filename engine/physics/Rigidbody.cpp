@@ -12,7 +12,7 @@ namespace {
 constexpr float SmallestMass = 1e-4f;  // kilograms; Bullet reads mass 0 as static
 }
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() : Component(Kind::Rigidbody) {}
 
 Rigidbody::~Rigidbody() {
     if (_actor && _physics != nullptr) _physics->RemoveBody(*this);

@@ -4,9 +4,10 @@
 
 namespace game {
 
-/// Removes its object a fixed time after it is made (scaled time), so enemy bullets that miss
-/// do not pile up over a long fight. The removal is booked when the object comes to life, in
-/// the frame that fired it.
+/// Removes its object a fixed time after it comes into play (scaled time), so enemy bullets
+/// that miss do not pile up over a long fight: it goes back to its pool (InstancePool), or is
+/// destroyed when it has none. The time counts from each enable, so a reused bullet gets its
+/// whole lifetime again.
 class BulletLifetime : public engine::Component {
     LONGSHOT_COMPONENT(BulletLifetime)
 public:
@@ -16,7 +17,12 @@ public:
     static void DescribeFields(engine::FieldSet<BulletLifetime>& f) { f.Optional("lifetime", &BulletLifetime::lifetime); }
 
 protected:
-    void OnCreate() override;
+    void OnEnable() override;
+    void OnUpdate() override;
+
+private:
+    float _age = 0.0f;
+    bool _expired = false;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/agents/BulletView.h"
 
+#include "engine/core/InstancePool.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/di/Injector.h"
@@ -14,10 +15,11 @@ void BulletView::Inject(engine::Injector& injector) { _playerController = &injec
 
 void BulletView::OnCollisionEnter(const engine::Collision& collision) {
     // Touching two of the body's colliders in one step still hurts once: the bullet is gone.
-    if (Owner().IsBeingDestroyed() || collision.collider == nullptr) return;
+    if (_spent || Owner().IsBeingDestroyed() || collision.collider == nullptr) return;
     if (collision.collider->Owner().GetComponentInParent<PlayerView>(true) == nullptr) return;
     if (_playerController != nullptr) _playerController->TakeDamage(Damage, startPosition);
-    GetWorld().Destroy(Owner());
+    _spent = true;
+    engine::InstancePool::Release(Owner());
 }
 
 }  // namespace game

@@ -11,7 +11,8 @@ namespace game {
 class PlayerController;
 
 /// An enemy's bullet: a physically simulated body that hurts the player by 5 when it
-/// collides with the player's body (any collider under a PlayerView), then goes. It does
+/// collides with the player's body (any collider under a PlayerView), then goes back to its
+/// pool (or is destroyed, outside one). It does
 /// nothing to anything else it meets.
 class BulletView : public engine::Component, public engine::ICollisionHandler, public engine::IInjectable {
     LONGSHOT_COMPONENT(BulletView)
@@ -31,7 +32,11 @@ public:
     /// Takes the player's health holder from the container.
     void Inject(engine::Injector& injector) override;
 
+protected:
+    void OnEnable() override { _spent = false; }
+
 private:
+    bool _spent = false;  // it hit the player in this flight
     PlayerController* _playerController = nullptr;
 };
 

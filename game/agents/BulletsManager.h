@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Component.h"
+#include "engine/core/InstancePool.h"
 #include "engine/di/IInjectable.h"
 #include "engine/math/Vector.h"
 #include "game/agents/BulletView.h"
 
 namespace game {
 
-/// Fires the enemies' bullets: each shot is a new copy of the scene's bullet template,
-/// launched in a straight line at 150 world units per second.
+/// Fires the enemies' bullets: each shot is a copy of the scene's bullet template, launched
+/// in a straight line at 150 world units per second. Copies come from a pool: a bullet that
+/// hits or runs out its lifetime goes back to it for the next shot.
 class BulletsManager : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(BulletsManager)
 public:
@@ -23,6 +27,7 @@ public:
 
 private:
     BulletView::Factory* _factory = nullptr;
+    std::unique_ptr<engine::InstancePool> _pool;
 };
 
 }  // namespace game

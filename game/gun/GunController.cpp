@@ -331,8 +331,11 @@ void GunController::Raycast() {
 
     ShotRecord record;
     record.ray = ray;
-    engine::SceneObject& bullet = _bulletTemplate ? world.Instantiate(*_bulletTemplate)
-                                                  : world.ActiveScene().CreateObject("Bullet");
+    if (_bulletTemplate && !_bulletVisuals) {
+        _bulletVisuals = std::make_unique<engine::InstancePool>(
+            [&world, visual = _bulletTemplate]() -> engine::SceneObject& { return world.Instantiate(*visual); });
+    }
+    engine::SceneObject& bullet = _bulletVisuals ? _bulletVisuals->Take() : world.ActiveScene().CreateObject("Bullet");
     bullet.GetTransform().SetPositionAndRotation(ray.origin + kBulletOffset,
                                                  engine::Angles::LookRotation(ray.direction));
     record.bullet.Reset(&bullet);
@@ -349,7 +352,7 @@ void GunController::Raycast() {
     engine::Tween::Move(bullet.GetTransform(), destination, kBulletSpeed)
         .SetSpeedBased()
         .OnComplete([self = engine::Ref<GunController>(this), record = std::move(record), hit] {
-            if (engine::SceneObject* flying = record.bullet.Get()) engine::World::Current().Destroy(*flying);
+            if (engine::SceneObject* flying = record.bullet.Get()) engine::InstancePool::Release(*flying);
             GunController* gun = self.Get();
             if (gun == nullptr || !hit) return;
             gun->ResolveHit(record);

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstancePool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/di/IInitializable.h"
@@ -131,6 +132,7 @@ private:
     engine::Ref<engine::CanvasGroup> _aimScreen;
     engine::Ref<engine::Image> _smallAim;
     std::shared_ptr<engine::Template> _bulletTemplate;
+    std::unique_ptr<engine::InstancePool> _bulletVisuals;  // copies of _bulletTemplate, reused shot after shot
     std::shared_ptr<engine::Template> _agentParticles;
 
     // Injected.

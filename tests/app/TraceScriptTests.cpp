@@ -213,6 +213,18 @@ TEST_F(TraceScriptTest, AcrossASceneReloadTheTraceKeepsCountingWhatTheBotReports
     const std::size_t shotsAt = run.out.find("game time, ", at);
     ASSERT_NE(shotsAt, std::string::npos) << run.out;
     ASSERT_EQ(std::sscanf(run.out.c_str() + shotsAt, "game time, %d shots, %d hits", &shots, &hits), 2) << run.out;
+    // ... and the main thread's frames: "frames median M ms worst W ms (level L)".
+    double median = -1.0, worst = -1.0;
+    int worstLevel = -1;
+    const std::size_t framesAt = run.out.find("frames median ", at);
+    ASSERT_NE(framesAt, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + framesAt, "frames median %lf ms worst %lf ms (level %d)", &median, &worst,
+                          &worstLevel),
+              3)
+        << run.out;
+    EXPECT_GT(median, 0.0);
+    EXPECT_GE(worst, median);
+    EXPECT_TRUE(worstLevel == 1 || worstLevel == 2) << "the worst frame fell in one of the two levels played: " << run.out;
 
     int tracedShots = 0, tracedHits = 0, victories = 0, reloads = 0, gunStarts = 0, saves = 0;
     for (const nlohmann::json& line : Lines(Slurp(folder / "two.jsonl"))) {

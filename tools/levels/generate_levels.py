@@ -45,6 +45,11 @@ TEMPLATES = {
 }
 
 
+def navmesh_path(n):
+    """The level's navigation mesh, baked beside the scene by longshot-bake-navmesh."""
+    return "scenes/navmesh/level_%02d.navmesh" % n
+
+
 def exists(path):
     return os.path.isfile(os.path.join(CONTENT, path))
 
@@ -380,7 +385,7 @@ def build_level(index, lv):
     children.append(lighting(lv))
 
     level = obj(level_name, position=origin, active=False,
-                components=[comp("NavMeshSurface")], children=children)
+                components=[comp("NavMeshSurface", bakedMesh=navmesh_path(n))], children=children)
 
     world_fire = [origin[0] + fire[0], fire[1], fire[2]]
     camera = obj("Camera", components=[comp(

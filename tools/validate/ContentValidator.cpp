@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <typeindex>
 
 #include "engine/animation/AnimationClip.h"
@@ -12,6 +13,7 @@
 #include "engine/core/EnumNames.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Template.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/physics/ConvexHull.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/FontAtlas.h"
@@ -20,9 +22,11 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentError.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/storage/SafeFile.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/ESound.h"
 #include "game/core/EWeapon.h"
+#include "tools/navmesh/NavMeshBaker.h"
 
 namespace tools {
 
@@ -73,6 +77,8 @@ const char* const kAgentFloats[] = {"Offset", "ShootingSpeedMul"};
 const char* const kAgentEvents[] = {"OnShotReactAnimEnd", "OnGetHitAnimEnd", "OnShot"};
 const char* const kRequiredLayers[] = {"Building", "ExplosionDetection"};
 constexpr const char* kAwaiting = "(awaiting ";
+// The scene the game plays its levels in (the one longshot-bake-navmesh bakes).
+constexpr const char* GameSceneFile = "scenes/game.json";
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -104,6 +110,7 @@ ContentValidator::~ContentValidator() { engine::PhysicsLayers::Reset(); }
 std::vector<ContentProblem> ContentValidator::Run() {
     _problems.clear();
     _reported.clear();
+    _bakedLevels.clear();
     _files.clear();
     _json.clear();
     _content = std::make_shared<engine::ContentLibrary>(_root);
@@ -122,6 +129,7 @@ std::vector<ContentProblem> ContentValidator::Run() {
     CheckBuildList();
     LoadEveryFile();
     CheckAgents();
+    CheckBakedNavMeshes();
     std::stable_sort(_problems.begin(), _problems.end(),
                      [](const ContentProblem& a, const ContentProblem& b) { return a.file < b.file; });
     return _problems;
@@ -276,6 +284,9 @@ void ContentValidator::LoadEveryFile() {
         try {
             if (ext == ".ttf") {
                 engine::FontAtlas::Load(_root / file);
+            } else if (ext == ".navmesh") {
+                const auto mesh = _content->Load<engine::NavMeshData>(file);
+                if (!mesh->Problem().empty()) Error(file, "", "NavMeshData", "", "the baked navigation mesh cannot be used: " + mesh->Problem());
             } else if (ext == ".png") {
                 _content->Load<engine::Sprite>(file);
             } else if (ext == ".wav") {
@@ -305,7 +316,7 @@ void ContentValidator::LoadEveryFile() {
                     Error(file, "", "", "", "expected a scene, template, config asset, animator controller, animation clip or mesh");
                 }
             } else {
-                Error(file, "", "", "", "not a kind of file the game loads (JSON, PNG, WAV or TTF)");
+                Error(file, "", "", "", "not a kind of file the game loads (JSON, PNG, WAV, TTF or NAVMESH)");
             }
         } catch (const engine::ContentError& error) {
             ReportLoadError(file, error.what());
@@ -604,7 +615,13 @@ void ContentValidator::CheckLevels(const std::string& file, const Json& scene) {
         bool surface = false, ground = false;
         int enemies = 0;
         ForEachObject(*level, path, [&](const Json& object, const std::string&) {
-            surface = surface || FindComponent(object, "NavMeshSurface") != nullptr;
+            if (const Json* navSurface = FindComponent(object, "NavMeshSurface")) {
+                surface = true;
+                if (file == GameSceneFile && &object == level && navSurface->contains("fields") &&
+                    (*navSurface)["fields"].is_object() && (*navSurface)["fields"].contains("bakedMesh")) {
+                    _bakedLevels.emplace_back(static_cast<int>(i), path);
+                }
+            }
             if (const Json* source = FindComponent(object, "NavMeshSource")) {
                 ground = ground || source->value("fields", Json::object()).value("kind", "Walkable") == "Walkable";
             }
@@ -619,6 +636,40 @@ void ContentValidator::CheckLevels(const std::string& file, const Json& scene) {
         if (!surface) Error(file, path, "NavMeshSurface", "", label + " builds no navigation mesh (no NavMeshSurface)");
         if (!ground) Error(file, path, "NavMeshSource", "kind", label + " has no walkable ground for the navigation mesh");
         if (IsRegistered("AgentView") && enemies == 0) Error(file, path, "AgentView", "_isCivil", label + " has no enemy: it can never be won");
+    }
+}
+
+// --- Baked navigation meshes ------------------------------------------------------------------
+
+// Each level is started as the game starts it and its mesh baked from what its surface sees;
+// the file must hold exactly that, or the level would build its mesh at its start. Only content
+// the game can start from is checked so: with other errors the start would fail for them.
+void ContentValidator::CheckBakedNavMeshes() {
+    if (_bakedLevels.empty() || !_problems.empty()) return;
+    std::vector<tools::BakedLevel> baked;
+    try {
+        baked = tools::BakeLevels(_root, false);
+    } catch (const std::exception& error) {
+        Error(GameSceneFile, "", "NavMeshSurface", "bakedMesh", std::string("the levels cannot be started to check their baked navigation meshes: ") + error.what());
+        return;
+    }
+    for (const auto& [level, path] : _bakedLevels) {
+        const std::string label = "level " + std::to_string(level + 1);
+        const auto found = std::find_if(baked.begin(), baked.end(), [level = level](const tools::BakedLevel& b) { return b.level == level; });
+        if (found == baked.end()) {
+            Error(GameSceneFile, path, "NavMeshSurface", "bakedMesh", label + ": the level could not be started");
+            continue;
+        }
+        if (!found->problem.empty()) {
+            Error(GameSceneFile, path, "NavMeshSurface", "bakedMesh", label + ": " + found->problem);
+            continue;
+        }
+        const std::optional<std::string> current = engine::SafeFile::Read(_root / found->path);
+        if (!current || std::vector<unsigned char>(current->begin(), current->end()) != found->bytes) {
+            Error(GameSceneFile, path, "NavMeshSurface", "bakedMesh",
+                  label + ": " + found->path + " was not baked from the level as it stands, so the level would build its "
+                  "navigation mesh at its start (run longshot-bake-navmesh)");
+        }
     }
 }
 

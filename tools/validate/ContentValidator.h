@@ -68,6 +68,7 @@ private:
                          const std::string& field, int kind, const Json& value, const std::set<std::string>* paths);
     void CheckConfigAsset(const std::string& file, const Json& j);
     void CheckLevels(const std::string& file, const Json& scene);
+    void CheckBakedNavMeshes();
     void CheckAgents();
     void CheckAgent(const std::string& file, const std::string& path, const Json& agent, const std::string& templateRoot);
     void CheckAnimator(const std::string& file, const std::string& path, const std::string& animatorFile, bool civilian);
@@ -103,6 +104,8 @@ private:
     std::vector<std::string> _files;  // every file under the root, sorted
     std::map<std::string, std::unique_ptr<Json>> _json;  // parsed JSON files (null when unreadable)
     std::map<std::string, int> _fieldKinds;
+    // The baked navigation mesh each level of the game scene names: level index, object path.
+    std::vector<std::pair<int, std::string>> _bakedLevels;
 };
 
 }  // namespace tools

@@ -229,7 +229,8 @@ public:
     int BulletsInFlight() const {
         int count = 0;
         for (const auto& root : scene.RootObjects()) {
-            if (root->Name() == "Bullet" && !root->IsBeingDestroyed()) ++count;
+            // A bullet visual that has landed goes back to the gun's pool, inactive.
+            if (root->Name() == "Bullet" && root->ActiveInHierarchy() && !root->IsBeingDestroyed()) ++count;
         }
         return count;
     }

@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/di/Composition.h"
 #include "engine/di/DiContainer.h"
+#include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/Camera.h"
@@ -234,6 +235,11 @@ TEST_P(ShippedLevelTest, StartsAloneWithItsOwnCameraGroundAndNavigationMesh) {
         // place an enemy runs to.
         auto& navigation = world.GetModule<engine::NavigationWorld>();
         ASSERT_TRUE(navigation.IsBuilt());
+        // ... the mesh baked beside the scene, not one built at the level's start: the bake
+        // matches the level as it stands, in this build as in the one that baked it.
+        const auto* surface = played->GetComponent<engine::NavMeshSurface>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(surface->UsedBakedMesh()) << "scenes/navmesh is out of date: run longshot-bake-navmesh";
         engine::SceneObject* levelContent = levels->Levels()[static_cast<std::size_t>(level)].Get();
         int agents = 0;
         for (const char* group : {"Agents", "Cover points"}) {

@@ -192,7 +192,21 @@ TEST_F(PlayerTest, ABulletFliesStraightAndHurtsThroughAChildColliderOnce) {
     EXPECT_EQ(bullet.startPosition, engine::Vector3(0.0f, 1.0f, 0.0f));
     world.StepFrames(10, kFrame);
     EXPECT_EQ(player.Health(), 95);
-    EXPECT_TRUE(scene.FindAll<game::BulletView>(true).empty()) << "the bullet went";
+    EXPECT_TRUE(scene.FindAll<game::BulletView>().empty()) << "the bullet is out of play";
+    ASSERT_EQ(scene.FindAll<game::BulletView>(true).size(), 1u) << "and kept for the next shot";
+
+    // The next shot takes the same bullet, set up afresh: from the new muzzle, on its new way,
+    // hurting once again.
+    bullets->Fire({0.0f, 1.0f, -1.0f}, {0.0f, 1.0f, 10.0f});
+    const std::vector<game::BulletView*> again = scene.FindAll<game::BulletView>();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front(), &bullet);
+    EXPECT_EQ(bullet.startPosition, engine::Vector3(0.0f, 1.0f, -1.0f));
+    EXPECT_EQ(bullet.GetComponent<engine::Rigidbody>()->Velocity(), engine::Vector3(0.0f, 0.0f, 150.0f));
+    EXPECT_EQ(bullet.GetComponent<engine::Rigidbody>()->AngularVelocity(), engine::Vector3(0.0f));
+    world.StepFrames(10, kFrame);
+    EXPECT_EQ(player.Health(), 90) << "a reused bullet hurts as a new one does";
+    EXPECT_TRUE(scene.FindAll<game::BulletView>().empty());
 }
 
 TEST_F(PlayerTest, AHitReportsTheShootersPositionAsWhereItCameFrom) {
@@ -217,7 +231,7 @@ TEST_F(PlayerTest, ABulletThatMeetsSomethingElseHurtsNobodyAndLeavesAfterItsLife
     EXPECT_EQ(player.Health(), 100);
     EXPECT_EQ(scene.FindAll<game::BulletView>(true).size(), 1u) << "it stays after meeting the wall";
     world.StepFrames(30, kFrame);
-    EXPECT_TRUE(scene.FindAll<game::BulletView>(true).empty()) << "gone a second after it was fired";
+    EXPECT_TRUE(scene.FindAll<game::BulletView>().empty()) << "out of play a second after it was fired";
 }
 
 TEST_F(PlayerTest, TheBodyHidesExactlyWhileTheScopeIsUp) {
