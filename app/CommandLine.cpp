@@ -51,7 +51,7 @@ constexpr Flag Flags[] = {
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
-    {"--expect-victory", Kind::Switch},
+    {"--expect-victory", Kind::Switch}, {"--render-scale", Kind::Value},
 };
 
 /// A file to write: a name whose folder exists.
@@ -137,6 +137,10 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
             return Bad(flag, Quoted(value) + " is not a frame time in seconds above 0 and at most 1 (for example 0.016667)");
         }
         o.fixedDt = seconds;
+    } else if (flag == "--render-scale") {
+        const std::optional<engine::RenderScale> scale = engine::RenderScale::Parse(value);
+        if (!scale) return Bad(flag, Quoted(value) + " is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)");
+        o.renderScale = *scale;
     }
     return std::nullopt;
 }
@@ -207,7 +211,10 @@ std::string CommandLine::Usage() {
            "  --script FILE       play the timed input script FILE (see the README)\n"
            "  --record FILE       write the input of this session to FILE as a script\n"
            "  --until-level-end   exit once the level is won or lost\n"
-           "  --expect-victory    exit with status 1 unless the level ended in victory\n";
+           "  --expect-victory    exit with status 1 unless the level ended in victory\n"
+           "  --render-scale S    draw the 3D view at S (0.25 to 1) of the screen's resolution,\n"
+           "                      or 'auto' (the default) to hold 60 frames a second; the\n"
+           "                      interface is always drawn at full resolution\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/render/RenderScale.h"
+
 namespace app {
 
 /// What the player (or a script) asked for on the command line.
@@ -32,6 +34,8 @@ struct Options {
     std::optional<std::filesystem::path> record;      ///< --record FILE: write the player's input as a script
     bool untilLevelEnd = false;                       ///< --until-level-end: stop once a level is won or lost
     bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
+    /// --render-scale S|auto: how finely the 3D view is drawn (the interface is always sharp)
+    engine::RenderScale renderScale = engine::RenderScale::Automatic();
 };
 
 /// A command line that cannot be run: the one line naming what is wrong.

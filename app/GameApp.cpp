@@ -141,8 +141,10 @@ bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
 }
 
 /// The OpenGL renderer of the world's cameras and canvases, with the content's font.
-std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir) {
+std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir,
+                                                    engine::RenderScale scale) {
     engine::GlRendererOptions options;
+    options.renderScale = scale;
     const fs::path font = contentDir / FontFile;
     std::error_code error;
     if (fs::is_regular_file(font, error)) {
@@ -326,7 +328,7 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         std::shared_ptr<engine::GlRenderer> renderer;
         if (gl) {
             try {
-                renderer = InstallRenderer(world, contentDir);
+                renderer = InstallRenderer(world, contentDir, options.renderScale);
             } catch (const std::exception& error) {
                 PrintError(std::string("cannot draw: ") + error.what());
                 return FailureStatus;

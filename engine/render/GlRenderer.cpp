@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,7 @@ namespace {
 constexpr GLint MaterialTextureUnit = 0;
 constexpr GLint ShadowMapUnit = 1;
 constexpr GLint FontUnit = 2;
+constexpr GLint SceneUnit = 3;
 
 // Frames between sweeps that drop GPU copies of meshes and textures nobody holds any more.
 constexpr unsigned CacheSweepFrames = 120;
@@ -219,7 +221,7 @@ struct GlRenderer::Impl {
     GlRendererOptions options;
     bool es = false;
 
-    GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram;
+    GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram, upscaleProgram;
     MeshUniforms meshU{};
     ShadowUniforms shadowU{};
     SkyUniforms skyU{};
@@ -260,6 +262,17 @@ struct GlRenderer::Impl {
     UiGeometry ui;
     std::unique_ptr<SceneLighting> defaultLighting;
 
+    // --- The 3D view below the screen's resolution ---------------------------------------------
+    RenderScaleController scaleController;
+    float scale = 1.0f;           // in force this frame
+    std::chrono::steady_clock::time_point lastBegin{};
+    bool timedBefore = false;
+    GLuint sceneFbo = 0;
+    GLuint sceneColor = 0;        // texture, sampled by the upscale
+    GLuint sceneDepth = 0;        // renderbuffer
+    Vector2Int sceneSize{0, 0};
+    bool sceneScaled = false;     // this frame's screen cameras drew into the scene buffers
+
     RenderStats stats;
     RenderStats lastStats;
     unsigned frame = 0;
@@ -289,6 +302,11 @@ struct GlRenderer::Impl {
     void DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
     void DrawEffects(const glm::mat4& viewProjection);
     void DrawOverlays(GLuint fbo, Vector2Int size);
+    Vector2Int ScaledSize(Vector2Int full) const;
+    void EnsureSceneBuffers(Vector2Int size);
+    void ReleaseSceneBuffers();
+    void DrawUpscaledScene(GLuint fbo, Vector2Int size);
+    void TimeFrame();
     void DrawScope(const ScopeOverlay& scope, Vector2Int size);
     void DrawUi(Vector2Int size);
     TargetBuffers& BuffersFor(const RenderTarget& target);
@@ -307,6 +325,7 @@ void GlRenderer::Impl::Init() {
     effectProgram = GlProgram("effect", shaders::EffectVertex, shaders::EffectFragment, es);
     uiProgram = GlProgram("interface", shaders::UiVertex, shaders::UiFragment, es);
     scopeProgram = GlProgram("scope", shaders::ScopeVertex, shaders::ScopeFragment, es);
+    upscaleProgram = GlProgram("upscale", shaders::UpscaleVertex, shaders::UpscaleFragment, es);
 
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
@@ -333,6 +352,8 @@ void GlRenderer::Impl::Init() {
     uiProgram.Use();
     glUniform1i(uiU.texture, MaterialTextureUnit);
     glUniform1i(uiU.font, FontUnit);
+    upscaleProgram.Use();
+    glUniform1i(upscaleProgram.Uniform("u_scene"), SceneUnit);
     glUseProgram(0);
 
     // A white texel stands in for "no texture", so one program serves both.
@@ -451,6 +472,7 @@ void GlRenderer::Impl::Shutdown() {
         if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
     }
     targets.clear();
+    ReleaseSceneBuffers();
     const GLuint textureNames[] = {whiteTexture, fontTexture, shadowMap};
     glDeleteTextures(3, textureNames);
     const GLuint samplers[] = {repeatSampler, clampSampler};
@@ -1038,6 +1060,87 @@ void GlRenderer::Impl::DrawOverlays(GLuint fbo, Vector2Int size) {
     glUseProgram(0);
 }
 
+// --- The 3D view below the screen's resolution ----------------------------------------------------
+
+Vector2Int GlRenderer::Impl::ScaledSize(Vector2Int full) const {
+    if (scale >= RenderScale::Max) return full;
+    return {std::max(1, static_cast<int>(std::lround(static_cast<float>(full.x) * scale))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(full.y) * scale)))};
+}
+
+void GlRenderer::Impl::ReleaseSceneBuffers() {
+    if (sceneFbo != 0) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor != 0) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth != 0) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneSize = {0, 0};
+}
+
+void GlRenderer::Impl::EnsureSceneBuffers(Vector2Int size) {
+    if (sceneFbo != 0 && sceneSize == size) return;
+    ReleaseSceneBuffers();
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseSceneBuffers();
+        throw std::runtime_error("the GL driver cannot draw the 3D view into a " + std::to_string(size.x) + "x" +
+                                 std::to_string(size.y) + " image (framebuffer status " + std::to_string(status) + ")");
+    }
+    sceneSize = size;
+}
+
+void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    upscaleProgram.Use();
+    glActiveTexture(GL_TEXTURE0 + SceneUnit);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw(3, GL_TRIANGLES);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (options.renderScale.automatic) {
+        if (timedBefore && scaleController.AddFrame(std::chrono::duration<double>(now - lastBegin).count())) {
+            char line[96];
+            std::snprintf(line, sizeof line, "render scale: %.2f (automatic; frames took %.1f ms)",
+                          static_cast<double>(scaleController.Scale()), scaleController.LastMedian() * 1000.0);
+            Log::Info(line);
+        }
+        scale = scaleController.Scale();
+    } else {
+        scale = options.renderScale.fixed;
+    }
+    lastBegin = now;
+    timedBefore = true;
+}
+
 // --- Off-screen outputs -------------------------------------------------------------------------
 
 GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget& target) {
@@ -1144,6 +1247,7 @@ GlRenderer::GlRenderer(World& world, GlRendererOptions options) : _impl(std::mak
         throw;
     }
     if (!_impl->font) Log::Warning("the renderer has no font: text labels are not drawn");
+    SetRenderScale(_impl->options.renderScale);
 }
 
 GlRenderer::~GlRenderer() { _impl->Shutdown(); }
@@ -1153,7 +1257,11 @@ void GlRenderer::BeginFrame() {
     ++r.frame;
     r.stats = {};
     r.screenDrawn = false;
+    r.sceneScaled = false;
     r.screenSize = Screen::Size();
+    // A capture draws outside the frame's rhythm: it neither counts as a frame nor moves the scale.
+    if (r.captureFbo == 0) r.TimeFrame();
+    r.stats.renderScale = r.scale;
     if (r.frame % CacheSweepFrames == 0) r.SweepCaches();
 }
 
@@ -1162,7 +1270,19 @@ void GlRenderer::Render(Camera& camera, RenderTarget* target) {
     if (target == nullptr) {
         // The screen's size now: a camera may be drawn outside a frame too.
         r.screenSize = Screen::Size();
-        r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
+        const Vector2Int size = r.ScaledSize(r.screenSize);
+        if (size == r.screenSize) {
+            // Mixing direct and scaled drawing in one frame would hide the direct one.
+            if (r.sceneScaled) {
+                r.DrawCamera(camera, r.sceneFbo, r.sceneSize, false);
+            } else {
+                r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
+            }
+        } else {
+            r.EnsureSceneBuffers(size);
+            r.DrawCamera(camera, r.sceneFbo, size, !r.sceneScaled);
+            r.sceneScaled = true;
+        }
         r.screenDrawn = true;
         return;
     }
@@ -1181,6 +1301,7 @@ void GlRenderer::EndFrame() {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    if (r.sceneScaled) r.DrawUpscaledScene(r.captureFbo, r.screenSize);
     r.DrawOverlays(r.captureFbo, r.screenSize);
     r.lastStats = r.stats;
 }
@@ -1222,6 +1343,23 @@ void GlRenderer::SetBatchStatic(bool on) {
     _impl->options.batchStatic = on;
     _impl->staticBuilt = false;
 }
+
+void GlRenderer::SetFrameSavings(bool on) {
+    _impl->options.frameSavings = on;
+    _impl->staticBuilt = false;
+}
+
+void GlRenderer::SetRenderScale(RenderScale scale) {
+    Impl& r = *_impl;
+    if (!scale.automatic) scale = RenderScale::Fixed(scale.fixed);
+    if (scale.automatic && !r.options.renderScale.automatic) r.scaleController.Reset();
+    r.options.renderScale = scale;
+    r.scale = scale.automatic ? r.scaleController.Scale() : scale.fixed;
+}
+
+RenderScale GlRenderer::GetRenderScale() const { return _impl->options.renderScale; }
+
+float GlRenderer::CurrentRenderScale() const { return _impl->scale; }
 
 const RenderStats& GlRenderer::LastFrameStats() const { return _impl->lastStats; }
 

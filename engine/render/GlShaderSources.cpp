@@ -232,4 +232,22 @@ void main() {
 }
 )";
 
+const char* const UpscaleVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UpscaleFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_scene, v_uv);
+}
+)";
+
 }  // namespace engine::shaders

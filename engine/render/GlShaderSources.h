@@ -23,5 +23,9 @@ extern const char* const UiFragment;
 /// The scope's vignette and reticle (a full-screen triangle).
 extern const char* const ScopeVertex;
 extern const char* const ScopeFragment;
+/// The 3D view drawn below the screen's resolution, stretched over the screen (a
+/// full-screen triangle sampling it with a linear filter).
+extern const char* const UpscaleVertex;
+extern const char* const UpscaleFragment;
 
 }  // namespace engine::shaders
