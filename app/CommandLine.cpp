@@ -213,8 +213,8 @@ std::string CommandLine::Usage() {
            "  --until-level-end   exit once the level is won or lost\n"
            "  --expect-victory    exit with status 1 unless the level ended in victory\n"
            "  --render-scale S    draw the 3D view at S (0.25 to 1) of the screen's resolution,\n"
-           "                      or 'auto' (the default) to hold 60 frames a second; the\n"
-           "                      interface is always drawn at full resolution\n";
+           "                      or 'auto' to hold 60 frames a second (the default in a window;\n"
+           "                      headless runs draw at 1); the interface is always sharp\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

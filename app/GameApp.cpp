@@ -328,7 +328,9 @@ int GameApp::Run(const Options& options, const fs::path& executable, const Build
         std::shared_ptr<engine::GlRenderer> renderer;
         if (gl) {
             try {
-                renderer = InstallRenderer(world, contentDir, options.renderScale);
+                renderer = InstallRenderer(world, contentDir,
+                                           options.renderScale.value_or(windowed ? engine::RenderScale::Automatic()
+                                                                                 : engine::RenderScale::Fixed(1.0f)));
             } catch (const std::exception& error) {
                 PrintError(std::string("cannot draw: ") + error.what());
                 return FailureStatus;

@@ -100,6 +100,24 @@ struct Frustum {
 
 bool IsTransparent(const Material& material) { return material.GetColor().a < 0.999f; }
 
+// The distance from `eye` to the farthest point of `b`, world units.
+float FarthestDistance(const Bounds& b, const glm::vec3& eye) {
+    const glm::vec3 d = glm::max(glm::abs(eye - b.min), glm::abs(eye - b.max));
+    return glm::length(d);
+}
+
+// Elevations of the sky dome's rings, degrees: close together where the gradient turns
+// quickly (around the horizon), wide apart towards the zenith and the nadir.
+std::vector<float> SkyDomeElevations() {
+    std::vector<float> rings;
+    for (float e = -90.0f; e < -12.0f; e += 13.0f) rings.push_back(e);
+    for (float e = -12.0f; e < 12.0f; e += 1.5f) rings.push_back(e);
+    for (float e = 12.0f; e < 90.0f; e += 6.0f) rings.push_back(e);
+    rings.push_back(90.0f);
+    return rings;
+}
+constexpr int SkyDomeSegments = 48;
+
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
     bool present = false;
@@ -160,6 +178,7 @@ struct GlRenderer::Impl {
         const Material* material;
         glm::mat4 model;
         float depth;  // along the camera's forward, world units
+        bool fog;     // reaches beyond where the fog starts
     };
 
     // --- Static batches ---------------------------------------------------------------------
@@ -215,6 +234,24 @@ struct GlRenderer::Impl {
         GLint origin, screenSize, radius, softness, thin, postStart, color, reticleColor, opacity;
     };
 
+    // The mesh programs of the frame savings, one per combination of what a draw needs.
+    enum VariantBit { VariantLit = 1, VariantTextured = 2, VariantShadows = 4, VariantFog = 8 };
+    struct MeshVariant {
+        GlProgram program;
+        MeshUniforms u{};
+        unsigned viewStamp = 0;  // the view whose values it holds
+        bool made = false;
+    };
+    // What every mesh program of one camera's view gets.
+    struct ViewValues {
+        glm::mat4 viewProjection{1.0f};
+        glm::mat4 lightViewProjection{1.0f};
+        SunValues sun;
+        bool shadows = false;
+        const SceneLighting* lighting = nullptr;
+        glm::vec3 eye{0.0f};
+    };
+
     Impl(World& w, GlRendererOptions o) : world(w), options(std::move(o)) {}
 
     World& world;
@@ -223,6 +260,15 @@ struct GlRenderer::Impl {
 
     GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram, upscaleProgram;
     MeshUniforms meshU{};
+    std::array<MeshVariant, 16> variants;
+    const MeshUniforms* activeU = &meshU;  // the mesh program in use
+    int activeVariant = -1;                // its variant, or -1 for meshProgram
+    unsigned viewStamp = 0;
+    ViewValues viewValues;
+    GlProgram skyDomeProgram;
+    GLint skyDomeViewProjection = -1, skyDomeEye = -1, skyDomeTop = -1, skyDomeHorizon = -1, skyDomeGround = -1;
+    GLuint skyDomeVao = 0, skyDomeVbo = 0, skyDomeIbo = 0;
+    GLsizei skyDomeIndexCount = 0;
     ShadowUniforms shadowU{};
     SkyUniforms skyU{};
     EffectUniforms effectU{};
@@ -297,6 +343,13 @@ struct GlRenderer::Impl {
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
+    void UploadView(const MeshUniforms& u);
+    int VariantKey(const Material& material, bool fog) const;
+    void UseVariant(int key);
+    void UseMaterial(const Material& material, bool fog, const Material*& current);
+    bool NeedsFog(const Bounds& bounds) const;
+    void MakeSkyDome();
+    void DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
     void DrawMesh(const GpuMesh& mesh, const glm::mat4& model);
     void DrawBatch(const StaticBatch& batch);
     void DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
@@ -326,6 +379,13 @@ void GlRenderer::Impl::Init() {
     uiProgram = GlProgram("interface", shaders::UiVertex, shaders::UiFragment, es);
     scopeProgram = GlProgram("scope", shaders::ScopeVertex, shaders::ScopeFragment, es);
     upscaleProgram = GlProgram("upscale", shaders::UpscaleVertex, shaders::UpscaleFragment, es);
+    skyDomeProgram = GlProgram("sky dome", shaders::SkyDomeVertex, shaders::SkyDomeFragment, es);
+    skyDomeViewProjection = skyDomeProgram.Uniform("u_viewProjection");
+    skyDomeEye = skyDomeProgram.Uniform("u_eye");
+    skyDomeTop = skyDomeProgram.Uniform("u_top");
+    skyDomeHorizon = skyDomeProgram.Uniform("u_horizon");
+    skyDomeGround = skyDomeProgram.Uniform("u_ground");
+    MakeSkyDome();
 
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
@@ -478,10 +538,10 @@ void GlRenderer::Impl::Shutdown() {
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
-    const GLuint vaos[] = {emptyVao, effectVao, uiVao};
-    glDeleteVertexArrays(3, vaos);
-    const GLuint buffers[] = {effectVbo, uiVbo};
-    glDeleteBuffers(2, buffers);
+    const GLuint vaos[] = {emptyVao, effectVao, uiVao, skyDomeVao};
+    glDeleteVertexArrays(4, vaos);
+    const GLuint buffers[] = {effectVbo, uiVbo, skyDomeVbo, skyDomeIbo};
+    glDeleteBuffers(4, buffers);
 }
 
 // --- Assets -------------------------------------------------------------------------------------
@@ -723,7 +783,7 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
             continue;
         }
         const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
-                            glm::dot(bounds.Center() - eye, forward)};
+                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds)};
         if (castsShadow) casters.push_back(item);
         if (!seen) {
             ++stats.meshesCulled;
@@ -734,6 +794,7 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     // Opaque: grouped by material, then mesh, to change state as little as possible.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
+        if (a.fog != b.fog) return a.fog < b.fog;
         return a.mesh < b.mesh;
     });
     // Transparent: farthest first, so nearer surfaces blend over farther ones.
@@ -799,16 +860,16 @@ void GlRenderer::Impl::DrawShadowMap(const glm::mat4& lightViewProjection) {
 
 void GlRenderer::Impl::SetMaterial(const Material& material) {
     const Color& c = material.GetColor();
-    glUniform4f(meshU.color, c.r, c.g, c.b, c.a);
-    glUniform1i(meshU.unlit, material.Unlit() ? 1 : 0);
+    glUniform4f(activeU->color, c.r, c.g, c.b, c.a);
+    glUniform1i(activeU->unlit, material.Unlit() ? 1 : 0);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glBindTexture(GL_TEXTURE_2D, TextureFor(material.GetTexture() ? &material.GetTexture() : nullptr));
 }
 
 void GlRenderer::Impl::DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix4fv(meshU.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(meshU.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniformMatrix4fv(activeU->model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(activeU->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(mesh.indexCount, GL_TRIANGLES);
@@ -818,13 +879,152 @@ void GlRenderer::Impl::DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
 void GlRenderer::Impl::DrawBatch(const StaticBatch& batch) {
     const glm::mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
-    SetMaterial(*batch.material);
-    glUniformMatrix4fv(meshU.model, 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix3fv(meshU.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
+    glUniformMatrix4fv(activeU->model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(activeU->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
     glBindVertexArray(batch.vao);
     glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(batch.indexCount, GL_TRIANGLES);
     ++stats.staticBatches;
+}
+
+void GlRenderer::Impl::UploadView(const MeshUniforms& u) {
+    const SceneLighting& lighting = *viewValues.lighting;
+    const SunValues& sun = viewValues.sun;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.viewProjection));
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.lightViewProjection));
+    glUniform3f(u.sunDirection, sun.direction.x, sun.direction.y, sun.direction.z);
+    glUniform3f(u.sunColor, sun.color.x, sun.color.y, sun.color.z);
+    glUniform3f(u.ambientSky, lighting.ambientSkyColor.r, lighting.ambientSkyColor.g, lighting.ambientSkyColor.b);
+    glUniform3f(u.ambientGround, lighting.ambientGroundColor.r, lighting.ambientGroundColor.g, lighting.ambientGroundColor.b);
+    glUniform1i(u.shadows, viewValues.shadows ? 1 : 0);
+    glUniform1f(u.shadowStrength, viewValues.shadows ? sun.shadowStrength : 0.0f);
+    glUniform3f(u.eye, viewValues.eye.x, viewValues.eye.y, viewValues.eye.z);
+    glUniform3f(u.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
+    glUniform3f(u.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+}
+
+bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
+    if (!options.frameSavings) return true;
+    const SceneLighting* lighting = viewValues.lighting;
+    if (lighting == nullptr || !lighting->fog) return false;
+    // The fog's share is 0 up to its start, so what lies wholly nearer has none to add.
+    return FarthestDistance(bounds, viewValues.eye) > lighting->fogStart;
+}
+
+int GlRenderer::Impl::VariantKey(const Material& material, bool fog) const {
+    int key = 0;
+    if (!material.Unlit()) {
+        key |= VariantLit;
+        if (viewValues.shadows) key |= VariantShadows;
+    }
+    if (material.GetTexture()) key |= VariantTextured;
+    if (fog && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
+    return key;
+}
+
+void GlRenderer::Impl::UseVariant(int key) {
+    MeshVariant& v = variants[static_cast<std::size_t>(key)];
+    if (!v.made) {
+        std::string defines;
+        defines += std::string("#define LIT ") + ((key & VariantLit) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define TEXTURED ") + ((key & VariantTextured) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define SHADOWS ") + ((key & VariantShadows) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define FOG ") + ((key & VariantFog) != 0 ? "1\n" : "0\n");
+        v.program = GlProgram("mesh variant " + std::to_string(key), shaders::MeshVariantVertex,
+                              shaders::MeshVariantFragment, es, defines);
+        const GlProgram& m = v.program;
+        v.u = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
+               m.Uniform("u_lightViewProjection"), m.Uniform("u_color"),   m.Uniform("u_texture"),
+               m.Uniform("u_unlit"),         m.Uniform("u_sunDirection"),   m.Uniform("u_sunColor"),
+               m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
+               m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
+               m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor")};
+        m.Use();
+        glUniform1i(v.u.texture, MaterialTextureUnit);
+        glUniform1i(v.u.shadowMap, ShadowMapUnit);
+        v.made = true;
+    }
+    v.program.Use();
+    if (v.viewStamp != viewStamp) {
+        UploadView(v.u);
+        v.viewStamp = viewStamp;
+    }
+    activeU = &v.u;
+    activeVariant = key;
+}
+
+void GlRenderer::Impl::UseMaterial(const Material& material, bool fog, const Material*& current) {
+    if (options.frameSavings) {
+        const int key = VariantKey(material, fog);
+        if (key != activeVariant) {
+            UseVariant(key);
+            current = nullptr;
+        }
+    }
+    if (&material != current) {
+        SetMaterial(material);
+        current = &material;
+    }
+}
+
+void GlRenderer::Impl::MakeSkyDome() {
+    const std::vector<float> rings = SkyDomeElevations();
+    std::vector<float> directions;
+    directions.reserve(rings.size() * (SkyDomeSegments + 1) * 3);
+    for (float elevation : rings) {
+        const float e = glm::radians(elevation);
+        for (int i = 0; i <= SkyDomeSegments; ++i) {
+            const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(SkyDomeSegments);
+            directions.push_back(std::cos(e) * std::cos(a));
+            directions.push_back(std::sin(e));
+            directions.push_back(std::cos(e) * std::sin(a));
+        }
+    }
+    std::vector<std::uint16_t> indices;
+    const auto row = static_cast<std::uint16_t>(SkyDomeSegments + 1);
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
+        for (int i = 0; i < SkyDomeSegments; ++i) {
+            const auto a = static_cast<std::uint16_t>(r * row + static_cast<std::size_t>(i));
+            const auto b = static_cast<std::uint16_t>(a + row);
+            // Both windings: the dome is seen from inside and the pass does not cull.
+            indices.insert(indices.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                           static_cast<std::uint16_t>(b + 1)});
+        }
+    }
+    skyDomeIndexCount = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &skyDomeVao);
+    glGenBuffers(1, &skyDomeVbo);
+    glGenBuffers(1, &skyDomeIbo);
+    glBindVertexArray(skyDomeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyDomeVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(float)), directions.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyDomeIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlRenderer::Impl::DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyDomeProgram.Use();
+    glUniformMatrix4fv(skyDomeViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(skyDomeEye, eye.x, eye.y, eye.z);
+    glUniform3f(skyDomeTop, lighting.skyTopColor.r, lighting.skyTopColor.g, lighting.skyTopColor.b);
+    glUniform3f(skyDomeHorizon, lighting.skyHorizonColor.r, lighting.skyHorizonColor.g, lighting.skyHorizonColor.b);
+    glUniform3f(skyDomeGround, lighting.skyGroundColor.r, lighting.skyGroundColor.g, lighting.skyGroundColor.b);
+    glBindVertexArray(skyDomeVao);
+    glDrawElements(GL_TRIANGLES, skyDomeIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    CountDraw(skyDomeIndexCount, GL_TRIANGLES);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::Impl::DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye) {
@@ -889,7 +1089,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     const glm::vec3 eye = transform.Position();
     const glm::vec3 forward = transform.Forward();
     const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
-    const Frustum view = Frustum::Of(viewProjection);
+    const Frustum frustum = Frustum::Of(viewProjection);
 
     const bool shadows = sun.present && sun.shadows;
     glm::mat4 lightViewProjection(1.0f);
@@ -898,7 +1098,9 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
         lightViewProjection = SunViewProjection(sun, camera);
         light = Frustum::Of(lightViewProjection);
     }
-    CollectMeshes(eye, forward, view, shadows ? &light : nullptr);
+    ++viewStamp;
+    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye};
+    CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
     if (shadows) DrawShadowMap(lightViewProjection);
 
     // The output.
@@ -920,48 +1122,43 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
 
-    // Per-view values of the mesh program.
+    // Per-view values of the mesh program (of each variant as it is first used).
     meshProgram.Use();
-    glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(meshU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    glUniform3f(meshU.sunDirection, sun.direction.x, sun.direction.y, sun.direction.z);
-    glUniform3f(meshU.sunColor, sun.color.x, sun.color.y, sun.color.z);
-    glUniform3f(meshU.ambientSky, lighting.ambientSkyColor.r, lighting.ambientSkyColor.g, lighting.ambientSkyColor.b);
-    glUniform3f(meshU.ambientGround, lighting.ambientGroundColor.r, lighting.ambientGroundColor.g,
-                lighting.ambientGroundColor.b);
-    glUniform1i(meshU.shadows, shadows ? 1 : 0);
-    glUniform1f(meshU.shadowStrength, shadows ? sun.shadowStrength : 0.0f);
-    glUniform3f(meshU.eye, eye.x, eye.y, eye.z);
-    glUniform3f(meshU.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
-    glUniform3f(meshU.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+    UploadView(meshU);
+    activeU = &meshU;
+    activeVariant = -1;
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glBindSampler(MaterialTextureUnit, repeatSampler);
 
     // Opaque geometry: the static batches, then the dynamic renderers.
     transparentBatches.clear();
+    const Material* current = nullptr;
     if (options.batchStatic) {
         for (const StaticBatch& batch : staticBatches) {
-            if (!view.Touches(batch.bounds)) continue;
+            if (!frustum.Touches(batch.bounds)) continue;
             if (IsTransparent(*batch.material)) {
                 transparentBatches.push_back(&batch);
                 continue;
             }
+            UseMaterial(*batch.material, NeedsFog(batch.bounds), current);
             DrawBatch(batch);
         }
     }
-    const Material* current = nullptr;
     for (const DrawItem& item : opaque) {
-        if (item.material != current) {
-            SetMaterial(*item.material);
-            current = item.material;
-        }
+        UseMaterial(*item.material, item.fog, current);
         DrawMesh(*item.mesh, item.model);
     }
 
     if (lighting.sky) {
-        DrawSky(lighting, viewProjection, eye);
+        if (options.frameSavings) {
+            DrawSkyDome(lighting, viewProjection, eye);
+        } else {
+            DrawSky(lighting, viewProjection, eye);
+        }
         meshProgram.Use();
+        activeU = &meshU;
+        activeVariant = -1;
     }
 
     // Transparent geometry, farthest first, over everything opaque.
@@ -971,13 +1168,13 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
         glDepthMask(GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        for (const StaticBatch* batch : transparentBatches) DrawBatch(*batch);
         current = nullptr;
+        for (const StaticBatch* batch : transparentBatches) {
+            UseMaterial(*batch->material, NeedsFog(batch->bounds), current);
+            DrawBatch(*batch);
+        }
         for (const DrawItem& item : transparent) {
-            if (item.material != current) {
-                SetMaterial(*item.material);
-                current = item.material;
-            }
+            UseMaterial(*item.material, item.fog, current);
             DrawMesh(*item.mesh, item.model);
         }
         glDepthMask(GL_TRUE);

@@ -74,6 +74,106 @@ void main() {
 }
 )";
 
+const char* const MeshVariantVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat3 u_normalMatrix;
+uniform mat4 u_viewProjection;
+uniform mat4 u_lightViewProjection;
+#if FOG
+out vec3 v_world;
+#endif
+#if LIT
+out vec3 v_normal;
+#endif
+#if TEXTURED
+out vec2 v_uv;
+#endif
+#if SHADOWS
+out vec4 v_lightClip;
+#endif
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+#if FOG
+    v_world = world.xyz;
+#endif
+#if LIT
+    v_normal = u_normalMatrix * a_normal;
+#endif
+#if TEXTURED
+    v_uv = a_uv;
+#endif
+#if SHADOWS
+    v_lightClip = u_lightViewProjection * world;
+#endif
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const MeshVariantFragment = R"(
+#if FOG
+in vec3 v_world;
+#endif
+#if LIT
+in vec3 v_normal;
+#endif
+#if TEXTURED
+in vec2 v_uv;
+#endif
+#if SHADOWS
+in vec4 v_lightClip;
+#endif
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+uniform vec3 u_sunDirection;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
+uniform vec3 u_eye;
+uniform vec3 u_fog;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+
+#if SHADOWS
+float SunVisibility(float facing) {
+    vec3 p = v_lightClip.xyz / v_lightClip.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.003 * (1.0 - facing);
+    float lit = texture(u_shadowMap, vec3(p.xy, p.z - bias));
+    return 1.0 - u_shadowStrength * (1.0 - lit);
+}
+#endif
+
+void main() {
+#if TEXTURED
+    vec4 base = u_color * texture(u_texture, v_uv);
+#else
+    vec4 base = u_color;
+#endif
+    vec3 rgb = base.rgb;
+#if LIT
+    vec3 n = normalize(v_normal);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, 0.5 + 0.5 * n.y);
+    float facing = max(dot(n, -u_sunDirection), 0.0);
+#if SHADOWS
+    float visible = facing > 0.0 ? SunVisibility(facing) : 1.0;
+#else
+    float visible = 1.0;
+#endif
+    rgb = base.rgb * (ambient + u_sunColor * (facing * visible));
+#endif
+#if FOG
+    float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.0001), 0.0, 1.0);
+    rgb = mix(rgb, u_fogColor, f);
+#endif
+    o_color = vec4(rgb, base.a);
+}
+)";
+
 const char* const ShadowVertex = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_model;
@@ -118,6 +218,35 @@ void main() {
         rgb = mix(u_horizon, u_ground, clamp(-direction.y * 6.0, 0.0, 1.0));
     }
     o_color = vec4(rgb, 1.0);
+}
+)";
+
+const char* const SkyDomeVertex = R"(
+layout(location = 0) in vec3 a_direction;  // unit length, world space
+uniform mat4 u_viewProjection;
+uniform vec3 u_eye;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec3 v_color;
+void main() {
+    float y = a_direction.y;
+    if (y >= 0.0) {
+        v_color = mix(u_horizon, u_top, smoothstep(0.0, 0.7, y));
+    } else {
+        v_color = mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+    }
+    // On the far plane, whatever the camera's clip distances.
+    vec4 clip = u_viewProjection * vec4(u_eye + a_direction, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+const char* const SkyDomeFragment = R"(
+in vec3 v_color;
+out vec4 o_color;
+void main() {
+    o_color = vec4(v_color, 1.0);
 }
 )";
 

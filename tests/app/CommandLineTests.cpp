@@ -57,7 +57,7 @@ TEST(CommandLineTest, NothingGivenMeansAWindowOf1280By720WithDefaults) {
     EXPECT_FALSE(o.dataDir.has_value());
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_FALSE(o.frames.has_value());
-    EXPECT_TRUE(o.renderScale.automatic);
+    EXPECT_FALSE(o.renderScale.has_value());
     EXPECT_TRUE(std::get<Options>(Parse({"--help"})).help);
     EXPECT_TRUE(std::get<Options>(Parse({"--version"})).version);
 }

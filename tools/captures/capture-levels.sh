@@ -6,7 +6,8 @@
 # For each level N (1 to 10) it starts LONGSHOT headless from saved progress at level N and
 # writes three PNGs into OUTDIR: level-N-menu.png (the level under the main menu),
 # level-N-play.png (the menu dismissed, scope down) and level-N-scope.png (the fire button
-# held, scope up). Extra flags after `--` go to every run (for example --render-scale 0.5).
+# held, scope up). Extra flags after `--` go to every run (for example --render-scale 0.5);
+# LEVELS="3 10" captures only those levels.
 set -euo pipefail
 if [[ $# -lt 2 ]]; then
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
@@ -23,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 width=${size%x*}
 height=${size#*x}
-for level in $(seq 1 10); do
+for level in ${LEVELS:-$(seq 1 10)}; do
     data="$work/data-$level"
     mkdir -p "$data/saves"
     cat >"$data/saves/dataSaveName.json" <<JSON
