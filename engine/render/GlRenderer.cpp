@@ -118,6 +118,19 @@ std::vector<float> SkyDomeElevations() {
 }
 constexpr int SkyDomeSegments = 48;
 
+// The cached shadow map: a ball this many times the shadow distance around the eye, so that
+// it holds the part of every view the per-view map held (a ball of 0.625 times the distance,
+// half the distance ahead of the eye) whichever way the camera turns.
+constexpr float CachedShadowReach = 1.125f;
+// Texels of the per-view map's ball per texel of the cached one, for the same detail.
+constexpr float CachedShadowTexels = CachedShadowReach / 0.625f;
+// Casters up to this far beyond the ball towards the sun still count, world units.
+constexpr float ShadowCasterReach = 150.0f;
+// The eye may move this far before the cached map is drawn again around it, world units.
+constexpr float CachedShadowSlack = 2.0f;
+// Side of the squares of the cached map restored after moving casters, texels.
+constexpr int ShadowTile = 32;
+
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
     bool present = false;
@@ -179,6 +192,7 @@ struct GlRenderer::Impl {
         glm::mat4 model;
         float depth;  // along the camera's forward, world units
         bool fog;     // reaches beyond where the fog starts
+        Bounds bounds;
     };
 
     // --- Static batches ---------------------------------------------------------------------
@@ -216,7 +230,8 @@ struct GlRenderer::Impl {
     // --- Programs and their uniforms ----------------------------------------------------------
     struct MeshUniforms {
         GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, unlit, sunDirection, sunColor,
-            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor;
+            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor, shadowBiasScale = -1,
+            reachViewProjection = -1;
     };
     struct ShadowUniforms {
         GLint model, lightViewProjection;
@@ -250,6 +265,8 @@ struct GlRenderer::Impl {
         bool shadows = false;
         const SceneLighting* lighting = nullptr;
         glm::vec3 eye{0.0f};
+        float shadowBiasScale = 1.0f;
+        glm::mat4 reachViewProjection{1.0f};
     };
 
     Impl(World& w, GlRendererOptions o) : world(w), options(std::move(o)) {}
@@ -288,6 +305,22 @@ struct GlRenderer::Impl {
 
     GLuint shadowFbo = 0;
     GLuint shadowMap = 0;
+
+    // The frame savings' shadow map: the static casters drawn once into `staticShadowMap`
+    // around a fixed centre, copied into `cachedShadowMap`, over which the moving casters
+    // are drawn each frame; the squares they covered are copied back from the static map
+    // before the next frame's.
+    GLuint staticShadowFbo = 0, staticShadowMap = 0;
+    GLuint cachedShadowFbo = 0, cachedShadowMap = 0;
+    int cachedShadowSize = 0;
+    bool cachedShadowValid = false;
+    glm::vec3 cachedShadowCentre{0.0f};
+    glm::mat4 cachedShadowMatrix{1.0f};
+    unsigned cachedShadowFrame = ~0u;   // frame whose moving casters are in the map
+    unsigned cachedShadowVersion = 0;   // static batches the map was drawn from
+    unsigned staticBatchVersion = 0;    // goes up with every rebuild of the batches
+    std::vector<std::uint8_t> dirtyTiles;  // squares moving casters drew into
+    int staticShadowDraws = 0;          // times the static part was drawn (for tests)
 
     GLuint effectVao = 0, effectVbo = 0;
     GLsizeiptr effectCapacity = 0;
@@ -342,6 +375,10 @@ struct GlRenderer::Impl {
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
+    glm::mat4 CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const;
+    void MakeCachedShadowMaps();
+    void DrawCachedShadowMap(const glm::mat4& lightViewProjection);
+    void MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
     void UploadView(const MeshUniforms& u);
     int VariantKey(const Material& material, bool fog) const;
@@ -533,8 +570,10 @@ void GlRenderer::Impl::Shutdown() {
     }
     targets.clear();
     ReleaseSceneBuffers();
-    const GLuint textureNames[] = {whiteTexture, fontTexture, shadowMap};
-    glDeleteTextures(3, textureNames);
+    const GLuint textureNames[] = {whiteTexture, fontTexture, shadowMap, staticShadowMap, cachedShadowMap};
+    glDeleteTextures(5, textureNames);
+    const GLuint shadowFbos[] = {staticShadowFbo, cachedShadowFbo};
+    glDeleteFramebuffers(2, shadowFbos);
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -758,6 +797,7 @@ void GlRenderer::Impl::RebuildStaticBatches() {
     staticVersion = registry.StaticVersion();
     staticBuilt = true;
     ++stats.staticRebuilds;
+    ++staticBatchVersion;
 }
 
 // --- Collecting what a camera sees --------------------------------------------------------------
@@ -783,7 +823,7 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
             continue;
         }
         const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
-                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds)};
+                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
         if (castsShadow) casters.push_back(item);
         if (!seen) {
             ++stats.meshesCulled;
@@ -858,6 +898,149 @@ void GlRenderer::Impl::DrawShadowMap(const glm::mat4& lightViewProjection) {
     glBindVertexArray(0);
 }
 
+glm::mat4 GlRenderer::Impl::CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const {
+    const float radius = sun.shadowDistance * CachedShadowReach;
+    const glm::vec3 direction = sun.direction;
+    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const float reach = radius + ShadowCasterReach;
+    glm::mat4 view = glm::lookAtRH(centre - direction * reach, centre, up);
+    const float texel = 2.0f * radius / static_cast<float>(cachedShadowSize);
+    const glm::vec4 origin = view * glm::vec4(centre, 1.0f);
+    const glm::vec2 snapped(std::floor(origin.x / texel) * texel, std::floor(origin.y / texel) * texel);
+    view = glm::translate(glm::mat4(1.0f), glm::vec3(snapped.x - origin.x, snapped.y - origin.y, 0.0f)) * view;
+    const glm::mat4 projection = glm::orthoRH_NO(-radius, radius, -radius, radius, 0.0f, reach + radius);
+    return projection * view;
+}
+
+void GlRenderer::Impl::MakeCachedShadowMaps() {
+    if (cachedShadowFbo != 0) return;
+    cachedShadowSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(options.shadowMapSize) * CachedShadowTexels)),
+                                  256, 4096);
+    const auto make = [&](GLuint& texture, GLuint& fbo, bool sampled) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, cachedShadowSize, cachedShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampled ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampled ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (sampled) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("the GL driver cannot draw the cached shadow map");
+    };
+    make(staticShadowMap, staticShadowFbo, false);
+    make(cachedShadowMap, cachedShadowFbo, true);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
+    dirtyTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
+}
+
+void GlRenderer::Impl::MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) != 0 ? bounds.max.x : bounds.min.x, (i & 2) != 0 ? bounds.max.y : bounds.min.y,
+                               (i & 4) != 0 ? bounds.max.z : bounds.min.z);
+        const glm::vec4 clip = lightViewProjection * glm::vec4(corner, 1.0f);
+        const glm::vec2 texel = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * static_cast<float>(cachedShadowSize);
+        lo = glm::min(lo, texel);
+        hi = glm::max(hi, texel);
+    }
+    const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
+    const auto tileOf = [&](float texel) { return std::clamp(static_cast<int>(std::floor(texel / ShadowTile)), 0, tiles - 1); };
+    // A texel of margin: the rasteriser may touch the texel a corner lies on.
+    const int x0 = tileOf(lo.x - 1.0f), x1 = tileOf(hi.x + 1.0f), y0 = tileOf(lo.y - 1.0f), y1 = tileOf(hi.y + 1.0f);
+    if (hi.x + 1.0f < 0.0f || hi.y + 1.0f < 0.0f || lo.x - 1.0f > static_cast<float>(cachedShadowSize) ||
+        lo.y - 1.0f > static_cast<float>(cachedShadowSize)) {
+        return;
+    }
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) dirtyTiles[static_cast<std::size_t>(y * tiles + x)] = 1;
+    }
+}
+
+void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection) {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram.Use();
+    glUniformMatrix4fv(shadowU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    const int size = cachedShadowSize;
+    const int tiles = (size + ShadowTile - 1) / ShadowTile;
+    const bool redraw = !cachedShadowValid;
+    if (redraw) {
+        // The static part, once: every static caster, into the map kept for copying back.
+        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+        glViewport(0, 0, size, size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const glm::mat4 identity(1.0f);
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+        for (const StaticBatch& batch : staticBatches) {
+            if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
+            glBindVertexArray(batch.vao);
+            glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
+            CountDraw(batch.indexCount, GL_TRIANGLES);
+            ++stats.shadowCasters;
+        }
+        ++staticShadowDraws;
+        cachedShadowValid = true;
+        std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+    }
+    // Back to the static part: all of it after a redraw, else the squares last frame's
+    // moving casters drew over, a run of squares in a row at a time.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cachedShadowFbo);
+    if (redraw) {
+        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    } else {
+        for (int y = 0; y < tiles; ++y) {
+            for (int x = 0; x < tiles;) {
+                if (dirtyTiles[static_cast<std::size_t>(y * tiles + x)] == 0) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < tiles && dirtyTiles[static_cast<std::size_t>(y * tiles + end)] != 0) {
+                    dirtyTiles[static_cast<std::size_t>(y * tiles + end)] = 0;
+                    ++end;
+                }
+                const int x0 = x * ShadowTile, y0 = y * ShadowTile;
+                const int x1 = std::min(end * ShadowTile, size), y1 = std::min((y + 1) * ShadowTile, size);
+                glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                x = end;
+            }
+        }
+    }
+    // The moving casters, over it.
+    glBindFramebuffer(GL_FRAMEBUFFER, cachedShadowFbo);
+    glViewport(0, 0, size, size);
+    for (const DrawItem& item : casters) {
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(item.mesh->vao);
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
+        MarkDirty(item.bounds, lightViewProjection);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
 void GlRenderer::Impl::SetMaterial(const Material& material) {
     const Color& c = material.GetColor();
     glUniform4f(activeU->color, c.r, c.g, c.b, c.a);
@@ -901,6 +1084,8 @@ void GlRenderer::Impl::UploadView(const MeshUniforms& u) {
     glUniform3f(u.eye, viewValues.eye.x, viewValues.eye.y, viewValues.eye.z);
     glUniform3f(u.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
     glUniform3f(u.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+    glUniform1f(u.shadowBiasScale, viewValues.shadowBiasScale);
+    glUniformMatrix4fv(u.reachViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.reachViewProjection));
 }
 
 bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
@@ -938,7 +1123,8 @@ void GlRenderer::Impl::UseVariant(int key) {
                m.Uniform("u_unlit"),         m.Uniform("u_sunDirection"),   m.Uniform("u_sunColor"),
                m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
                m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
-               m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor")};
+               m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor"),
+               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachViewProjection")};
         m.Use();
         glUniform1i(v.u.texture, MaterialTextureUnit);
         glUniform1i(v.u.shadowMap, ShadowMapUnit);
@@ -1094,14 +1280,44 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     const bool shadows = sun.present && sun.shadows;
     glm::mat4 lightViewProjection(1.0f);
     Frustum light;
-    if (shadows) {
+    const bool cachedShadows = shadows && options.frameSavings && options.batchStatic;
+    float shadowBiasScale = 1.0f;
+    if (cachedShadows) {
+        MakeCachedShadowMaps();
+        if (!cachedShadowValid || glm::distance(cachedShadowCentre, eye) > CachedShadowSlack) {
+            cachedShadowCentre = eye;
+            cachedShadowValid = false;
+        }
+        lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
+        if (std::memcmp(&lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
+            cachedShadowMatrix = lightViewProjection;
+            cachedShadowValid = false;
+        }
+        light = Frustum::Of(lightViewProjection);
+        // The same bias in world units as the per-view map's, whose depth range is shorter.
+        const float radius = sun.shadowDistance * CachedShadowReach;
+        const float viewRadius = sun.shadowDistance * 0.625f;
+        shadowBiasScale = (2.0f * viewRadius + ShadowCasterReach) / (2.0f * radius + ShadowCasterReach);
+    } else if (shadows) {
         lightViewProjection = SunViewProjection(sun, camera);
         light = Frustum::Of(lightViewProjection);
     }
     ++viewStamp;
-    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye};
+    // Shadows fall where the per-view map would have held them, whichever map holds them.
+    const glm::mat4 reach = cachedShadows ? SunViewProjection(sun, camera) : lightViewProjection;
+    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye, shadowBiasScale, reach};
     CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
-    if (shadows) DrawShadowMap(lightViewProjection);
+    if (cachedShadows) {
+        if (staticBatchVersion != cachedShadowVersion) {
+            cachedShadowVersion = staticBatchVersion;
+            cachedShadowValid = false;
+        }
+        // A second camera at the same eye in the same frame finds the map already made.
+        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(lightViewProjection);
+        cachedShadowFrame = frame;
+    } else if (shadows) {
+        DrawShadowMap(lightViewProjection);
+    }
 
     // The output.
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -1128,7 +1344,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     activeU = &meshU;
     activeVariant = -1;
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glBindTexture(GL_TEXTURE_2D, cachedShadows ? cachedShadowMap : shadowMap);
     glBindSampler(MaterialTextureUnit, repeatSampler);
 
     // Opaque geometry: the static batches, then the dynamic renderers.

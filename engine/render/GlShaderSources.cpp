@@ -82,6 +82,7 @@ uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
 uniform mat4 u_viewProjection;
 uniform mat4 u_lightViewProjection;
+uniform mat4 u_reachViewProjection;  // the sun's view that says where shadows reach
 #if FOG
 out vec3 v_world;
 #endif
@@ -93,6 +94,7 @@ out vec2 v_uv;
 #endif
 #if SHADOWS
 out vec4 v_lightClip;
+out vec3 v_reach;
 #endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
@@ -107,6 +109,7 @@ void main() {
 #endif
 #if SHADOWS
     v_lightClip = u_lightViewProjection * world;
+    v_reach = (u_reachViewProjection * world).xyz * 0.5 + 0.5;  // orthographic: w is 1
 #endif
     gl_Position = u_viewProjection * world;
 }
@@ -124,6 +127,7 @@ in vec2 v_uv;
 #endif
 #if SHADOWS
 in vec4 v_lightClip;
+in vec3 v_reach;
 #endif
 uniform vec4 u_color;
 uniform sampler2D u_texture;
@@ -133,6 +137,7 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 uniform float u_shadowStrength;
 uniform sampler2DShadow u_shadowMap;
+uniform float u_shadowBiasScale;  // the map's depth units per the per-view map's
 uniform vec3 u_eye;
 uniform vec3 u_fog;
 uniform vec3 u_fogColor;
@@ -142,7 +147,9 @@ out vec4 o_color;
 float SunVisibility(float facing) {
     vec3 p = v_lightClip.xyz / v_lightClip.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.003 * (1.0 - facing);
+    vec3 r = v_reach;
+    if (r.z >= 1.0 || r.x <= 0.0 || r.y <= 0.0 || r.x >= 1.0 || r.y >= 1.0) return 1.0;
+    float bias = (0.0008 + 0.003 * (1.0 - facing)) * u_shadowBiasScale;
     float lit = texture(u_shadowMap, vec3(p.xy, p.z - bias));
     return 1.0 - u_shadowStrength * (1.0 - lit);
 }

@@ -18,7 +18,7 @@ double FrameAt(float scale, double fixed, double perPixel) {
 }
 
 // Runs `frames` free-running frames of that cost model through the controller.
-void Run(RenderScaleController& controller, int frames, double fixed, double perPixel) {
+void RunFrames(RenderScaleController& controller, int frames, double fixed, double perPixel) {
     for (int i = 0; i < frames; ++i) controller.AddFrame(FrameAt(controller.Scale(), fixed, perPixel));
 }
 
@@ -40,7 +40,9 @@ TEST(RenderScaleTest, ParsesAutoAndFractionsAndRefusesTheRest) {
         ASSERT_EQ(parsed.has_value(), row.ok);
         if (!row.ok) continue;
         EXPECT_EQ(parsed->automatic, row.automatic);
-        if (!row.automatic) EXPECT_FLOAT_EQ(parsed->fixed, row.fixed);
+        if (!row.automatic) {
+            EXPECT_FLOAT_EQ(parsed->fixed, row.fixed);
+        }
         EXPECT_EQ(RenderScale::Parse(parsed->ToString()), parsed);
     }
     EXPECT_FLOAT_EQ(RenderScale::Fixed(0.01f).fixed, RenderScale::Min);
@@ -51,7 +53,7 @@ TEST(RenderScaleTest, ParsesAutoAndFractionsAndRefusesTheRest) {
 TEST(RenderScaleTest, ASlowFrameLowersTheScaleUntilFramesFitTheBudget) {
     RenderScaleController controller(Budget);
     // 8 ms of fixed cost and 30 ms for every pixel of the screen: 38 ms at full scale.
-    Run(controller, 300, 0.008, 0.030);
+    RunFrames(controller, 300, 0.008, 0.030);
     const float scale = controller.Scale();
     EXPECT_LT(scale, 0.7f);
     EXPECT_LE(FrameAt(scale, 0.008, 0.030), Budget);
@@ -62,9 +64,9 @@ TEST(RenderScaleTest, ASlowFrameLowersTheScaleUntilFramesFitTheBudget) {
 
 TEST(RenderScaleTest, CheapFramesRaiseTheScaleBackToFull) {
     RenderScaleController controller(Budget);
-    Run(controller, 150, 0.030, 0.030);  // everything too slow: down to the floor
+    RunFrames(controller, 150, 0.030, 0.030);  // everything too slow: down to the floor
     EXPECT_FLOAT_EQ(controller.Scale(), RenderScale::Min);
-    Run(controller, 600, 0.002, 0.006);  // the scene got cheap
+    RunFrames(controller, 600, 0.002, 0.006);  // the scene got cheap
     EXPECT_FLOAT_EQ(controller.Scale(), RenderScale::Max);
 }
 
