@@ -34,6 +34,7 @@ struct Options {
     std::optional<std::filesystem::path> record;      ///< --record FILE: write the player's input as a script
     bool untilLevelEnd = false;                       ///< --until-level-end: stop once a level is won or lost
     bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
+    bool unpaced = false;                             ///< --unpaced: a window draws as fast as it can
     /// --render-scale S|auto: how finely the 3D view is drawn (the interface is always sharp);
     /// unset: automatic in a window, 1 headless (so that captures do not depend on the machine)
     std::optional<engine::RenderScale> renderScale;

@@ -16,7 +16,7 @@
 // (the lowest and the last), draw calls and allocations a frame.
 #include <benchmark/benchmark.h>
 
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <algorithm>
 #include <chrono>
