@@ -111,12 +111,12 @@ float FarthestDistance(const Bounds& b, const glm::vec3& eye) {
 std::vector<float> SkyDomeElevations() {
     std::vector<float> rings;
     for (float e = -90.0f; e < -12.0f; e += 13.0f) rings.push_back(e);
-    for (float e = -12.0f; e < 12.0f; e += 1.5f) rings.push_back(e);
+    for (float e = -12.0f; e < 12.0f; e += 2.0f) rings.push_back(e);
     for (float e = 12.0f; e < 90.0f; e += 6.0f) rings.push_back(e);
     rings.push_back(90.0f);
     return rings;
 }
-constexpr int SkyDomeSegments = 48;
+constexpr int SkyDomeSegments = 32;
 
 // The cached shadow map: a ball this many times the shadow distance around the eye, so that
 // it holds the part of every view the per-view map held (a ball of 0.625 times the distance,
@@ -245,6 +245,10 @@ struct GlRenderer::Impl {
     struct UiUniforms {
         GLint screenSize, texture, font;
     };
+    // A rectangle of the screen, pixels from the bottom left.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     struct ScopeUniforms {
         GLint origin, screenSize, radius, softness, thin, postStart, color, reticleColor, opacity;
     };
@@ -276,6 +280,12 @@ struct GlRenderer::Impl {
     bool es = false;
 
     GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram, upscaleProgram;
+    // The interface's programs of the frame savings: solid, sprite and text.
+    std::array<GlProgram, 3> uiVariants;
+    std::array<GLint, 3> uiVariantScreenSize{};
+    bool uiBuilt = false;          // this frame's interface geometry is made
+    bool viewClipped = false;      // the 3D view is cut to `viewBox`
+    PixelBox viewBox;              // what opaque interface edges leave of the screen
     MeshUniforms meshU{};
     std::array<MeshVariant, 16> variants;
     const MeshUniforms* activeU = &meshU;  // the mesh program in use
@@ -320,6 +330,11 @@ struct GlRenderer::Impl {
     unsigned cachedShadowVersion = 0;   // static batches the map was drawn from
     unsigned staticBatchVersion = 0;    // goes up with every rebuild of the batches
     std::vector<std::uint8_t> dirtyTiles;  // squares moving casters drew into
+    std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
+    GlProgram shadowRestoreProgram;
+    GLint shadowRestoreSize = -1;
+    GLuint restoreVao = 0, restoreVbo = 0;
+    GLsizeiptr restoreCapacity = 0;
     int staticShadowDraws = 0;          // times the static part was drawn (for tests)
 
     GLuint effectVao = 0, effectVbo = 0;
@@ -369,7 +384,7 @@ struct GlRenderer::Impl {
     void UploadFont();
 
     // --- Drawing ------------------------------------------------------------------------------
-    void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor);
+    void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen);
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
     void RebuildStaticBatches();
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
@@ -392,6 +407,9 @@ struct GlRenderer::Impl {
     void DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
     void DrawEffects(const glm::mat4& viewProjection);
     void DrawOverlays(GLuint fbo, Vector2Int size);
+    void BuildUi();
+    void FindUncoveredView(Vector2Int size);
+    void ClipView(Vector2Int full, Vector2Int drawn);
     Vector2Int ScaledSize(Vector2Int full) const;
     void EnsureSceneBuffers(Vector2Int size);
     void ReleaseSceneBuffers();
@@ -415,6 +433,16 @@ void GlRenderer::Impl::Init() {
     effectProgram = GlProgram("effect", shaders::EffectVertex, shaders::EffectFragment, es);
     uiProgram = GlProgram("interface", shaders::UiVertex, shaders::UiFragment, es);
     scopeProgram = GlProgram("scope", shaders::ScopeVertex, shaders::ScopeFragment, es);
+    const char* const uiKinds[3] = {"#define UI_TEXT 0\n#define UI_IMAGE 0\n", "#define UI_TEXT 0\n#define UI_IMAGE 1\n",
+                                    "#define UI_TEXT 1\n#define UI_IMAGE 0\n"};
+    for (std::size_t i = 0; i < uiVariants.size(); ++i) {
+        uiVariants[i] = GlProgram("interface variant " + std::to_string(i), shaders::UiVertex, shaders::UiVariantFragment, es,
+                                  uiKinds[i]);
+        uiVariantScreenSize[i] = uiVariants[i].Uniform("u_screenSize");
+        uiVariants[i].Use();
+        glUniform1i(uiVariants[i].Uniform("u_texture"), MaterialTextureUnit);
+        glUniform1i(uiVariants[i].Uniform("u_font"), FontUnit);
+    }
     upscaleProgram = GlProgram("upscale", shaders::UpscaleVertex, shaders::UpscaleFragment, es);
     skyDomeProgram = GlProgram("sky dome", shaders::SkyDomeVertex, shaders::SkyDomeFragment, es);
     skyDomeViewProjection = skyDomeProgram.Uniform("u_viewProjection");
@@ -574,6 +602,8 @@ void GlRenderer::Impl::Shutdown() {
     glDeleteTextures(5, textureNames);
     const GLuint shadowFbos[] = {staticShadowFbo, cachedShadowFbo};
     glDeleteFramebuffers(2, shadowFbos);
+    glDeleteVertexArrays(1, &restoreVao);
+    glDeleteBuffers(1, &restoreVbo);
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -942,6 +972,19 @@ void GlRenderer::Impl::MakeCachedShadowMaps() {
     make(staticShadowMap, staticShadowFbo, false);
     make(cachedShadowMap, cachedShadowFbo, true);
     glBindTexture(GL_TEXTURE_2D, 0);
+    shadowRestoreProgram = GlProgram("shadow restore", shaders::ShadowRestoreVertex, shaders::ShadowRestoreFragment, es);
+    shadowRestoreSize = shadowRestoreProgram.Uniform("u_size");
+    shadowRestoreProgram.Use();
+    glUniform1i(shadowRestoreProgram.Uniform("u_static"), ShadowMapUnit);
+    glGenVertexArrays(1, &restoreVao);
+    glGenBuffers(1, &restoreVbo);
+    glBindVertexArray(restoreVao);
+    glBindBuffer(GL_ARRAY_BUFFER, restoreVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    restoreTexels.reserve(4096);
     const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
     dirtyTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
 }
@@ -1002,11 +1045,15 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
     }
     // Back to the static part: all of it after a redraw, else the squares last frame's
-    // moving casters drew over, a run of squares in a row at a time.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cachedShadowFbo);
+    // moving casters drew over, a run of squares in a row at a time, all in one draw.
+    restoreTexels.clear();
+    const auto square = [&](int x0, int y0, int x1, int y1) {
+        const float a = static_cast<float>(x0), b = static_cast<float>(y0), c = static_cast<float>(x1),
+                    d = static_cast<float>(y1);
+        restoreTexels.insert(restoreTexels.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
+    };
     if (redraw) {
-        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        square(0, 0, size, size);
     } else {
         for (int y = 0; y < tiles; ++y) {
             for (int x = 0; x < tiles;) {
@@ -1019,16 +1066,32 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
                     dirtyTiles[static_cast<std::size_t>(y * tiles + end)] = 0;
                     ++end;
                 }
-                const int x0 = x * ShadowTile, y0 = y * ShadowTile;
-                const int x1 = std::min(end * ShadowTile, size), y1 = std::min((y + 1) * ShadowTile, size);
-                glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                square(x * ShadowTile, y * ShadowTile, std::min(end * ShadowTile, size), std::min((y + 1) * ShadowTile, size));
                 x = end;
             }
         }
     }
-    // The moving casters, over it.
     glBindFramebuffer(GL_FRAMEBUFFER, cachedShadowFbo);
     glViewport(0, 0, size, size);
+    if (!restoreTexels.empty()) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthFunc(GL_ALWAYS);
+        shadowRestoreProgram.Use();
+        glUniform2f(shadowRestoreSize, static_cast<float>(size), static_cast<float>(size));
+        glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
+        glBindTexture(GL_TEXTURE_2D, staticShadowMap);
+        glBindVertexArray(restoreVao);
+        StreamInto(restoreVbo, restoreCapacity, restoreTexels.data(),
+                   static_cast<GLsizeiptr>(restoreTexels.size() * sizeof(float)));
+        const auto vertices = static_cast<GLsizei>(restoreTexels.size() / 2);
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+        CountDraw(vertices, GL_TRIANGLES);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        shadowProgram.Use();
+    }
+    // The moving casters, over it.
     for (const DrawItem& item : casters) {
         glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glBindVertexArray(item.mesh->vao);
@@ -1264,7 +1327,7 @@ void GlRenderer::Impl::DrawEffects(const glm::mat4& viewProjection) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor) {
+void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen) {
     RenderScene& scene = world.GetModule<RenderScene>();
     const SceneLighting& lighting = scene.Lighting() != nullptr ? *scene.Lighting() : *defaultLighting;
     const SunValues sun = scene.Sun() != nullptr   ? ValuesOf(*scene.Sun())
@@ -1325,6 +1388,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    if (screen) ClipView(screenSize, size);
     if (clearColor) {
         const Color& background = lighting.sky ? lighting.skyHorizonColor : camera.BackgroundColor();
         glClearColor(background.r, background.g, background.b, lighting.sky ? 1.0f : background.a);
@@ -1405,6 +1469,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // --- Overlays -----------------------------------------------------------------------------------
@@ -1432,9 +1497,72 @@ void GlRenderer::Impl::DrawScope(const ScopeOverlay& scope, Vector2Int size) {
     CountDraw(3, GL_TRIANGLES);
 }
 
-void GlRenderer::Impl::DrawUi(Vector2Int size) {
+void GlRenderer::Impl::BuildUi() {
     ui.Clear();
     if (font) ui.AddCanvases(world.GetModule<CanvasRegistry>(), *font);
+    uiBuilt = true;
+}
+
+void GlRenderer::Impl::FindUncoveredView(Vector2Int size) {
+    // Opaque plain rectangles that span the screen from an edge (the scope's side masks,
+    // bars) hide the 3D view behind them: what is left is a rectangle the view is cut to.
+    float left = 0.0f, right = static_cast<float>(size.x), bottom = 0.0f, top = static_cast<float>(size.y);
+    const std::vector<UiGeometry::Vertex>& vertices = ui.Vertices();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const UiGeometry::Draw& draw : ui.Draws()) {
+            if (draw.text || draw.texture != nullptr) continue;
+            for (int q = draw.first; q + 6 <= draw.first + draw.count; q += 6) {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                bool solid = true;
+                for (int k = q; k < q + 6; ++k) {
+                    const UiGeometry::Vertex& v = vertices[static_cast<std::size_t>(k)];
+                    solid = solid && v.a >= 1.0f;
+                    x0 = std::min(x0, v.x);
+                    x1 = std::max(x1, v.x);
+                    y0 = std::min(y0, v.y);
+                    y1 = std::max(y1, v.y);
+                }
+                if (!solid) continue;
+                // Only a rectangle that stands square to the screen covers all it spans.
+                bool square = true;
+                for (int k = q; k < q + 6; ++k) {
+                    const UiGeometry::Vertex& v = vertices[static_cast<std::size_t>(k)];
+                    square = square && (v.x == x0 || v.x == x1) && (v.y == y0 || v.y == y1);
+                }
+                if (!square) continue;
+                if (y0 <= bottom && y1 >= top) {
+                    if (x0 <= left && x1 > left) left = x1;
+                    if (x1 >= right && x0 < right) right = x0;
+                }
+                if (x0 <= left && x1 >= right) {
+                    if (y0 <= bottom && y1 > bottom) bottom = y1;
+                    if (y1 >= top && y0 < top) top = y0;
+                }
+            }
+        }
+    }
+    viewClipped = left > 0.0f || bottom > 0.0f || right < static_cast<float>(size.x) || top < static_cast<float>(size.y);
+    viewBox = PixelBox{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(bottom)),
+                       static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(top))};
+}
+
+void GlRenderer::Impl::ClipView(Vector2Int full, Vector2Int drawn) {
+    if (!viewClipped) return;
+    // Into the drawn image's pixels, rounded outwards, with a pixel for the stretch's filter.
+    const float sx = static_cast<float>(drawn.x) / static_cast<float>(full.x);
+    const float sy = static_cast<float>(drawn.y) / static_cast<float>(full.y);
+    const int margin = drawn == full ? 0 : 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(viewBox.x0) * sx)) - margin);
+    const int y0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(viewBox.y0) * sy)) - margin);
+    const int x1 = std::min(drawn.x, static_cast<int>(std::ceil(static_cast<float>(viewBox.x1) * sx)) + margin);
+    const int y1 = std::min(drawn.y, static_cast<int>(std::ceil(static_cast<float>(viewBox.y1) * sy)) + margin);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void GlRenderer::Impl::DrawUi(Vector2Int size) {
+    if (!uiBuilt) BuildUi();
+    uiBuilt = false;
     const std::vector<UiGeometry::Vertex>& vertices = ui.Vertices();
     stats.uiVertices += static_cast<int>(vertices.size());
     if (vertices.empty()) return;
@@ -1449,8 +1577,18 @@ void GlRenderer::Impl::DrawUi(Vector2Int size) {
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glBindSampler(MaterialTextureUnit, clampSampler);
+    int program = -1;
     for (const UiGeometry::Draw& draw : ui.Draws()) {
         if (draw.count == 0) continue;
+        if (options.frameSavings) {
+            const int kind = draw.text ? 2 : draw.texture != nullptr ? 1 : 0;
+            if (kind != program) {
+                uiVariants[static_cast<std::size_t>(kind)].Use();
+                glUniform2f(uiVariantScreenSize[static_cast<std::size_t>(kind)], static_cast<float>(size.x),
+                            static_cast<float>(size.y));
+                program = kind;
+            }
+        }
         glBindTexture(GL_TEXTURE_2D, TextureFor(draw.texture));
         glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
         CountDraw(draw.count, GL_TRIANGLES);
@@ -1675,6 +1813,13 @@ void GlRenderer::BeginFrame() {
     // A capture draws outside the frame's rhythm: it neither counts as a frame nor moves the scale.
     if (r.captureFbo == 0) r.TimeFrame();
     r.stats.renderScale = r.scale;
+    r.viewClipped = false;
+    r.uiBuilt = false;
+    if (r.options.frameSavings) {
+        // The interface is known before the cameras draw: what it hides of the view is not drawn.
+        r.BuildUi();
+        r.FindUncoveredView(r.screenSize);
+    }
     if (r.frame % CacheSweepFrames == 0) r.SweepCaches();
 }
 
@@ -1687,20 +1832,20 @@ void GlRenderer::Render(Camera& camera, RenderTarget* target) {
         if (size == r.screenSize) {
             // Mixing direct and scaled drawing in one frame would hide the direct one.
             if (r.sceneScaled) {
-                r.DrawCamera(camera, r.sceneFbo, r.sceneSize, false);
+                r.DrawCamera(camera, r.sceneFbo, r.sceneSize, false, true);
             } else {
-                r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
+                r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn, true);
             }
         } else {
             r.EnsureSceneBuffers(size);
-            r.DrawCamera(camera, r.sceneFbo, size, !r.sceneScaled);
+            r.DrawCamera(camera, r.sceneFbo, size, !r.sceneScaled, true);
             r.sceneScaled = true;
         }
         r.screenDrawn = true;
         return;
     }
     Impl::TargetBuffers& buffers = r.BuffersFor(*target);
-    r.DrawCamera(camera, buffers.fbo, target->Size(), true);
+    r.DrawCamera(camera, buffers.fbo, target->Size(), true, false);
     r.ReadBack(buffers, *target);
 }
 

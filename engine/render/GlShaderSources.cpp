@@ -197,6 +197,23 @@ void main() {
 }
 )";
 
+const char* const ShadowRestoreVertex = R"(
+layout(location = 0) in vec2 a_texel;
+uniform vec2 u_size;
+void main() {
+    gl_Position = vec4(a_texel / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const ShadowRestoreFragment = R"(
+uniform highp sampler2D u_static;
+out vec4 o_color;
+void main() {
+    gl_FragDepth = texelFetch(u_static, ivec2(gl_FragCoord.xy), 0).r;
+    o_color = vec4(1.0);
+}
+)";
+
 const char* const SkyVertex = R"(
 out vec2 v_ndc;
 void main() {
@@ -244,8 +261,9 @@ void main() {
         v_color = mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
     }
     // On the far plane, whatever the camera's clip distances.
+    // Just inside it, so that no triangle needs clipping against it.
     vec4 clip = u_viewProjection * vec4(u_eye + a_direction, 1.0);
-    gl_Position = clip.xyww;
+    gl_Position = vec4(clip.xy, clip.w * 0.99999, clip.w);
 }
 )";
 
@@ -324,6 +342,24 @@ void main() {
     } else {
         o_color = v_color * texture(u_texture, v_uv);
     }
+}
+)";
+
+const char* const UiVariantFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_text;
+uniform sampler2D u_texture;
+uniform sampler2D u_font;
+out vec4 o_color;
+void main() {
+#if UI_TEXT
+    o_color = vec4(v_color.rgb, v_color.a * texture(u_font, v_uv).r);
+#elif UI_IMAGE
+    o_color = v_color * texture(u_texture, v_uv);
+#else
+    o_color = v_color;
+#endif
 }
 )";
 

@@ -16,6 +16,10 @@ extern const char* const MeshVariantFragment;
 /// Depth only, from the sun, for the shadow map.
 extern const char* const ShadowVertex;
 extern const char* const ShadowFragment;
+/// Copies depth from the static part of the cached shadow map into the squares given as
+/// triangles (texel positions), for the moving casters to be drawn over again.
+extern const char* const ShadowRestoreVertex;
+extern const char* const ShadowRestoreFragment;
 /// The sky gradient behind everything (a full-screen triangle at the far plane).
 /// SkyDomeVertex and SkyDomeFragment draw the same gradient with its colours worked out at
 /// the corners of a dome of directions around the eye, leaving the pixels only to blend.
@@ -29,6 +33,9 @@ extern const char* const EffectFragment;
 /// The interface in screen pixels: images and text.
 extern const char* const UiVertex;
 extern const char* const UiFragment;
+/// The same with only the look-up a draw needs: UI_TEXT (coverage from the font atlas),
+/// UI_IMAGE (the sprite's texture), or neither (the vertex colour alone).
+extern const char* const UiVariantFragment;
 /// The scope's vignette and reticle (a full-screen triangle).
 extern const char* const ScopeVertex;
 extern const char* const ScopeFragment;
