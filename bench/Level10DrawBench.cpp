@@ -4,12 +4,17 @@
 // its render step, the swap and a glFinish, so the software rasteriser's threads have
 // finished the picture before the clock stops.
 //
-// Each benchmark plays level 10 from its start three times in one run, on the same seed:
+// Each benchmark plays level 10 from its start twice in one run, on the same seed. The first
+// play draws its frames in turn with two renderers, so that both meet the same scenes and the
+// same load on a shared machine:
 //   baseline   the renderer with its frame savings off (what it drew like before them: the
-//              whole shadow map every frame, one program for near and far, no scope mask),
-//              at render scale 1;
-//   full       the renderer as shipped, at render scale 1;
+//              whole shadow map every frame, one program for every draw, the sky worked out per
+//              pixel, the interface's one program, the view drawn under opaque masks too), at
+//              render scale 1;
+//   full       the renderer as shipped, at render scale 1.
+// The second play draws every frame with
 //   auto       the renderer as shipped, choosing its render scale to hold 60 frames a second.
+// LONGSHOT_DRAW_BENCH_PAIR_ONLY=1 skips the second play (for comparing the two paths quickly).
 // Frames are split by the rifle's state: scope down (Idle, Reloading) and scope up (Zoomed);
 // the zoom tweens between them are left out. Reported per run: median frames a second with
 // the scope down and up, the ratios of `full` to `baseline`, the render scales `auto` chose
@@ -20,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,7 +60,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMenuFrames = 150;    // the loading scene and the menu, drawn but not timed
 constexpr int kMaxFrames = 60 * 40;  // the level is won in about 14 s; 40 s at most
 
-enum class Path { Baseline, Full, Auto };
+enum class Path { Pair, Auto };
 
 /// Frame times of one play of level 10, in milliseconds, by the rifle's state.
 struct PlayTimes {
@@ -75,8 +81,10 @@ double Median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
-/// Plays level 10 once with the bot, drawing every frame with a renderer set up for `path`.
-PlayTimes PlayLevel10(engine::GlContext& gl, Path path) {
+/// Plays level 10 once with the bot. With `path` Auto every frame is drawn by an automatic
+/// renderer into `times[0]`; otherwise frames are drawn in turn by the baseline renderer
+/// (`times[0]`) and the full one (`times[1]`).
+void PlayLevel10(engine::GlContext& gl, Path path, PlayTimes* times) {
     engine::ScopedDataDirectory data;
     game::SaveManager::SaveData progress;
     progress.currentLevel = 9;
@@ -88,16 +96,20 @@ PlayTimes PlayLevel10(engine::GlContext& gl, Path path) {
     engine::Screen::SetSize(size.x, size.y);
     engine::Keyboard::Reset();
     engine::Random::Shared().Seed(1);
-    PlayTimes times;
     {
         app::GameContent content;
         engine::World world;
         engine::GlRendererOptions options;
         options.fontPath = kContent / "fonts" / "DejaVuSans.ttf";
-        options.frameSavings = path != Path::Baseline;
-        auto renderer = std::make_shared<engine::GlRenderer>(world, options);
-        if (path == Path::Auto) renderer->SetRenderScale(engine::RenderScale::Automatic());
-        world.GetModule<engine::RenderModule>().SetRenderer(renderer);
+        options.frameSavings = path == Path::Auto;
+        if (path == Path::Auto) options.renderScale = engine::RenderScale::Automatic();
+        std::shared_ptr<engine::GlRenderer> renderers[2] = {std::make_shared<engine::GlRenderer>(world, options), nullptr};
+        if (path != Path::Auto) {
+            options.frameSavings = true;
+            renderers[1] = std::make_shared<engine::GlRenderer>(world, options);
+        }
+        engine::RenderModule& module = world.GetModule<engine::RenderModule>();
+        module.SetRenderer(renderers[0]);
         content = app::GameApp::Start(world, kContent);
         engine::SceneManager& scenes = world.GetModule<engine::SceneManager>();
         engine::InputMapper mapper(world);
@@ -112,35 +124,48 @@ PlayTimes PlayLevel10(engine::GlContext& gl, Path path) {
             glFinish();
             ++frames;
         };
-        while (frames < kMenuFrames || game::GunController::Current() == nullptr) frame();
-        const testsupport::AllocationCounter counter;
+        const int count = renderers[1] ? 2 : 1;
+        // Warm-up: the loading scene and the menu, each renderer making its GPU copies.
+        while (frames < kMenuFrames || game::GunController::Current() == nullptr) {
+            module.SetRenderer(renderers[frames % count]);
+            frame();
+        }
+        std::uint64_t allocations[2] = {0, 0};
         while (!bot.Finished() && frames < kMaxFrames) {
+            const int which = static_cast<int>(frames % count);
+            engine::GlRenderer& renderer = *renderers[which];
+            PlayTimes& into = times[which];
+            module.SetRenderer(renderers[which]);
             const game::EGunState state = game::GunController::Current() != nullptr
                                               ? game::GunController::Current()->State().Value()
                                               : game::EGunState::None;
+            const testsupport::AllocationCounter counter;
             const auto start = Clock::now();
             frame();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            ++times.timedFrames;
+            allocations[which] += counter.Count();
+            ++into.timedFrames;
             if (state == game::EGunState::Zoomed) {
-                times.up.push_back(ms);
-                times.drawCallsUp = std::max(times.drawCallsUp, renderer->LastFrameStats().drawCalls);
+                into.up.push_back(ms);
+                into.drawCallsUp = renderer.LastFrameStats().drawCalls;
             } else if (state == game::EGunState::Idle || state == game::EGunState::Reloading) {
-                times.down.push_back(ms);
-                times.drawCallsDown = std::max(times.drawCallsDown, renderer->LastFrameStats().drawCalls);
+                into.down.push_back(ms);
+                into.drawCallsDown = renderer.LastFrameStats().drawCalls;
             }
-            const double scale = renderer->CurrentRenderScale();
-            times.lowestScale = std::min(times.lowestScale, scale);
-            times.lastScale = scale;
+            const double scale = renderer.CurrentRenderScale();
+            into.lowestScale = std::min(into.lowestScale, scale);
+            into.lastScale = scale;
         }
-        times.allocations = counter.Count();
-        times.won = !bot.Results().empty() && bot.Results()[0].result == "win";
-        world.GetModule<engine::RenderModule>().SetRenderer(nullptr);
+        const bool won = !bot.Results().empty() && bot.Results()[0].result == "win";
+        for (int i = 0; i < count; ++i) {
+            times[i].allocations = allocations[i];
+            times[i].won = won;
+        }
+        module.SetRenderer(nullptr);
         world.UnloadAllScenes();
     }
     engine::Keyboard::Reset();
     engine::PhysicsLayers::Reset();
-    return times;
 }
 
 void BM_Level10Drawn(benchmark::State& state) {
@@ -159,13 +184,14 @@ void BM_Level10Drawn(benchmark::State& state) {
         state.SkipWithError(("no OpenGL context: " + why).c_str());
         return;
     }
-    PlayTimes baseline, full, automatic;
+    PlayTimes pair[2], automatic;
     for (auto _ : state) {
-        baseline = PlayLevel10(*gl, Path::Baseline);
-        full = PlayLevel10(*gl, Path::Full);
-        automatic = PlayLevel10(*gl, Path::Auto);
+        PlayLevel10(*gl, Path::Pair, pair);
+        if (std::getenv("LONGSHOT_DRAW_BENCH_PAIR_ONLY") == nullptr) PlayLevel10(*gl, Path::Auto, &automatic);
     }
-    if (!baseline.won || !full.won || !automatic.won) state.SkipWithError("the bot did not win level 10");
+    const PlayTimes& baseline = pair[0];
+    const PlayTimes& full = pair[1];
+    if (!baseline.won || !full.won || (automatic.timedFrames > 0 && !automatic.won)) state.SkipWithError("the bot did not win level 10");
     const auto fps = [](const std::vector<double>& ms) {
         const double median = Median(ms);
         return median > 0.0 ? 1000.0 / median : 0.0;

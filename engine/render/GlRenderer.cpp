@@ -130,6 +130,8 @@ constexpr float ShadowCasterReach = 150.0f;
 constexpr float CachedShadowSlack = 2.0f;
 // Side of the squares of the cached map restored after moving casters, texels.
 constexpr int ShadowTile = 32;
+// Frames a caster must keep still before it counts as part of the static shadow.
+constexpr int StillFrames = 30;
 
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
@@ -330,6 +332,18 @@ struct GlRenderer::Impl {
     unsigned cachedShadowVersion = 0;   // static batches the map was drawn from
     unsigned staticBatchVersion = 0;    // goes up with every rebuild of the batches
     std::vector<std::uint8_t> dirtyTiles;  // squares moving casters drew into
+    // Casters that are not static but keep still (resting fragments, props, barrels) join
+    // the static part of the cached map once they have kept still for StillFrames frames.
+    struct Stillness {
+        const Mesh* mesh = nullptr;
+        glm::mat4 model{1.0f};
+        int frames = 0;
+        unsigned seen = 0;
+        bool inStatic = false;
+    };
+    std::unordered_map<const MeshRenderer*, Stillness> stillness;
+    std::vector<DrawItem> stillCasters;
+    bool stillChanged = false;
     std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
     GlProgram shadowRestoreProgram;
     GLint shadowRestoreSize = -1;
@@ -569,6 +583,8 @@ void GlRenderer::Impl::Init() {
     opaque.reserve(1024);
     transparent.reserve(256);
     casters.reserve(1024);
+    stillCasters.reserve(1024);
+    stillness.reserve(2048);
     transparentBatches.reserve(16);
     targets.reserve(MaxTargetBuffers);
     defaultLighting = std::make_unique<SceneLighting>();
@@ -837,6 +853,7 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     opaque.clear();
     transparent.clear();
     casters.clear();
+    stillCasters.clear();
     MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
     const bool batching = options.batchStatic;
     if (batching && StaticBatchesStale(registry)) RebuildStaticBatches();
@@ -854,12 +871,39 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
         }
         const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
                             glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
-        if (castsShadow) casters.push_back(item);
+        if (castsShadow) {
+            if (options.frameSavings && options.batchStatic) {
+                Stillness& still = stillness[renderer];
+                if (still.seen != frame) {
+                    if (still.mesh != renderer->SharedMesh().get() ||
+                        std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
+                        stillChanged = stillChanged || still.inStatic;
+                        still = Stillness{renderer->SharedMesh().get(), item.model, 0, frame, false};
+                    } else if (++still.frames >= StillFrames && !still.inStatic) {
+                        still.inStatic = true;
+                        stillChanged = true;
+                    }
+                    still.seen = frame;
+                }
+                (still.inStatic ? stillCasters : casters).push_back(item);
+            } else {
+                casters.push_back(item);
+            }
+        }
         if (!seen) {
             ++stats.meshesCulled;
             continue;
         }
         (IsTransparent(material) ? transparent : opaque).push_back(item);
+    }
+    // A still caster that is gone (or out of the shadow's reach) leaves the static part.
+    for (auto it = stillness.begin(); it != stillness.end();) {
+        if (it->second.seen != frame) {
+            stillChanged = stillChanged || it->second.inStatic;
+            it = stillness.erase(it);
+        } else {
+            ++it;
+        }
     }
     // Opaque: grouped by material, then mesh, to change state as little as possible.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -1040,7 +1084,15 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
             CountDraw(batch.indexCount, GL_TRIANGLES);
             ++stats.shadowCasters;
         }
+        for (const DrawItem& item : stillCasters) {
+            glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glBindVertexArray(item.mesh->vao);
+            glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+            ++stats.shadowCasters;
+        }
         ++staticShadowDraws;
+        ++stats.staticShadowRedraws;
         cachedShadowValid = true;
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
     }
@@ -1371,9 +1423,10 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye, shadowBiasScale, reach};
     CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
     if (cachedShadows) {
-        if (staticBatchVersion != cachedShadowVersion) {
+        if (staticBatchVersion != cachedShadowVersion || stillChanged) {
             cachedShadowVersion = staticBatchVersion;
             cachedShadowValid = false;
+            stillChanged = false;
         }
         // A second camera at the same eye in the same frame finds the map already made.
         if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(lightViewProjection);

@@ -151,7 +151,7 @@ TEST(CommandLineTest, TheUsageNamesEveryFlag) {
     for (const char* flag : {"--help", "--version", "--data-dir DIR", "--content DIR", "--window WxH", "--fullscreen",
                              "--headless", "--seed N", "--developer", "--screenshot FILE", "--frames N", "--fixed-dt S",
                              "--autoplay N", "--trace FILE", "--trace-no-real-time", "--script FILE", "--record FILE",
-                             "--until-level-end", "--expect-victory"}) {
+                             "--until-level-end", "--expect-victory", "--render-scale S"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
