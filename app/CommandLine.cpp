@@ -55,7 +55,7 @@ constexpr Flag Flags[] = {
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
-    {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},
+    {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},      {"--render-scale", Kind::Value},
     {"--stream-outputs", Kind::Switch},
 };
 
@@ -144,6 +144,10 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
             return Bad(flag, Quoted(value) + " is not a frame time in seconds above 0 and at most 1 (for example 0.016667)");
         }
         o.fixedDt = seconds;
+    } else if (flag == "--render-scale") {
+        const std::optional<engine::RenderScale> scale = engine::RenderScale::Parse(value);
+        if (!scale) return Bad(flag, Quoted(value) + " is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)");
+        o.renderScale = *scale;
     }
     return std::nullopt;
 }
@@ -217,7 +221,10 @@ std::string CommandLine::Usage() {
            "  --until-level-end   exit once the level is won or lost\n"
            "  --expect-victory    exit with status 1 unless the level ended in victory\n"
            "  --unpaced           in a window, draw each frame as soon as the last is done (no\n"
-           "                      vsync, no 60 a second): to measure what a machine can draw\n";
+           "                      vsync, no 60 a second): to measure what a machine can draw\n"
+           "  --render-scale S    draw the 3D view at S (0.25 to 1) of the screen's resolution,\n"
+           "                      or 'auto' to hold 60 frames a second (the default in a window;\n"
+           "                      headless runs draw at 1); the interface is always sharp\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/render/RenderScale.h"
+
 namespace app {
 
 /// What the player (or a script) asked for on the command line.
@@ -34,6 +36,9 @@ struct Options {
     bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
     bool unpaced = false;                             ///< --unpaced: a window draws as fast as it can
     bool streamOutputs = false;                       ///< --stream-outputs: --trace and --record may name a FIFO or a terminal
+    /// --render-scale S|auto: how finely the 3D view is drawn (the interface is always sharp);
+    /// unset: automatic in a window, 1 headless (so that captures do not depend on the machine)
+    std::optional<engine::RenderScale> renderScale;
 };
 
 /// A command line that cannot be run: the one line naming what is wrong.

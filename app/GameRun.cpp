@@ -113,8 +113,10 @@ bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
 }
 
 /// The OpenGL renderer of the world's cameras and canvases, with the content's font.
-std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir) {
+std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir,
+                                                    engine::RenderScale scale) {
     engine::GlRendererOptions options;
+    options.renderScale = scale;
     const fs::path font = contentDir / FontFile;
     std::error_code error;
     if (fs::is_regular_file(font, error)) {
@@ -322,7 +324,9 @@ int GameRun::BuildWorld(const BuildSettings& settings) {
     _world->GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(_windowed));
     if (_gl) {
         try {
-            _renderer = InstallRenderer(*_world, _contentDir);
+            _renderer = InstallRenderer(*_world, _contentDir,
+                                        _options.renderScale.value_or(_windowed ? engine::RenderScale::Automatic()
+                                                                                : engine::RenderScale::Fixed(1.0f)));
         } catch (const std::exception& error) {
             PrintError(std::string("cannot draw: ") + error.what());
             return GameApp::FailureStatus;

@@ -50,9 +50,10 @@ std::string GlProgram::Preamble(bool es) {
               : "#version 330 core\n";
 }
 
-GlProgram::GlProgram(std::string name, std::string_view vertex, std::string_view fragment, bool es)
+GlProgram::GlProgram(std::string name, std::string_view vertex, std::string_view fragment, bool es,
+                     std::string_view defines)
     : _name(std::move(name)) {
-    const std::string preamble = Preamble(es);
+    const std::string preamble = Preamble(es) + std::string(defines);
     const GLuint vs = Compile(_name, GL_VERTEX_SHADER, preamble + std::string(vertex));
     GLuint fs = 0;
     try {

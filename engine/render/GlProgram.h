@@ -15,8 +15,10 @@ public:
     /// An empty program (Handle 0).
     GlProgram() = default;
     /// Compiles and links `vertex` and `fragment` bodies for an ES (`es`) or desktop
-    /// context. Throws std::runtime_error with the driver's log, naming `name`, on failure.
-    GlProgram(std::string name, std::string_view vertex, std::string_view fragment, bool es);
+    /// context, with `defines` (lines such as "#define LIT 1\n") after the version line.
+    /// Throws std::runtime_error with the driver's log, naming `name`, on failure.
+    GlProgram(std::string name, std::string_view vertex, std::string_view fragment, bool es,
+              std::string_view defines = {});
     ~GlProgram();
     GlProgram(GlProgram&& other) noexcept;
     GlProgram& operator=(GlProgram&& other) noexcept;

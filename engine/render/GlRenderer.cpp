@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,7 @@ namespace {
 constexpr GLint MaterialTextureUnit = 0;
 constexpr GLint ShadowMapUnit = 1;
 constexpr GLint FontUnit = 2;
+constexpr GLint SceneUnit = 3;
 
 // Frames between sweeps that drop GPU copies of meshes and textures nobody holds any more.
 constexpr unsigned CacheSweepFrames = 120;
@@ -97,6 +99,39 @@ struct Frustum {
 };
 
 bool IsTransparent(const Material& material) { return material.GetColor().a < 0.999f; }
+
+// The distance from `eye` to the farthest point of `b`, world units.
+float FarthestDistance(const Bounds& b, const glm::vec3& eye) {
+    const glm::vec3 d = glm::max(glm::abs(eye - b.min), glm::abs(eye - b.max));
+    return glm::length(d);
+}
+
+// Elevations of the sky dome's rings, degrees: close together where the gradient turns
+// quickly (around the horizon), wide apart towards the zenith and the nadir.
+std::vector<float> SkyDomeElevations() {
+    std::vector<float> rings;
+    for (float e = -90.0f; e < -12.0f; e += 13.0f) rings.push_back(e);
+    for (float e = -12.0f; e < 12.0f; e += 2.0f) rings.push_back(e);
+    for (float e = 12.0f; e < 90.0f; e += 6.0f) rings.push_back(e);
+    rings.push_back(90.0f);
+    return rings;
+}
+constexpr int SkyDomeSegments = 32;
+
+// The cached shadow map: a ball this many times the shadow distance around the eye, so that
+// it holds the part of every view the per-view map held (a ball of 0.625 times the distance,
+// half the distance ahead of the eye) whichever way the camera turns.
+constexpr float CachedShadowReach = 1.125f;
+// Texels of the per-view map's ball per texel of the cached one, for the same detail.
+constexpr float CachedShadowTexels = CachedShadowReach / 0.625f;
+// Casters up to this far beyond the ball towards the sun still count, world units.
+constexpr float ShadowCasterReach = 150.0f;
+// The eye may move this far before the cached map is drawn again around it, world units.
+constexpr float CachedShadowSlack = 2.0f;
+// Side of the squares of the cached map restored after moving casters, texels.
+constexpr int ShadowTile = 32;
+// Frames a caster must keep still before it counts as part of the static shadow.
+constexpr int StillFrames = 30;
 
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
@@ -158,6 +193,8 @@ struct GlRenderer::Impl {
         const Material* material;
         glm::mat4 model;
         float depth;  // along the camera's forward, world units
+        bool fog;     // reaches beyond where the fog starts
+        Bounds bounds;
     };
 
     // --- Static batches ---------------------------------------------------------------------
@@ -195,7 +232,8 @@ struct GlRenderer::Impl {
     // --- Programs and their uniforms ----------------------------------------------------------
     struct MeshUniforms {
         GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, unlit, sunDirection, sunColor,
-            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor;
+            ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor, shadowBiasScale = -1,
+            reachViewProjection = -1;
     };
     struct ShadowUniforms {
         GLint model, lightViewProjection;
@@ -209,8 +247,32 @@ struct GlRenderer::Impl {
     struct UiUniforms {
         GLint screenSize, texture, font;
     };
+    // A rectangle of the screen, pixels from the bottom left.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     struct ScopeUniforms {
         GLint origin, screenSize, radius, softness, thin, postStart, color, reticleColor, opacity;
+    };
+
+    // The mesh programs of the frame savings, one per combination of what a draw needs.
+    enum VariantBit { VariantLit = 1, VariantTextured = 2, VariantShadows = 4, VariantFog = 8 };
+    struct MeshVariant {
+        GlProgram program;
+        MeshUniforms u{};
+        unsigned viewStamp = 0;  // the view whose values it holds
+        bool made = false;
+    };
+    // What every mesh program of one camera's view gets.
+    struct ViewValues {
+        glm::mat4 viewProjection{1.0f};
+        glm::mat4 lightViewProjection{1.0f};
+        SunValues sun;
+        bool shadows = false;
+        const SceneLighting* lighting = nullptr;
+        glm::vec3 eye{0.0f};
+        float shadowBiasScale = 1.0f;
+        glm::mat4 reachViewProjection{1.0f};
     };
 
     Impl(World& w, GlRendererOptions o) : world(w), options(std::move(o)) {}
@@ -219,8 +281,23 @@ struct GlRenderer::Impl {
     GlRendererOptions options;
     bool es = false;
 
-    GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram;
+    GlProgram meshProgram, shadowProgram, skyProgram, effectProgram, uiProgram, scopeProgram, upscaleProgram;
+    // The interface's programs of the frame savings: solid, sprite and text.
+    std::array<GlProgram, 3> uiVariants;
+    std::array<GLint, 3> uiVariantScreenSize{};
+    bool uiBuilt = false;          // this frame's interface geometry is made
+    bool viewClipped = false;      // the 3D view is cut to `viewBox`
+    PixelBox viewBox;              // what opaque interface edges leave of the screen
     MeshUniforms meshU{};
+    std::array<MeshVariant, 16> variants;
+    const MeshUniforms* activeU = &meshU;  // the mesh program in use
+    int activeVariant = -1;                // its variant, or -1 for meshProgram
+    unsigned viewStamp = 0;
+    ViewValues viewValues;
+    GlProgram skyDomeProgram;
+    GLint skyDomeViewProjection = -1, skyDomeEye = -1, skyDomeTop = -1, skyDomeHorizon = -1, skyDomeGround = -1;
+    GLuint skyDomeVao = 0, skyDomeVbo = 0, skyDomeIbo = 0;
+    GLsizei skyDomeIndexCount = 0;
     ShadowUniforms shadowU{};
     SkyUniforms skyU{};
     EffectUniforms effectU{};
@@ -241,6 +318,39 @@ struct GlRenderer::Impl {
     GLuint shadowFbo = 0;
     GLuint shadowMap = 0;
 
+    // The frame savings' shadow map: the static casters drawn once into `staticShadowMap`
+    // around a fixed centre, copied into `cachedShadowMap`, over which the moving casters
+    // are drawn each frame; the squares they covered are copied back from the static map
+    // before the next frame's.
+    GLuint staticShadowFbo = 0, staticShadowMap = 0;
+    GLuint cachedShadowFbo = 0, cachedShadowMap = 0;
+    int cachedShadowSize = 0;
+    bool cachedShadowValid = false;
+    glm::vec3 cachedShadowCentre{0.0f};
+    glm::mat4 cachedShadowMatrix{1.0f};
+    unsigned cachedShadowFrame = ~0u;   // frame whose moving casters are in the map
+    unsigned cachedShadowVersion = 0;   // static batches the map was drawn from
+    unsigned staticBatchVersion = 0;    // goes up with every rebuild of the batches
+    std::vector<std::uint8_t> dirtyTiles;  // squares moving casters drew into
+    // Casters that are not static but keep still (resting fragments, props, barrels) join
+    // the static part of the cached map once they have kept still for StillFrames frames.
+    struct Stillness {
+        const Mesh* mesh = nullptr;
+        glm::mat4 model{1.0f};
+        int frames = 0;
+        unsigned seen = 0;
+        bool inStatic = false;
+    };
+    std::unordered_map<const MeshRenderer*, Stillness> stillness;
+    std::vector<DrawItem> stillCasters;
+    bool stillChanged = false;
+    std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
+    GlProgram shadowRestoreProgram;
+    GLint shadowRestoreSize = -1;
+    GLuint restoreVao = 0, restoreVbo = 0;
+    GLsizeiptr restoreCapacity = 0;
+    int staticShadowDraws = 0;          // times the static part was drawn (for tests)
+
     GLuint effectVao = 0, effectVbo = 0;
     GLsizeiptr effectCapacity = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -260,6 +370,17 @@ struct GlRenderer::Impl {
     UiGeometry ui;
     std::unique_ptr<SceneLighting> defaultLighting;
 
+    // --- The 3D view below the screen's resolution ---------------------------------------------
+    RenderScaleController scaleController;
+    float scale = 1.0f;           // in force this frame
+    std::chrono::steady_clock::time_point lastBegin{};
+    bool timedBefore = false;
+    GLuint sceneFbo = 0;
+    GLuint sceneColor = 0;        // texture, sampled by the upscale
+    GLuint sceneDepth = 0;        // renderbuffer
+    Vector2Int sceneSize{0, 0};
+    bool sceneScaled = false;     // this frame's screen cameras drew into the scene buffers
+
     RenderStats stats;
     RenderStats lastStats;
     unsigned frame = 0;
@@ -277,18 +398,37 @@ struct GlRenderer::Impl {
     void UploadFont();
 
     // --- Drawing ------------------------------------------------------------------------------
-    void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor);
+    void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen);
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
     void RebuildStaticBatches();
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
+    glm::mat4 CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const;
+    void MakeCachedShadowMaps();
+    void DrawCachedShadowMap(const glm::mat4& lightViewProjection);
+    void MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
+    void UploadView(const MeshUniforms& u);
+    int VariantKey(const Material& material, bool fog) const;
+    void UseVariant(int key);
+    void UseMaterial(const Material& material, bool fog, const Material*& current);
+    bool NeedsFog(const Bounds& bounds) const;
+    void MakeSkyDome();
+    void DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
     void DrawMesh(const GpuMesh& mesh, const glm::mat4& model);
     void DrawBatch(const StaticBatch& batch);
     void DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
     void DrawEffects(const glm::mat4& viewProjection);
     void DrawOverlays(GLuint fbo, Vector2Int size);
+    void BuildUi();
+    void FindUncoveredView(Vector2Int size);
+    void ClipView(Vector2Int full, Vector2Int drawn);
+    Vector2Int ScaledSize(Vector2Int full) const;
+    void EnsureSceneBuffers(Vector2Int size);
+    void ReleaseSceneBuffers();
+    void DrawUpscaledScene(GLuint fbo, Vector2Int size);
+    void TimeFrame();
     void DrawScope(const ScopeOverlay& scope, Vector2Int size);
     void DrawUi(Vector2Int size);
     TargetBuffers& BuffersFor(const RenderTarget& target);
@@ -307,6 +447,24 @@ void GlRenderer::Impl::Init() {
     effectProgram = GlProgram("effect", shaders::EffectVertex, shaders::EffectFragment, es);
     uiProgram = GlProgram("interface", shaders::UiVertex, shaders::UiFragment, es);
     scopeProgram = GlProgram("scope", shaders::ScopeVertex, shaders::ScopeFragment, es);
+    const char* const uiKinds[3] = {"#define UI_TEXT 0\n#define UI_IMAGE 0\n", "#define UI_TEXT 0\n#define UI_IMAGE 1\n",
+                                    "#define UI_TEXT 1\n#define UI_IMAGE 0\n"};
+    for (std::size_t i = 0; i < uiVariants.size(); ++i) {
+        uiVariants[i] = GlProgram("interface variant " + std::to_string(i), shaders::UiVertex, shaders::UiVariantFragment, es,
+                                  uiKinds[i]);
+        uiVariantScreenSize[i] = uiVariants[i].Uniform("u_screenSize");
+        uiVariants[i].Use();
+        glUniform1i(uiVariants[i].Uniform("u_texture"), MaterialTextureUnit);
+        glUniform1i(uiVariants[i].Uniform("u_font"), FontUnit);
+    }
+    upscaleProgram = GlProgram("upscale", shaders::UpscaleVertex, shaders::UpscaleFragment, es);
+    skyDomeProgram = GlProgram("sky dome", shaders::SkyDomeVertex, shaders::SkyDomeFragment, es);
+    skyDomeViewProjection = skyDomeProgram.Uniform("u_viewProjection");
+    skyDomeEye = skyDomeProgram.Uniform("u_eye");
+    skyDomeTop = skyDomeProgram.Uniform("u_top");
+    skyDomeHorizon = skyDomeProgram.Uniform("u_horizon");
+    skyDomeGround = skyDomeProgram.Uniform("u_ground");
+    MakeSkyDome();
 
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
@@ -333,6 +491,8 @@ void GlRenderer::Impl::Init() {
     uiProgram.Use();
     glUniform1i(uiU.texture, MaterialTextureUnit);
     glUniform1i(uiU.font, FontUnit);
+    upscaleProgram.Use();
+    glUniform1i(upscaleProgram.Uniform("u_scene"), SceneUnit);
     glUseProgram(0);
 
     // A white texel stands in for "no texture", so one program serves both.
@@ -423,6 +583,8 @@ void GlRenderer::Impl::Init() {
     opaque.reserve(1024);
     transparent.reserve(256);
     casters.reserve(1024);
+    stillCasters.reserve(1024);
+    stillness.reserve(2048);
     transparentBatches.reserve(16);
     targets.reserve(MaxTargetBuffers);
     defaultLighting = std::make_unique<SceneLighting>();
@@ -451,15 +613,20 @@ void GlRenderer::Impl::Shutdown() {
         if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
     }
     targets.clear();
-    const GLuint textureNames[] = {whiteTexture, fontTexture, shadowMap};
-    glDeleteTextures(3, textureNames);
+    ReleaseSceneBuffers();
+    const GLuint textureNames[] = {whiteTexture, fontTexture, shadowMap, staticShadowMap, cachedShadowMap};
+    glDeleteTextures(5, textureNames);
+    const GLuint shadowFbos[] = {staticShadowFbo, cachedShadowFbo};
+    glDeleteFramebuffers(2, shadowFbos);
+    glDeleteVertexArrays(1, &restoreVao);
+    glDeleteBuffers(1, &restoreVbo);
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
-    const GLuint vaos[] = {emptyVao, effectVao, uiVao};
-    glDeleteVertexArrays(3, vaos);
-    const GLuint buffers[] = {effectVbo, uiVbo};
-    glDeleteBuffers(2, buffers);
+    const GLuint vaos[] = {emptyVao, effectVao, uiVao, skyDomeVao};
+    glDeleteVertexArrays(4, vaos);
+    const GLuint buffers[] = {effectVbo, uiVbo, skyDomeVbo, skyDomeIbo};
+    glDeleteBuffers(4, buffers);
 }
 
 // --- Assets -------------------------------------------------------------------------------------
@@ -676,6 +843,7 @@ void GlRenderer::Impl::RebuildStaticBatches() {
     staticVersion = registry.StaticVersion();
     staticBuilt = true;
     ++stats.staticRebuilds;
+    ++staticBatchVersion;
 }
 
 // --- Collecting what a camera sees --------------------------------------------------------------
@@ -685,6 +853,7 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     opaque.clear();
     transparent.clear();
     casters.clear();
+    stillCasters.clear();
     MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
     const bool batching = options.batchStatic;
     if (batching && StaticBatchesStale(registry)) RebuildStaticBatches();
@@ -701,17 +870,45 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
             continue;
         }
         const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
-                            glm::dot(bounds.Center() - eye, forward)};
-        if (castsShadow) casters.push_back(item);
+                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
+        if (castsShadow) {
+            if (options.frameSavings && options.batchStatic) {
+                Stillness& still = stillness[renderer];
+                if (still.seen != frame) {
+                    if (still.mesh != renderer->SharedMesh().get() ||
+                        std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
+                        stillChanged = stillChanged || still.inStatic;
+                        still = Stillness{renderer->SharedMesh().get(), item.model, 0, frame, false};
+                    } else if (++still.frames >= StillFrames && !still.inStatic) {
+                        still.inStatic = true;
+                        stillChanged = true;
+                    }
+                    still.seen = frame;
+                }
+                (still.inStatic ? stillCasters : casters).push_back(item);
+            } else {
+                casters.push_back(item);
+            }
+        }
         if (!seen) {
             ++stats.meshesCulled;
             continue;
         }
         (IsTransparent(material) ? transparent : opaque).push_back(item);
     }
+    // A still caster that is gone (or out of the shadow's reach) leaves the static part.
+    for (auto it = stillness.begin(); it != stillness.end();) {
+        if (it->second.seen != frame) {
+            stillChanged = stillChanged || it->second.inStatic;
+            it = stillness.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Opaque: grouped by material, then mesh, to change state as little as possible.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
+        if (a.fog != b.fog) return a.fog < b.fog;
         return a.mesh < b.mesh;
     });
     // Transparent: farthest first, so nearer surfaces blend over farther ones.
@@ -775,18 +972,202 @@ void GlRenderer::Impl::DrawShadowMap(const glm::mat4& lightViewProjection) {
     glBindVertexArray(0);
 }
 
+glm::mat4 GlRenderer::Impl::CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const {
+    const float radius = sun.shadowDistance * CachedShadowReach;
+    const glm::vec3 direction = sun.direction;
+    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const float reach = radius + ShadowCasterReach;
+    glm::mat4 view = glm::lookAtRH(centre - direction * reach, centre, up);
+    const float texel = 2.0f * radius / static_cast<float>(cachedShadowSize);
+    const glm::vec4 origin = view * glm::vec4(centre, 1.0f);
+    const glm::vec2 snapped(std::floor(origin.x / texel) * texel, std::floor(origin.y / texel) * texel);
+    view = glm::translate(glm::mat4(1.0f), glm::vec3(snapped.x - origin.x, snapped.y - origin.y, 0.0f)) * view;
+    const glm::mat4 projection = glm::orthoRH_NO(-radius, radius, -radius, radius, 0.0f, reach + radius);
+    return projection * view;
+}
+
+void GlRenderer::Impl::MakeCachedShadowMaps() {
+    if (cachedShadowFbo != 0) return;
+    cachedShadowSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(options.shadowMapSize) * CachedShadowTexels)),
+                                  256, 4096);
+    const auto make = [&](GLuint& texture, GLuint& fbo, bool sampled) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, cachedShadowSize, cachedShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampled ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampled ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (sampled) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("the GL driver cannot draw the cached shadow map");
+    };
+    make(staticShadowMap, staticShadowFbo, false);
+    make(cachedShadowMap, cachedShadowFbo, true);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowRestoreProgram = GlProgram("shadow restore", shaders::ShadowRestoreVertex, shaders::ShadowRestoreFragment, es);
+    shadowRestoreSize = shadowRestoreProgram.Uniform("u_size");
+    shadowRestoreProgram.Use();
+    glUniform1i(shadowRestoreProgram.Uniform("u_static"), ShadowMapUnit);
+    glGenVertexArrays(1, &restoreVao);
+    glGenBuffers(1, &restoreVbo);
+    glBindVertexArray(restoreVao);
+    glBindBuffer(GL_ARRAY_BUFFER, restoreVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    restoreTexels.reserve(4096);
+    const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
+    dirtyTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
+}
+
+void GlRenderer::Impl::MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) != 0 ? bounds.max.x : bounds.min.x, (i & 2) != 0 ? bounds.max.y : bounds.min.y,
+                               (i & 4) != 0 ? bounds.max.z : bounds.min.z);
+        const glm::vec4 clip = lightViewProjection * glm::vec4(corner, 1.0f);
+        const glm::vec2 texel = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * static_cast<float>(cachedShadowSize);
+        lo = glm::min(lo, texel);
+        hi = glm::max(hi, texel);
+    }
+    const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
+    const auto tileOf = [&](float texel) { return std::clamp(static_cast<int>(std::floor(texel / ShadowTile)), 0, tiles - 1); };
+    // A texel of margin: the rasteriser may touch the texel a corner lies on.
+    const int x0 = tileOf(lo.x - 1.0f), x1 = tileOf(hi.x + 1.0f), y0 = tileOf(lo.y - 1.0f), y1 = tileOf(hi.y + 1.0f);
+    if (hi.x + 1.0f < 0.0f || hi.y + 1.0f < 0.0f || lo.x - 1.0f > static_cast<float>(cachedShadowSize) ||
+        lo.y - 1.0f > static_cast<float>(cachedShadowSize)) {
+        return;
+    }
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) dirtyTiles[static_cast<std::size_t>(y * tiles + x)] = 1;
+    }
+}
+
+void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection) {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram.Use();
+    glUniformMatrix4fv(shadowU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    const int size = cachedShadowSize;
+    const int tiles = (size + ShadowTile - 1) / ShadowTile;
+    const bool redraw = !cachedShadowValid;
+    if (redraw) {
+        // The static part, once: every static caster, into the map kept for copying back.
+        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+        glViewport(0, 0, size, size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const glm::mat4 identity(1.0f);
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+        for (const StaticBatch& batch : staticBatches) {
+            if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
+            glBindVertexArray(batch.vao);
+            glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
+            CountDraw(batch.indexCount, GL_TRIANGLES);
+            ++stats.shadowCasters;
+        }
+        for (const DrawItem& item : stillCasters) {
+            glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            glBindVertexArray(item.mesh->vao);
+            glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+            ++stats.shadowCasters;
+        }
+        ++staticShadowDraws;
+        ++stats.staticShadowRedraws;
+        cachedShadowValid = true;
+        std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+    }
+    // Back to the static part: all of it after a redraw, else the squares last frame's
+    // moving casters drew over, a run of squares in a row at a time, all in one draw.
+    restoreTexels.clear();
+    const auto square = [&](int x0, int y0, int x1, int y1) {
+        const float a = static_cast<float>(x0), b = static_cast<float>(y0), c = static_cast<float>(x1),
+                    d = static_cast<float>(y1);
+        restoreTexels.insert(restoreTexels.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
+    };
+    if (redraw) {
+        square(0, 0, size, size);
+    } else {
+        for (int y = 0; y < tiles; ++y) {
+            for (int x = 0; x < tiles;) {
+                if (dirtyTiles[static_cast<std::size_t>(y * tiles + x)] == 0) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < tiles && dirtyTiles[static_cast<std::size_t>(y * tiles + end)] != 0) {
+                    dirtyTiles[static_cast<std::size_t>(y * tiles + end)] = 0;
+                    ++end;
+                }
+                square(x * ShadowTile, y * ShadowTile, std::min(end * ShadowTile, size), std::min((y + 1) * ShadowTile, size));
+                x = end;
+            }
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, cachedShadowFbo);
+    glViewport(0, 0, size, size);
+    if (!restoreTexels.empty()) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthFunc(GL_ALWAYS);
+        shadowRestoreProgram.Use();
+        glUniform2f(shadowRestoreSize, static_cast<float>(size), static_cast<float>(size));
+        glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
+        glBindTexture(GL_TEXTURE_2D, staticShadowMap);
+        glBindVertexArray(restoreVao);
+        StreamInto(restoreVbo, restoreCapacity, restoreTexels.data(),
+                   static_cast<GLsizeiptr>(restoreTexels.size() * sizeof(float)));
+        const auto vertices = static_cast<GLsizei>(restoreTexels.size() / 2);
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+        CountDraw(vertices, GL_TRIANGLES);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        shadowProgram.Use();
+    }
+    // The moving casters, over it.
+    for (const DrawItem& item : casters) {
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(item.mesh->vao);
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
+        MarkDirty(item.bounds, lightViewProjection);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
 void GlRenderer::Impl::SetMaterial(const Material& material) {
     const Color& c = material.GetColor();
-    glUniform4f(meshU.color, c.r, c.g, c.b, c.a);
-    glUniform1i(meshU.unlit, material.Unlit() ? 1 : 0);
+    glUniform4f(activeU->color, c.r, c.g, c.b, c.a);
+    glUniform1i(activeU->unlit, material.Unlit() ? 1 : 0);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glBindTexture(GL_TEXTURE_2D, TextureFor(material.GetTexture() ? &material.GetTexture() : nullptr));
 }
 
 void GlRenderer::Impl::DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix4fv(meshU.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(meshU.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniformMatrix4fv(activeU->model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(activeU->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(mesh.indexCount, GL_TRIANGLES);
@@ -796,13 +1177,155 @@ void GlRenderer::Impl::DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
 void GlRenderer::Impl::DrawBatch(const StaticBatch& batch) {
     const glm::mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
-    SetMaterial(*batch.material);
-    glUniformMatrix4fv(meshU.model, 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix3fv(meshU.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
+    glUniformMatrix4fv(activeU->model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(activeU->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
     glBindVertexArray(batch.vao);
     glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
     CountDraw(batch.indexCount, GL_TRIANGLES);
     ++stats.staticBatches;
+}
+
+void GlRenderer::Impl::UploadView(const MeshUniforms& u) {
+    const SceneLighting& lighting = *viewValues.lighting;
+    const SunValues& sun = viewValues.sun;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.viewProjection));
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.lightViewProjection));
+    glUniform3f(u.sunDirection, sun.direction.x, sun.direction.y, sun.direction.z);
+    glUniform3f(u.sunColor, sun.color.x, sun.color.y, sun.color.z);
+    glUniform3f(u.ambientSky, lighting.ambientSkyColor.r, lighting.ambientSkyColor.g, lighting.ambientSkyColor.b);
+    glUniform3f(u.ambientGround, lighting.ambientGroundColor.r, lighting.ambientGroundColor.g, lighting.ambientGroundColor.b);
+    glUniform1i(u.shadows, viewValues.shadows ? 1 : 0);
+    glUniform1f(u.shadowStrength, viewValues.shadows ? sun.shadowStrength : 0.0f);
+    glUniform3f(u.eye, viewValues.eye.x, viewValues.eye.y, viewValues.eye.z);
+    glUniform3f(u.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
+    glUniform3f(u.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+    glUniform1f(u.shadowBiasScale, viewValues.shadowBiasScale);
+    glUniformMatrix4fv(u.reachViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.reachViewProjection));
+}
+
+bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
+    if (!options.frameSavings) return true;
+    const SceneLighting* lighting = viewValues.lighting;
+    if (lighting == nullptr || !lighting->fog) return false;
+    // The fog's share is 0 up to its start, so what lies wholly nearer has none to add.
+    return FarthestDistance(bounds, viewValues.eye) > lighting->fogStart;
+}
+
+int GlRenderer::Impl::VariantKey(const Material& material, bool fog) const {
+    int key = 0;
+    if (!material.Unlit()) {
+        key |= VariantLit;
+        if (viewValues.shadows) key |= VariantShadows;
+    }
+    if (material.GetTexture()) key |= VariantTextured;
+    if (fog && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
+    return key;
+}
+
+void GlRenderer::Impl::UseVariant(int key) {
+    MeshVariant& v = variants[static_cast<std::size_t>(key)];
+    if (!v.made) {
+        std::string defines;
+        defines += std::string("#define LIT ") + ((key & VariantLit) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define TEXTURED ") + ((key & VariantTextured) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define SHADOWS ") + ((key & VariantShadows) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define FOG ") + ((key & VariantFog) != 0 ? "1\n" : "0\n");
+        v.program = GlProgram("mesh variant " + std::to_string(key), shaders::MeshVariantVertex,
+                              shaders::MeshVariantFragment, es, defines);
+        const GlProgram& m = v.program;
+        v.u = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
+               m.Uniform("u_lightViewProjection"), m.Uniform("u_color"),   m.Uniform("u_texture"),
+               m.Uniform("u_unlit"),         m.Uniform("u_sunDirection"),   m.Uniform("u_sunColor"),
+               m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
+               m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
+               m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor"),
+               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachViewProjection")};
+        m.Use();
+        glUniform1i(v.u.texture, MaterialTextureUnit);
+        glUniform1i(v.u.shadowMap, ShadowMapUnit);
+        v.made = true;
+    }
+    v.program.Use();
+    if (v.viewStamp != viewStamp) {
+        UploadView(v.u);
+        v.viewStamp = viewStamp;
+    }
+    activeU = &v.u;
+    activeVariant = key;
+}
+
+void GlRenderer::Impl::UseMaterial(const Material& material, bool fog, const Material*& current) {
+    if (options.frameSavings) {
+        const int key = VariantKey(material, fog);
+        if (key != activeVariant) {
+            UseVariant(key);
+            current = nullptr;
+        }
+    }
+    if (&material != current) {
+        SetMaterial(material);
+        current = &material;
+    }
+}
+
+void GlRenderer::Impl::MakeSkyDome() {
+    const std::vector<float> rings = SkyDomeElevations();
+    std::vector<float> directions;
+    directions.reserve(rings.size() * (SkyDomeSegments + 1) * 3);
+    for (float elevation : rings) {
+        const float e = glm::radians(elevation);
+        for (int i = 0; i <= SkyDomeSegments; ++i) {
+            const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(SkyDomeSegments);
+            directions.push_back(std::cos(e) * std::cos(a));
+            directions.push_back(std::sin(e));
+            directions.push_back(std::cos(e) * std::sin(a));
+        }
+    }
+    std::vector<std::uint16_t> indices;
+    const auto row = static_cast<std::uint16_t>(SkyDomeSegments + 1);
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
+        for (int i = 0; i < SkyDomeSegments; ++i) {
+            const auto a = static_cast<std::uint16_t>(r * row + static_cast<std::size_t>(i));
+            const auto b = static_cast<std::uint16_t>(a + row);
+            // Both windings: the dome is seen from inside and the pass does not cull.
+            indices.insert(indices.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                           static_cast<std::uint16_t>(b + 1)});
+        }
+    }
+    skyDomeIndexCount = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &skyDomeVao);
+    glGenBuffers(1, &skyDomeVbo);
+    glGenBuffers(1, &skyDomeIbo);
+    glBindVertexArray(skyDomeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyDomeVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(float)), directions.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyDomeIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlRenderer::Impl::DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyDomeProgram.Use();
+    glUniformMatrix4fv(skyDomeViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(skyDomeEye, eye.x, eye.y, eye.z);
+    glUniform3f(skyDomeTop, lighting.skyTopColor.r, lighting.skyTopColor.g, lighting.skyTopColor.b);
+    glUniform3f(skyDomeHorizon, lighting.skyHorizonColor.r, lighting.skyHorizonColor.g, lighting.skyHorizonColor.b);
+    glUniform3f(skyDomeGround, lighting.skyGroundColor.r, lighting.skyGroundColor.g, lighting.skyGroundColor.b);
+    glBindVertexArray(skyDomeVao);
+    glDrawElements(GL_TRIANGLES, skyDomeIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    CountDraw(skyDomeIndexCount, GL_TRIANGLES);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::Impl::DrawSky(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye) {
@@ -856,7 +1379,7 @@ void GlRenderer::Impl::DrawEffects(const glm::mat4& viewProjection) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor) {
+void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen) {
     RenderScene& scene = world.GetModule<RenderScene>();
     const SceneLighting& lighting = scene.Lighting() != nullptr ? *scene.Lighting() : *defaultLighting;
     const SunValues sun = scene.Sun() != nullptr   ? ValuesOf(*scene.Sun())
@@ -867,17 +1390,50 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     const glm::vec3 eye = transform.Position();
     const glm::vec3 forward = transform.Forward();
     const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
-    const Frustum view = Frustum::Of(viewProjection);
+    const Frustum frustum = Frustum::Of(viewProjection);
 
     const bool shadows = sun.present && sun.shadows;
     glm::mat4 lightViewProjection(1.0f);
     Frustum light;
-    if (shadows) {
+    const bool cachedShadows = shadows && options.frameSavings && options.batchStatic;
+    float shadowBiasScale = 1.0f;
+    if (cachedShadows) {
+        MakeCachedShadowMaps();
+        if (!cachedShadowValid || glm::distance(cachedShadowCentre, eye) > CachedShadowSlack) {
+            cachedShadowCentre = eye;
+            cachedShadowValid = false;
+        }
+        lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
+        if (std::memcmp(&lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
+            cachedShadowMatrix = lightViewProjection;
+            cachedShadowValid = false;
+        }
+        light = Frustum::Of(lightViewProjection);
+        // The same bias in world units as the per-view map's, whose depth range is shorter.
+        const float radius = sun.shadowDistance * CachedShadowReach;
+        const float viewRadius = sun.shadowDistance * 0.625f;
+        shadowBiasScale = (2.0f * viewRadius + ShadowCasterReach) / (2.0f * radius + ShadowCasterReach);
+    } else if (shadows) {
         lightViewProjection = SunViewProjection(sun, camera);
         light = Frustum::Of(lightViewProjection);
     }
-    CollectMeshes(eye, forward, view, shadows ? &light : nullptr);
-    if (shadows) DrawShadowMap(lightViewProjection);
+    ++viewStamp;
+    // Shadows fall where the per-view map would have held them, whichever map holds them.
+    const glm::mat4 reach = cachedShadows ? SunViewProjection(sun, camera) : lightViewProjection;
+    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye, shadowBiasScale, reach};
+    CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
+    if (cachedShadows) {
+        if (staticBatchVersion != cachedShadowVersion || stillChanged) {
+            cachedShadowVersion = staticBatchVersion;
+            cachedShadowValid = false;
+            stillChanged = false;
+        }
+        // A second camera at the same eye in the same frame finds the map already made.
+        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(lightViewProjection);
+        cachedShadowFrame = frame;
+    } else if (shadows) {
+        DrawShadowMap(lightViewProjection);
+    }
 
     // The output.
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -885,6 +1441,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    if (screen) ClipView(screenSize, size);
     if (clearColor) {
         const Color& background = lighting.sky ? lighting.skyHorizonColor : camera.BackgroundColor();
         glClearColor(background.r, background.g, background.b, lighting.sky ? 1.0f : background.a);
@@ -898,48 +1455,43 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
 
-    // Per-view values of the mesh program.
+    // Per-view values of the mesh program (of each variant as it is first used).
     meshProgram.Use();
-    glUniformMatrix4fv(meshU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(meshU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    glUniform3f(meshU.sunDirection, sun.direction.x, sun.direction.y, sun.direction.z);
-    glUniform3f(meshU.sunColor, sun.color.x, sun.color.y, sun.color.z);
-    glUniform3f(meshU.ambientSky, lighting.ambientSkyColor.r, lighting.ambientSkyColor.g, lighting.ambientSkyColor.b);
-    glUniform3f(meshU.ambientGround, lighting.ambientGroundColor.r, lighting.ambientGroundColor.g,
-                lighting.ambientGroundColor.b);
-    glUniform1i(meshU.shadows, shadows ? 1 : 0);
-    glUniform1f(meshU.shadowStrength, shadows ? sun.shadowStrength : 0.0f);
-    glUniform3f(meshU.eye, eye.x, eye.y, eye.z);
-    glUniform3f(meshU.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
-    glUniform3f(meshU.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+    UploadView(meshU);
+    activeU = &meshU;
+    activeVariant = -1;
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glBindTexture(GL_TEXTURE_2D, cachedShadows ? cachedShadowMap : shadowMap);
     glBindSampler(MaterialTextureUnit, repeatSampler);
 
     // Opaque geometry: the static batches, then the dynamic renderers.
     transparentBatches.clear();
+    const Material* current = nullptr;
     if (options.batchStatic) {
         for (const StaticBatch& batch : staticBatches) {
-            if (!view.Touches(batch.bounds)) continue;
+            if (!frustum.Touches(batch.bounds)) continue;
             if (IsTransparent(*batch.material)) {
                 transparentBatches.push_back(&batch);
                 continue;
             }
+            UseMaterial(*batch.material, NeedsFog(batch.bounds), current);
             DrawBatch(batch);
         }
     }
-    const Material* current = nullptr;
     for (const DrawItem& item : opaque) {
-        if (item.material != current) {
-            SetMaterial(*item.material);
-            current = item.material;
-        }
+        UseMaterial(*item.material, item.fog, current);
         DrawMesh(*item.mesh, item.model);
     }
 
     if (lighting.sky) {
-        DrawSky(lighting, viewProjection, eye);
+        if (options.frameSavings) {
+            DrawSkyDome(lighting, viewProjection, eye);
+        } else {
+            DrawSky(lighting, viewProjection, eye);
+        }
         meshProgram.Use();
+        activeU = &meshU;
+        activeVariant = -1;
     }
 
     // Transparent geometry, farthest first, over everything opaque.
@@ -949,13 +1501,13 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
         glDepthMask(GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        for (const StaticBatch* batch : transparentBatches) DrawBatch(*batch);
         current = nullptr;
+        for (const StaticBatch* batch : transparentBatches) {
+            UseMaterial(*batch->material, NeedsFog(batch->bounds), current);
+            DrawBatch(*batch);
+        }
         for (const DrawItem& item : transparent) {
-            if (item.material != current) {
-                SetMaterial(*item.material);
-                current = item.material;
-            }
+            UseMaterial(*item.material, item.fog, current);
             DrawMesh(*item.mesh, item.model);
         }
         glDepthMask(GL_TRUE);
@@ -970,6 +1522,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // --- Overlays -----------------------------------------------------------------------------------
@@ -997,9 +1550,72 @@ void GlRenderer::Impl::DrawScope(const ScopeOverlay& scope, Vector2Int size) {
     CountDraw(3, GL_TRIANGLES);
 }
 
-void GlRenderer::Impl::DrawUi(Vector2Int size) {
+void GlRenderer::Impl::BuildUi() {
     ui.Clear();
     if (font) ui.AddCanvases(world.GetModule<CanvasRegistry>(), *font);
+    uiBuilt = true;
+}
+
+void GlRenderer::Impl::FindUncoveredView(Vector2Int size) {
+    // Opaque plain rectangles that span the screen from an edge (the scope's side masks,
+    // bars) hide the 3D view behind them: what is left is a rectangle the view is cut to.
+    float left = 0.0f, right = static_cast<float>(size.x), bottom = 0.0f, top = static_cast<float>(size.y);
+    const std::vector<UiGeometry::Vertex>& vertices = ui.Vertices();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const UiGeometry::Draw& draw : ui.Draws()) {
+            if (draw.text || draw.texture != nullptr) continue;
+            for (int q = draw.first; q + 6 <= draw.first + draw.count; q += 6) {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                bool solid = true;
+                for (int k = q; k < q + 6; ++k) {
+                    const UiGeometry::Vertex& v = vertices[static_cast<std::size_t>(k)];
+                    solid = solid && v.a >= 1.0f;
+                    x0 = std::min(x0, v.x);
+                    x1 = std::max(x1, v.x);
+                    y0 = std::min(y0, v.y);
+                    y1 = std::max(y1, v.y);
+                }
+                if (!solid) continue;
+                // Only a rectangle that stands square to the screen covers all it spans.
+                bool square = true;
+                for (int k = q; k < q + 6; ++k) {
+                    const UiGeometry::Vertex& v = vertices[static_cast<std::size_t>(k)];
+                    square = square && (v.x == x0 || v.x == x1) && (v.y == y0 || v.y == y1);
+                }
+                if (!square) continue;
+                if (y0 <= bottom && y1 >= top) {
+                    if (x0 <= left && x1 > left) left = x1;
+                    if (x1 >= right && x0 < right) right = x0;
+                }
+                if (x0 <= left && x1 >= right) {
+                    if (y0 <= bottom && y1 > bottom) bottom = y1;
+                    if (y1 >= top && y0 < top) top = y0;
+                }
+            }
+        }
+    }
+    viewClipped = left > 0.0f || bottom > 0.0f || right < static_cast<float>(size.x) || top < static_cast<float>(size.y);
+    viewBox = PixelBox{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(bottom)),
+                       static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(top))};
+}
+
+void GlRenderer::Impl::ClipView(Vector2Int full, Vector2Int drawn) {
+    if (!viewClipped) return;
+    // Into the drawn image's pixels, rounded outwards, with a pixel for the stretch's filter.
+    const float sx = static_cast<float>(drawn.x) / static_cast<float>(full.x);
+    const float sy = static_cast<float>(drawn.y) / static_cast<float>(full.y);
+    const int margin = drawn == full ? 0 : 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(viewBox.x0) * sx)) - margin);
+    const int y0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(viewBox.y0) * sy)) - margin);
+    const int x1 = std::min(drawn.x, static_cast<int>(std::ceil(static_cast<float>(viewBox.x1) * sx)) + margin);
+    const int y1 = std::min(drawn.y, static_cast<int>(std::ceil(static_cast<float>(viewBox.y1) * sy)) + margin);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void GlRenderer::Impl::DrawUi(Vector2Int size) {
+    if (!uiBuilt) BuildUi();
+    uiBuilt = false;
     const std::vector<UiGeometry::Vertex>& vertices = ui.Vertices();
     stats.uiVertices += static_cast<int>(vertices.size());
     if (vertices.empty()) return;
@@ -1014,8 +1630,18 @@ void GlRenderer::Impl::DrawUi(Vector2Int size) {
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glBindSampler(MaterialTextureUnit, clampSampler);
+    int program = -1;
     for (const UiGeometry::Draw& draw : ui.Draws()) {
         if (draw.count == 0) continue;
+        if (options.frameSavings) {
+            const int kind = draw.text ? 2 : draw.texture != nullptr ? 1 : 0;
+            if (kind != program) {
+                uiVariants[static_cast<std::size_t>(kind)].Use();
+                glUniform2f(uiVariantScreenSize[static_cast<std::size_t>(kind)], static_cast<float>(size.x),
+                            static_cast<float>(size.y));
+                program = kind;
+            }
+        }
         glBindTexture(GL_TEXTURE_2D, TextureFor(draw.texture));
         glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
         CountDraw(draw.count, GL_TRIANGLES);
@@ -1036,6 +1662,87 @@ void GlRenderer::Impl::DrawOverlays(GLuint fbo, Vector2Int size) {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+// --- The 3D view below the screen's resolution ----------------------------------------------------
+
+Vector2Int GlRenderer::Impl::ScaledSize(Vector2Int full) const {
+    if (scale >= RenderScale::Max) return full;
+    return {std::max(1, static_cast<int>(std::lround(static_cast<float>(full.x) * scale))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(full.y) * scale)))};
+}
+
+void GlRenderer::Impl::ReleaseSceneBuffers() {
+    if (sceneFbo != 0) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor != 0) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth != 0) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneSize = {0, 0};
+}
+
+void GlRenderer::Impl::EnsureSceneBuffers(Vector2Int size) {
+    if (sceneFbo != 0 && sceneSize == size) return;
+    ReleaseSceneBuffers();
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseSceneBuffers();
+        throw std::runtime_error("the GL driver cannot draw the 3D view into a " + std::to_string(size.x) + "x" +
+                                 std::to_string(size.y) + " image (framebuffer status " + std::to_string(status) + ")");
+    }
+    sceneSize = size;
+}
+
+void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    upscaleProgram.Use();
+    glActiveTexture(GL_TEXTURE0 + SceneUnit);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw(3, GL_TRIANGLES);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (options.renderScale.automatic) {
+        if (timedBefore && scaleController.AddFrame(std::chrono::duration<double>(now - lastBegin).count())) {
+            char line[96];
+            std::snprintf(line, sizeof line, "render scale: %.2f (automatic; frames took %.1f ms)",
+                          static_cast<double>(scaleController.Scale()), scaleController.LastMedian() * 1000.0);
+            Log::Info(line);
+        }
+        scale = scaleController.Scale();
+    } else {
+        scale = options.renderScale.fixed;
+    }
+    lastBegin = now;
+    timedBefore = true;
 }
 
 // --- Off-screen outputs -------------------------------------------------------------------------
@@ -1144,6 +1851,7 @@ GlRenderer::GlRenderer(World& world, GlRendererOptions options) : _impl(std::mak
         throw;
     }
     if (!_impl->font) Log::Warning("the renderer has no font: text labels are not drawn");
+    SetRenderScale(_impl->options.renderScale);
 }
 
 GlRenderer::~GlRenderer() { _impl->Shutdown(); }
@@ -1153,7 +1861,18 @@ void GlRenderer::BeginFrame() {
     ++r.frame;
     r.stats = {};
     r.screenDrawn = false;
+    r.sceneScaled = false;
     r.screenSize = Screen::Size();
+    // A capture draws outside the frame's rhythm: it neither counts as a frame nor moves the scale.
+    if (r.captureFbo == 0) r.TimeFrame();
+    r.stats.renderScale = r.scale;
+    r.viewClipped = false;
+    r.uiBuilt = false;
+    if (r.options.frameSavings) {
+        // The interface is known before the cameras draw: what it hides of the view is not drawn.
+        r.BuildUi();
+        r.FindUncoveredView(r.screenSize);
+    }
     if (r.frame % CacheSweepFrames == 0) r.SweepCaches();
 }
 
@@ -1162,12 +1881,24 @@ void GlRenderer::Render(Camera& camera, RenderTarget* target) {
     if (target == nullptr) {
         // The screen's size now: a camera may be drawn outside a frame too.
         r.screenSize = Screen::Size();
-        r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn);
+        const Vector2Int size = r.ScaledSize(r.screenSize);
+        if (size == r.screenSize) {
+            // Mixing direct and scaled drawing in one frame would hide the direct one.
+            if (r.sceneScaled) {
+                r.DrawCamera(camera, r.sceneFbo, r.sceneSize, false, true);
+            } else {
+                r.DrawCamera(camera, r.captureFbo, r.screenSize, !r.screenDrawn, true);
+            }
+        } else {
+            r.EnsureSceneBuffers(size);
+            r.DrawCamera(camera, r.sceneFbo, size, !r.sceneScaled, true);
+            r.sceneScaled = true;
+        }
         r.screenDrawn = true;
         return;
     }
     Impl::TargetBuffers& buffers = r.BuffersFor(*target);
-    r.DrawCamera(camera, buffers.fbo, target->Size(), true);
+    r.DrawCamera(camera, buffers.fbo, target->Size(), true, false);
     r.ReadBack(buffers, *target);
 }
 
@@ -1181,6 +1912,7 @@ void GlRenderer::EndFrame() {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    if (r.sceneScaled) r.DrawUpscaledScene(r.captureFbo, r.screenSize);
     r.DrawOverlays(r.captureFbo, r.screenSize);
     r.lastStats = r.stats;
 }
@@ -1222,6 +1954,23 @@ void GlRenderer::SetBatchStatic(bool on) {
     _impl->options.batchStatic = on;
     _impl->staticBuilt = false;
 }
+
+void GlRenderer::SetFrameSavings(bool on) {
+    _impl->options.frameSavings = on;
+    _impl->staticBuilt = false;
+}
+
+void GlRenderer::SetRenderScale(RenderScale scale) {
+    Impl& r = *_impl;
+    if (!scale.automatic) scale = RenderScale::Fixed(scale.fixed);
+    if (scale.automatic && !r.options.renderScale.automatic) r.scaleController.Reset();
+    r.options.renderScale = scale;
+    r.scale = scale.automatic ? r.scaleController.Scale() : scale.fixed;
+}
+
+RenderScale GlRenderer::GetRenderScale() const { return _impl->options.renderScale; }
+
+float GlRenderer::CurrentRenderScale() const { return _impl->scale; }
 
 const RenderStats& GlRenderer::LastFrameStats() const { return _impl->lastStats; }
 

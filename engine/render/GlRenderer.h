@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/render/IRenderer.h"
+#include "engine/render/RenderScale.h"
 
 namespace engine {
 
@@ -18,6 +19,15 @@ struct GlRendererOptions {
     /// Width and height of the sun's shadow map, pixels (1024 keeps software GL at speed;
     /// with the default shadow distance a texel is a tenth of a world unit).
     int shadowMapSize = 1024;
+    /// The savings that keep a frame within a phone's budget: the static part of the shadow
+    /// map drawn once and only moving casters each frame, static geometry batched by area so
+    /// that what lies outside the view and the shadow's reach is skipped, shading chosen per
+    /// draw (no texture look-up for untextured materials, lighting and fog per vertex far
+    /// away), the sky without per-pixel work and nothing drawn under an opaque scope mask.
+    /// Off: every frame draws as the renderer did before them (benchmarks compare the two).
+    bool frameSavings = true;
+    /// How finely the 3D view is drawn (see SetRenderScale).
+    RenderScale renderScale = RenderScale::Fixed(1.0f);
 };
 
 /// What the renderer did in the last frame (since BeginFrame), for benchmarks and tests.
@@ -30,6 +40,9 @@ struct RenderStats {
     int staticRebuilds = 0;  ///< times the static batches were rebuilt
     int effectQuads = 0;     ///< particle, billboard and trail quads
     int uiVertices = 0;      ///< interface triangles' corners
+    int shadowCasters = 0;   ///< draws into the shadow map (static ones only when it was redrawn)
+    int staticShadowRedraws = 0;  ///< times the static part of the shadow map was drawn again
+    float renderScale = 1.0f;  ///< fraction of the screen's width and height the 3D view was drawn at
 };
 
 /// The OpenGL renderer (3.3 core, or ES 3.0): install it with RenderModule::SetRenderer.
@@ -73,6 +86,19 @@ public:
     // --- Settings and figures ---------------------------------------------------------------
     /// Turns static batching on or off (off: every renderer is its own draw).
     void SetBatchStatic(bool on);
+    /// Turns the frame savings on or off (GlRendererOptions::frameSavings).
+    void SetFrameSavings(bool on);
+    /// How finely the 3D view of the cameras that draw to the screen is drawn: a fixed
+    /// fraction of the screen's width and height, or automatic (chosen from the time between
+    /// frames to hold 60 frames a second; each change is logged). Below 1 the view is drawn
+    /// into a smaller image and stretched over the screen with a linear filter; the scope
+    /// overlay and the interface are always drawn at the screen's own resolution. Cameras
+    /// that draw into a RenderTarget draw at the target's size.
+    void SetRenderScale(RenderScale scale);
+    /// The setting last given.
+    RenderScale GetRenderScale() const;
+    /// The fraction the 3D view is drawn at now (the fixed one, or the automatic choice).
+    float CurrentRenderScale() const;
     /// What the last frame drew.
     const RenderStats& LastFrameStats() const;
     /// True when the context is OpenGL ES.

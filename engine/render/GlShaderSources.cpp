@@ -74,6 +74,113 @@ void main() {
 }
 )";
 
+const char* const MeshVariantVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat3 u_normalMatrix;
+uniform mat4 u_viewProjection;
+uniform mat4 u_lightViewProjection;
+uniform mat4 u_reachViewProjection;  // the sun's view that says where shadows reach
+#if FOG
+out vec3 v_world;
+#endif
+#if LIT
+out vec3 v_normal;
+#endif
+#if TEXTURED
+out vec2 v_uv;
+#endif
+#if SHADOWS
+out vec4 v_lightClip;
+out vec3 v_reach;
+#endif
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+#if FOG
+    v_world = world.xyz;
+#endif
+#if LIT
+    v_normal = u_normalMatrix * a_normal;
+#endif
+#if TEXTURED
+    v_uv = a_uv;
+#endif
+#if SHADOWS
+    v_lightClip = u_lightViewProjection * world;
+    v_reach = (u_reachViewProjection * world).xyz * 0.5 + 0.5;  // orthographic: w is 1
+#endif
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const MeshVariantFragment = R"(
+#if FOG
+in vec3 v_world;
+#endif
+#if LIT
+in vec3 v_normal;
+#endif
+#if TEXTURED
+in vec2 v_uv;
+#endif
+#if SHADOWS
+in vec4 v_lightClip;
+in vec3 v_reach;
+#endif
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+uniform vec3 u_sunDirection;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
+uniform float u_shadowBiasScale;  // the map's depth units per the per-view map's
+uniform vec3 u_eye;
+uniform vec3 u_fog;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+
+#if SHADOWS
+float SunVisibility(float facing) {
+    vec3 p = v_lightClip.xyz / v_lightClip.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    vec3 r = v_reach;
+    if (r.z >= 1.0 || r.x <= 0.0 || r.y <= 0.0 || r.x >= 1.0 || r.y >= 1.0) return 1.0;
+    float bias = (0.0008 + 0.003 * (1.0 - facing)) * u_shadowBiasScale;
+    float lit = texture(u_shadowMap, vec3(p.xy, p.z - bias));
+    return 1.0 - u_shadowStrength * (1.0 - lit);
+}
+#endif
+
+void main() {
+#if TEXTURED
+    vec4 base = u_color * texture(u_texture, v_uv);
+#else
+    vec4 base = u_color;
+#endif
+    vec3 rgb = base.rgb;
+#if LIT
+    vec3 n = normalize(v_normal);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, 0.5 + 0.5 * n.y);
+    float facing = max(dot(n, -u_sunDirection), 0.0);
+#if SHADOWS
+    float visible = facing > 0.0 ? SunVisibility(facing) : 1.0;
+#else
+    float visible = 1.0;
+#endif
+    rgb = base.rgb * (ambient + u_sunColor * (facing * visible));
+#endif
+#if FOG
+    float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.0001), 0.0, 1.0);
+    rgb = mix(rgb, u_fogColor, f);
+#endif
+    o_color = vec4(rgb, base.a);
+}
+)";
+
 const char* const ShadowVertex = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_model;
@@ -86,6 +193,23 @@ void main() {
 const char* const ShadowFragment = R"(
 out vec4 o_color;
 void main() {
+    o_color = vec4(1.0);
+}
+)";
+
+const char* const ShadowRestoreVertex = R"(
+layout(location = 0) in vec2 a_texel;
+uniform vec2 u_size;
+void main() {
+    gl_Position = vec4(a_texel / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const ShadowRestoreFragment = R"(
+uniform highp sampler2D u_static;
+out vec4 o_color;
+void main() {
+    gl_FragDepth = texelFetch(u_static, ivec2(gl_FragCoord.xy), 0).r;
     o_color = vec4(1.0);
 }
 )";
@@ -118,6 +242,36 @@ void main() {
         rgb = mix(u_horizon, u_ground, clamp(-direction.y * 6.0, 0.0, 1.0));
     }
     o_color = vec4(rgb, 1.0);
+}
+)";
+
+const char* const SkyDomeVertex = R"(
+layout(location = 0) in vec3 a_direction;  // unit length, world space
+uniform mat4 u_viewProjection;
+uniform vec3 u_eye;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec3 v_color;
+void main() {
+    float y = a_direction.y;
+    if (y >= 0.0) {
+        v_color = mix(u_horizon, u_top, smoothstep(0.0, 0.7, y));
+    } else {
+        v_color = mix(u_horizon, u_ground, clamp(-y * 6.0, 0.0, 1.0));
+    }
+    // On the far plane, whatever the camera's clip distances.
+    // Just inside it, so that no triangle needs clipping against it.
+    vec4 clip = u_viewProjection * vec4(u_eye + a_direction, 1.0);
+    gl_Position = vec4(clip.xy, clip.w * 0.99999, clip.w);
+}
+)";
+
+const char* const SkyDomeFragment = R"(
+in vec3 v_color;
+out vec4 o_color;
+void main() {
+    o_color = vec4(v_color, 1.0);
 }
 )";
 
@@ -191,6 +345,24 @@ void main() {
 }
 )";
 
+const char* const UiVariantFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_text;
+uniform sampler2D u_texture;
+uniform sampler2D u_font;
+out vec4 o_color;
+void main() {
+#if UI_TEXT
+    o_color = vec4(v_color.rgb, v_color.a * texture(u_font, v_uv).r);
+#elif UI_IMAGE
+    o_color = v_color * texture(u_texture, v_uv);
+#else
+    o_color = v_color;
+#endif
+}
+)";
+
 const char* const ScopeVertex = R"(
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -229,6 +401,24 @@ void main() {
     vec3 rgb = u_color.rgb * va + u_reticleColor.rgb * line * (1.0 - va);
     float a = va + line * (1.0 - va);
     o_color = vec4(rgb, a) * u_opacity;
+}
+)";
+
+const char* const UpscaleVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UpscaleFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_scene, v_uv);
 }
 )";
 

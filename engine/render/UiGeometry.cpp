@@ -93,19 +93,21 @@ UiGeometry::Vertex UiGeometry::Corner(Vector2 p, Vector2 uv, const Color& color,
     return {p.x, p.y, uv.x, uv.y, color.r, color.g, color.b, color.a, text};
 }
 
-void UiGeometry::UseTexture(const std::shared_ptr<const Texture>* texture) {
+void UiGeometry::UseTexture(const std::shared_ptr<const Texture>* texture, bool text) {
     const int next = static_cast<int>(_vertices.size());
     if (!_draws.empty()) {
         Draw& last = _draws.back();
-        const bool same = (last.texture == nullptr && texture == nullptr) ||
-                          (last.texture != nullptr && texture != nullptr && last.texture->get() == texture->get());
+        const bool same = last.text == text &&
+                          ((last.texture == nullptr && texture == nullptr) ||
+                           (last.texture != nullptr && texture != nullptr && last.texture->get() == texture->get()));
         if (same) return;
         if (last.count == 0) {
             last.texture = texture;
+            last.text = text;
             return;
         }
     }
-    _draws.push_back(Draw{texture, next, 0});
+    _draws.push_back(Draw{texture, next, 0, text});
 }
 
 void UiGeometry::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -222,7 +224,7 @@ void UiGeometry::AddText(const Text& text, const PixelRect& rect, float groupAlp
     color.a *= groupAlpha;
     if (color.a <= 0.0f) return;
     const int pixelSize = FontAtlas::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(text.FontSize()) * scale)));
-    UseTexture(nullptr);
+    UseTexture(nullptr, true);
     _turn = TurnOf(text, rect);
 
     const FontAtlas::LineMetrics metrics = font.Metrics(pixelSize);

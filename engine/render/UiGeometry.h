@@ -32,11 +32,12 @@ public:
         float r, g, b, a;  ///< tint, alpha including the canvas groups'
         float text;        ///< 1 for text (coverage from the atlas), 0 for images
     };
-    /// A run of triangles drawn with one sprite texture.
+    /// A run of triangles drawn with one sprite texture, all text or all images.
     struct Draw {
         const std::shared_ptr<const Texture>* texture;  ///< nullptr for plain white
         int first;                                       ///< first vertex
         int count;                                       ///< vertices (3 per triangle)
+        bool text = false;                               ///< glyphs from the font atlas
     };
 
     UiGeometry();
@@ -66,7 +67,7 @@ private:
         float sine = 0.0f;
     };
     Turn TurnOf(const Graphic& graphic, const PixelRect& rect) const;
-    void UseTexture(const std::shared_ptr<const Texture>* texture);
+    void UseTexture(const std::shared_ptr<const Texture>* texture, bool text = false);
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);
     void Quad(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, const Color& color, float text);
     Vertex Corner(Vector2 position, Vector2 uv, const Color& color, float text) const;

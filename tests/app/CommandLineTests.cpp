@@ -27,7 +27,7 @@ TEST(CommandLineTest, EachFlagSetsItsOption) {
     const std::string shot = (folder / "shot.png").string();
     auto parsed = Parse({"--data-dir", dir, "--content", dir, "--window", "1920x1080", "--fullscreen", "--headless",
                          "--seed", "18446744073709551615", "--developer", "--screenshot", shot, "--frames", "5",
-                         "--fixed-dt=0.02"});
+                         "--fixed-dt=0.02", "--render-scale", "0.6"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
     const Options& o = std::get<Options>(parsed);
     EXPECT_EQ(o.dataDir, fs::path(dir));
@@ -41,6 +41,8 @@ TEST(CommandLineTest, EachFlagSetsItsOption) {
     EXPECT_EQ(o.screenshot, fs::path(shot));
     EXPECT_EQ(o.frames, 5);
     EXPECT_EQ(o.fixedDt, 0.02);
+    EXPECT_EQ(o.renderScale, engine::RenderScale::Fixed(0.6f));
+    EXPECT_EQ(std::get<Options>(Parse({"--render-scale=auto"})).renderScale, engine::RenderScale::Automatic());
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.version);
 }
@@ -55,6 +57,7 @@ TEST(CommandLineTest, NothingGivenMeansAWindowOf1280By720WithDefaults) {
     EXPECT_FALSE(o.dataDir.has_value());
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_FALSE(o.frames.has_value());
+    EXPECT_FALSE(o.renderScale.has_value());
     EXPECT_TRUE(std::get<Options>(Parse({"--help"})).help);
     EXPECT_TRUE(std::get<Options>(Parse({"--version"})).version);
 }
@@ -92,6 +95,14 @@ TEST(CommandLineTest, BadFlagsAndValuesGetOneLineNamingThem) {
         {{"--fixed-dt", "2"},
          "longshot: --fixed-dt: '2' is not a frame time in seconds above 0 and at most 1 (for example 0.016667)"},
         {{"--headless=yes"}, "longshot: --headless: takes no value"},
+        {{"--render-scale", "0.2"},
+         "longshot: --render-scale: '0.2' is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)"},
+        {{"--render-scale", "1.5"},
+         "longshot: --render-scale: '1.5' is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)"},
+        {{"--render-scale", "half"},
+         "longshot: --render-scale: 'half' is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)"},
+        {{"--render-scale", "nan"},
+         "longshot: --render-scale: 'nan' is not 'auto' or a fraction from 0.25 to 1 (for example 0.75)"},
         {{"--content", missing}, "longshot: --content: '" + missing + "' is not a folder"},
         {{"--content="}, "longshot: --content: needs a folder"},
         {{"--data-dir", fileText}, "longshot: --data-dir: '" + fileText + "' is a file, not a folder"},
@@ -153,7 +164,7 @@ TEST(CommandLineTest, TheUsageNamesEveryFlag) {
     for (const char* flag : {"--help", "--version", "--data-dir DIR", "--content DIR", "--window WxH", "--fullscreen",
                              "--headless", "--seed N", "--developer", "--screenshot FILE", "--frames N", "--fixed-dt S",
                              "--autoplay N", "--trace FILE", "--trace-no-real-time", "--script FILE", "--record FILE",
-                             "--until-level-end", "--expect-victory"}) {
+                             "--until-level-end", "--expect-victory", "--render-scale S"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
