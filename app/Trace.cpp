@@ -14,6 +14,7 @@
 #include "engine/platform/AnalyticsJson.h"
 #include "engine/platform/IAnalyticsClient.h"
 #include "game/agents/AgentView.h"
+#include "game/audio/SoundPlayer.h"
 #include "game/core/BodyPartMono.h"
 #include "game/core/EGunState.h"
 #include "game/core/IGameController.h"
@@ -60,6 +61,9 @@ Trace::Trace(engine::World& world, std::FILE* out, bool realTime)
     game::PPSerialization::SetSaveListener([this](const std::string& key, std::string_view text) {
         Write("save", {{"key", key}, {"bytes", text.size()}});
     });
+    game::SoundPlayer::SetPlayListener([this](game::ESound sound, float volume) {
+        Write("sound", {{"key", engine::EnumName(sound)}, {"volume", volume}});
+    });
 }
 
 Trace::~Trace() {
@@ -67,6 +71,7 @@ Trace::~Trace() {
     _gunSubscriptions.Clear();
     _agentSubscriptions.Clear();
     game::PPSerialization::SetSaveListener(nullptr);
+    game::SoundPlayer::SetPlayListener(nullptr);
     engine::Analytics::SetClient(_previousAnalytics);
     std::fflush(_out);
 }

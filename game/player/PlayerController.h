@@ -9,6 +9,7 @@
 namespace game {
 
 class IGameController;
+class SoundPlayer;
 class UIGamePlay;
 class UINavigation;
 
@@ -37,6 +38,7 @@ private:
     UIGamePlay* _uiGamePlay = nullptr;
     UINavigation* _uiNavigation = nullptr;
     IGameController* _gameController = nullptr;
+    SoundPlayer* _soundPlayer = nullptr;  // optional: a level without one is silent
     int _health = 0;
     engine::SubscriptionBag _lifetimeDisposable;
 };

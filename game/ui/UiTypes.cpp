@@ -5,6 +5,7 @@
 #include "game/ui/Touchable.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIKillFeedback.h"
+#include "game/ui/UILowHealthVignette.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
 #include "game/ui/UISettingsSwitcher.h"
@@ -17,6 +18,7 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UINavigation>();
     engine::ComponentRegistry::Register<DefeatScreenView>();
     engine::ComponentRegistry::Register<UIKillFeedback>();
+    engine::ComponentRegistry::Register<UILowHealthVignette>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();

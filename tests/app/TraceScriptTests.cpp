@@ -166,7 +166,14 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
                               " --trace-no-real-time",
                           "data-bot");
     ASSERT_EQ(bot.status, 0) << bot.err;
-    const std::string original = Slurp(folder / "bot.jsonl");
+    // The bot's run goes on for a frame after the victory window opens, where the coin count
+    // starts ticking; a replay bounded by the level's end stops at the window. Both are
+    // compared up to it.
+    const auto untilWindow = [](const std::string& trace) {
+        const std::size_t at = trace.find("\"window\":\"victory\"");
+        return at == std::string::npos ? trace : trace.substr(0, trace.find('\n', at) + 1);
+    };
+    const std::string original = untilWindow(Slurp(folder / "bot.jsonl"));
     ASSERT_NE(original.find("\"window\":\"victory\""), std::string::npos) << "the bot won level 1";
     ASSERT_NE(Slurp(folder / "bot.txt").find("down finger"), std::string::npos) << "the bot's fingers were recorded";
 
@@ -176,13 +183,13 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
     const Outcome second = Start("--seed 1 " + replay + In("second.jsonl"), "data-second");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(Slurp(folder / "first.jsonl"), original) << "the recording replays the bot's game";
-    EXPECT_EQ(Slurp(folder / "second.jsonl"), original);
+    EXPECT_EQ(untilWindow(Slurp(folder / "first.jsonl")), original) << "the recording replays the bot's game";
+    EXPECT_EQ(untilWindow(Slurp(folder / "second.jsonl")), original);
 
     // Another seed moves the figures differently under the same touches.
     const Outcome other = Start("--seed 2 " + replay + In("other.jsonl"), "data-other");
     ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_NE(Slurp(folder / "other.jsonl"), original);
+    EXPECT_NE(untilWindow(Slurp(folder / "other.jsonl")), original);
 }
 
 TEST_F(TraceScriptTest, AcrossASceneReloadTheTraceKeepsCountingWhatTheBotReports) {

@@ -500,6 +500,13 @@ def game_scene(descriptions):
                                     _agentParticles="templates/environment/agent_hit.json"),
                                comp("BulletImpactSpawner", _scale=1, _bulletHitTemplate="templates/environment/bullet_hit.json")]),
         obj("Sound", components=[comp("AudioSource"), comp("SoundPlayer", _audioSource="Sound")]),
+        # The level's short effects, made before play and used again, and the blast's shake.
+        obj("Effects", components=[comp("EffectPool", explosion="templates/environment/explosion.json",
+                                        fire="templates/environment/fire.json",
+                                        dust="templates/environment/impact_dust.json",
+                                        sparks="templates/environment/impact_sparks.json",
+                                        blood="templates/environment/agent_hit.json"),
+                                   comp("CameraShake")]),
         obj("Reloader", components=[comp("ReloadSceneManager", blackPatch="Overlay/BlackPatch")]),
         screens_or_controls(),
         health_bars(),
@@ -596,6 +603,8 @@ def main():
         fields = {"color": color}
         if unlit:
             fields["unlit"] = True
+        if name in L.METALLIC:
+            fields["metallic"] = True
         write_json("materials/%s.json" % name, {"asset": "Material", "fields": fields})
     scene, summaries = game_scene(L.LEVELS)
     levels_root = [o for o in scene["objects"] if o["name"] == "Levels"][0]

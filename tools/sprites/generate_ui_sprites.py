@@ -361,6 +361,30 @@ def kill_marker():
     return c
 
 
+def hit_marker():
+    """Four short white ticks close around the crosshair: a hit that did not kill."""
+    c = Canvas(96, 96)
+    for (ax, ay, bx, by) in ((26, 26, 38, 38), (70, 26, 58, 38), (26, 70, 38, 58), (70, 70, 58, 58)):
+        c.paint(line(ax, ay, bx, by, 6), WHITE)
+    return c
+
+
+def vignette():
+    """A red glow at the screen's edges, clear in the middle, stretched over the whole view."""
+    size = 128
+    c = Canvas(size, size)
+    r, g, b, _ = hex_colour("#C0140C")
+    for y in range(size):
+        for x in range(size):
+            # Distance from the centre as a share of the way to the edge, rounder than a box.
+            dx = abs((x + 0.5) / size * 2.0 - 1.0)
+            dy = abs((y + 0.5) / size * 2.0 - 1.0)
+            d = (dx ** 3 + dy ** 3) ** (1.0 / 3.0)
+            t = max(0.0, min(1.0, (d - 0.55) / 0.45))
+            c.pixels[y * size + x] = [r, g, b, t * t * 0.85]
+    return c
+
+
 def icon_close():
     c = Canvas(64, 64)
     c.paint(line(16, 16, 48, 48, 9), WHITE)
@@ -441,6 +465,8 @@ SPRITES = {
     "icon_coin.png": icon_coin,
     "icon_close.png": icon_close,
     "kill_marker.png": kill_marker,
+    "hit_marker.png": hit_marker,
+    "vignette.png": vignette,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
     "damage_arrow.png": damage_arrow,
