@@ -72,7 +72,7 @@ void CameraShake::OnLateUpdate() {
         const float normal = ExtensionMethods::HorizontalToVerticalFieldOfView(*camera, _rootConfig->HorizontalFovNormal);
         if (normal > 0.0f) zoom = std::clamp(camera->FieldOfView() / normal, 0.05f, 1.0f);
     }
-    _angle = maxAngle * _amount * _amount * zoom;
+    _angle = maxAngle * _amount * zoom;
     const double w = 6.283185307179586 * static_cast<double>(frequency) * _time;
     // Two unrelated wobbles for pitch and yaw, and a slower one for roll.
     const float pitch = _angle * static_cast<float>(std::sin(w) * 0.7 + std::sin(w * 2.3 + 1.1) * 0.3);

@@ -42,11 +42,11 @@ public:
     /// Largest turn of the plain view, degrees.
     float maxAngle = 2.2f;
     /// Blasts this near shake fully, world units.
-    float fullWithin = 15.0f;
+    float fullWithin = 25.0f;
     /// Blasts this far or farther do not shake, world units.
-    float reach = 120.0f;
+    float reach = 160.0f;
     /// Share of the shake lost per second.
-    float fadePerSecond = 1.4f;
+    float fadePerSecond = 1.6f;
     /// Wobbles per second.
     float frequency = 14.0f;
 

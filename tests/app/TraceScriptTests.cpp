@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,37 @@ protected:
 
     fs::path folder;
 };
+
+TEST_F(TraceScriptTest, TwoThumbsFireOnceAndTheShotIsHeard) {
+    // One thumb raises the scope on the fire button; the other comes down on the look area
+    // to aim while the scope rises. Lifting the fire thumb fires; lifting the aiming thumb
+    // after it, while the scope is still up, fires nothing more.
+    Write("thumbs.txt",
+          "@60 down mouse 640 500\n"
+          "@62 up mouse 640 500\n"
+          "@120 down finger 0 at Screens/Hud/FireButton\n"
+          "@124 down finger 1 at Screens/Hud/LookArea\n"
+          "@180 up finger 0 at Screens/Hud/FireButton\n"
+          "@186 up finger 1 at Screens/Hud/LookArea\n"
+          "wait 90\n");
+    const Outcome run = Start("--seed 1 --script " + In("thumbs.txt") + " --trace " + In("trace.jsonl") +
+                              " --trace-no-real-time");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int shots = 0;
+    int zoomedAtSecondLift = 0;
+    std::vector<std::string> sounds;
+    std::string state;
+    for (const nlohmann::json& line : Lines(Slurp(folder / "trace.jsonl"))) {
+        if (line["frame"].get<int>() <= 187 && line["event"] == "gun_state") state = line["state"];
+        if (line["event"] == "shot") ++shots;
+        if (line["event"] == "sound") sounds.push_back(line["key"]);
+    }
+    zoomedAtSecondLift = state == "Zoomed" ? 1 : 0;
+    EXPECT_EQ(zoomedAtSecondLift, 1) << "the second thumb came up with the scope still up";
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Shot1"), 1) << "one rifle shot heard";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ZoomIn"), 1) << "the scope heard coming up";
+}
 
 TEST_F(TraceScriptTest, AScriptThatFiresOneShotGivesTheShotAndTheGunStatesAroundIt) {
     Write("shot.txt", kOneShot);
