@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Numbers.h"
+
 #ifndef LONGSHOT_VERSION
 #define LONGSHOT_VERSION "0.0.0"
 #endif
@@ -33,7 +35,7 @@ bool ParseWhole(std::string_view text, T& out) {
 bool ParseSeconds(std::string_view text, double& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::Numbers::ParseDouble(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
@@ -51,7 +53,7 @@ constexpr Flag Flags[] = {
     {"--screenshot", Kind::Value},  {"--frames", Kind::Value},     {"--fixed-dt", Kind::Value},
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
-    {"--expect-victory", Kind::Switch},
+    {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},
 };
 
 /// A file to write: a name whose folder exists.
@@ -76,6 +78,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--developer") o.developer = true;
     else if (flag == "--trace-no-real-time") o.traceRealTime = false;
     else if (flag == "--until-level-end") o.untilLevelEnd = true;
+    else if (flag == "--unpaced") o.unpaced = true;
     else if (flag == "--expect-victory") o.expectVictory = true;
     else if (flag == "--trace") return OutputFile(flag, value, o.trace);
     else if (flag == "--record") return OutputFile(flag, value, o.record);
@@ -207,7 +210,9 @@ std::string CommandLine::Usage() {
            "  --script FILE       play the timed input script FILE (see the README)\n"
            "  --record FILE       write the input of this session to FILE as a script\n"
            "  --until-level-end   exit once the level is won or lost\n"
-           "  --expect-victory    exit with status 1 unless the level ended in victory\n";
+           "  --expect-victory    exit with status 1 unless the level ended in victory\n"
+           "  --unpaced           in a window, draw each frame as soon as the last is done (no\n"
+           "                      vsync, no 60 a second): to measure what a machine can draw\n";
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

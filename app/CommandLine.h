@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::filesystem::path> record;      ///< --record FILE: write the player's input as a script
     bool untilLevelEnd = false;                       ///< --until-level-end: stop once a level is won or lost
     bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
+    bool unpaced = false;                             ///< --unpaced: a window draws as fast as it can
 };
 
 /// A command line that cannot be run: the one line naming what is wrong.

@@ -36,10 +36,11 @@ struct GameContent {
     std::shared_ptr<engine::Template> projectTemplate;  ///< the application-wide context
 };
 
-/// One run of the game: from the parsed command line to the exit status. Builds the world,
-/// registers the engine's and the game's types, wires the desktop's platform services,
-/// loads the loading scene (build index 0) and runs frames until the player quits, the
-/// asked-for number of frames has run or the asked-for screenshot is written.
+/// The game on the desktop: from the parsed command line to the exit status. Run starts a
+/// GameRun (app/GameRun.h: the world, the platform services, the loading scene) and drives
+/// its frames from a loop until the player quits, the asked-for number of frames has run or
+/// the asked-for screenshot is written; the web build drives the same GameRun from the
+/// browser's frame callback instead.
 class GameApp {
 public:
     /// Exit status of a run that failed (content that does not load, a capture that cannot
@@ -53,7 +54,7 @@ public:
     /// Game time a --screenshot run waits for the level to be shown, seconds.
     static constexpr double ScreenshotTimeoutSeconds = 60.0;
 
-    /// Runs the game; returns the process's exit status. `executable` is the program's
+    /// Runs the game to its end; returns the process's exit status. `executable` is the program's
     /// path (to find the content folder).
     static int Run(const Options& options, const std::filesystem::path& executable,
                    const BuildSettings& settings = {});

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/EnumNames.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -67,7 +68,7 @@ bool Whole64(const std::string& text, std::int64_t& out) {
 
 bool Number(const std::string& text, double& out) {
     if (text.empty()) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [ptr, ec] = engine::Numbers::ParseDouble(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -95,7 +95,15 @@ void Trace::BeginFrame(int frame) {
     Watch();
 }
 
-void Trace::EndFrame() { Watch(); }
+void Trace::EndFrame() {
+    Watch();
+    // A frame's lines are out when it ends: a page reads them while the game runs, and a run
+    // that is killed keeps its trace up to its last whole frame.
+    if (_lines != _linesFlushed) {
+        std::fflush(_out);
+        _linesFlushed = _lines;
+    }
+}
 
 void Trace::Watch() {
     // The scene: a new serial is a new load; the same build index again is a reload.

@@ -67,6 +67,7 @@ private:
     std::chrono::steady_clock::time_point _start;
     int _frame = 0;
     std::int64_t _lines = 0;
+    std::int64_t _linesFlushed = 0;  // lines handed to the file at the last frame end
 
     std::shared_ptr<engine::IAnalyticsClient> _previousAnalytics;
 

@@ -7,7 +7,7 @@
 // frame times of each, their ratio, draw calls per frame and allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <algorithm>
 #include <chrono>

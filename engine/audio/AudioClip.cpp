@@ -1,8 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -194,7 +194,10 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const std::uint8_
             out[i] = static_cast<float>(static_cast<std::int16_t>(U16(in + 2 * i))) / 32768.0f;
         } else {
             // Float files may carry peaks past full scale; the clip holds -1..1 like the others.
-            const float value = std::bit_cast<float>(U32(in + 4 * i));
+            // memcpy rather than std::bit_cast, which the web build's library lacks.
+            const std::uint32_t bitsOfValue = U32(in + 4 * i);
+            float value = 0.0f;
+            std::memcpy(&value, &bitsOfValue, sizeof value);
             out[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
         }
     }

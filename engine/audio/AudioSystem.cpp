@@ -3,7 +3,19 @@
 #include "engine/audio/IAudioMixer.h"
 #include "engine/core/World.h"
 
+#include <utility>
+
 namespace engine {
+
+void AudioSystem::SetMixer(std::shared_ptr<IAudioMixer> mixer) {
+    _mixer = std::move(mixer);
+    if (_mixer && _paused) _mixer->SetPaused(true);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    _paused = paused;
+    if (_mixer) _mixer->SetPaused(paused);
+}
 
 IAudioMixer* AudioSystem::MixerOf(const World& world) {
     const AudioSystem* system = world.FindModule<AudioSystem>();

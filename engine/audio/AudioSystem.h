@@ -20,7 +20,7 @@ public:
     explicit AudioSystem(World& world) : WorldModule(world) {}
 
     /// Installs the mixer that plays this world's sounds; nullptr removes it.
-    void SetMixer(std::shared_ptr<IAudioMixer> mixer) { _mixer = std::move(mixer); }
+    void SetMixer(std::shared_ptr<IAudioMixer> mixer);
     /// The installed mixer, or nullptr.
     IAudioMixer* Mixer() const { return _mixer.get(); }
 
@@ -36,8 +36,16 @@ public:
     /// True when `world` has an audio system that is muted (without making the module).
     static bool IsMuted(const World& world);
 
+    // --- Pausing (a hidden window or page) ------------------------------------------------
+    /// Holds the mixer's sounds where they are, or lets them go on; a mixer installed later
+    /// is told too.
+    void SetPaused(bool paused);
+    /// True while paused.
+    bool Paused() const { return _paused; }
+
 private:
     std::shared_ptr<IAudioMixer> _mixer;
+    bool _paused = false;
     bool _muted = false;
 };
 

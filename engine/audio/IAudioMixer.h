@@ -28,6 +28,8 @@ public:
     virtual void Stop(AudioSourceId source) = 0;
     /// Changes the volume of the source's own clip while it plays.
     virtual void SetVolume(AudioSourceId source, float volume) = 0;
+    /// Holds every sound where it is (the window or the page is hidden) or lets them go on.
+    virtual void SetPaused(bool paused) = 0;
 };
 
 }  // namespace engine

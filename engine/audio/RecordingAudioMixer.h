@@ -21,6 +21,8 @@ public:
     void Stop(AudioSourceId source) override;
     /// Records a SetVolume request.
     void SetVolume(AudioSourceId source, float volume) override;
+    /// Records whether sound is held (nothing is appended to the requests).
+    void SetPaused(bool paused) override { _paused = paused; }
 
     // --- What was asked ---------------------------------------------------------------------
     /// Every request so far, oldest first.
@@ -29,11 +31,14 @@ public:
     std::vector<AudioRequest> OneShots() const;
     /// Number of one-shot requests for the clip named `clipName`.
     int CountOneShots(std::string_view clipName) const;
+    /// True while sound is held by SetPaused.
+    bool Paused() const { return _paused; }
     /// Forgets every request.
     void Clear() { _requests.clear(); }
 
 private:
     std::vector<AudioRequest> _requests;
+    bool _paused = false;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Angles.h"
@@ -135,7 +136,9 @@ void NavigationWorld::BuildAsync() { BuildAsync(CollectSources()); }
 void NavigationWorld::BuildAsync(NavMeshBuildInput input) {
     WaitForPendingBuild(false);
     auto pending = std::make_unique<detail::PendingBuild>();
-    pending->result = std::async(std::launch::async, [input = std::move(input), settings = _settings] {
+    // Without threads the build runs when its result is taken (FinishBuild), on the main thread.
+    const std::launch policy = Threads::Enabled() ? std::launch::async : std::launch::deferred;
+    pending->result = std::async(policy, [input = std::move(input), settings = _settings] {
         return detail::BuildNavMesh(input, settings);
     });
     _pendingBuild = std::move(pending);
@@ -386,7 +389,8 @@ std::vector<Vector3> NavigationWorld::CalculatePath(const Vector3& from, const V
 
 void NavigationWorld::OnPhase(FramePhase phase, float deltaSeconds) {
     if (phase != FramePhase::Update) return;
-    if (_pendingBuild && _pendingBuild->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    // A build deferred for want of threads is not "ready" until run: it runs here.
+    if (_pendingBuild && _pendingBuild->result.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) {
         WaitForPendingBuild(true);
     }
     MoveAgents(deltaSeconds);

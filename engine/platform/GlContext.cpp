@@ -1,7 +1,7 @@
 #include "engine/platform/GlContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <cstdlib>
 #include <vector>
@@ -121,8 +121,8 @@ std::unique_ptr<GlContext> GlContext::TryCreate(const GlContextOptions& options,
                 continue;
             }
             // The context must really be what was asked for: some drivers hand out less.
-            const int version = epoxy_gl_version();
-            const bool es = !epoxy_is_desktop_gl();
+            const int version = engine::gl::Version();
+            const bool es = !engine::gl::IsDesktop();
             if ((es && version < 30) || (!es && version < 33)) {
                 note(driverName + ", " + kind.name + ": the driver offers only version " + std::to_string(version / 10) +
                      "." + std::to_string(version % 10));

@@ -6,14 +6,22 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
+#include "engine/storage/StorageSync.h"
 
 namespace engine {
 
 JsonLinesFile::JsonLinesFile(std::filesystem::path path, std::string what, std::size_t capacity)
     : _path(std::move(path)), _what(std::move(what)), _capacity(capacity == 0 ? 1 : capacity),
-      _thread([this] { Run(); }) {}
+      _threaded(Threads::Enabled()) {
+    if (_threaded) _thread = std::thread([this] { Run(); });
+}
 
 JsonLinesFile::~JsonLinesFile() {
+    if (!_threaded) {
+        LogPendingWarning();
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
@@ -25,6 +33,15 @@ JsonLinesFile::~JsonLinesFile() {
 
 bool JsonLinesFile::Append(std::string line) {
     LogPendingWarning();
+    if (!_threaded) {
+        // Without a writer thread each line is written as it comes, so lines stay in order
+        // and nothing is ever queued (or dropped for a full queue).
+        std::deque<std::string> one;
+        one.push_back(std::move(line));
+        FinishBatch(one, true);
+        LogPendingWarning();
+        return true;
+    }
     bool dropped = false;
     bool warnDrop = false;
     {
@@ -77,23 +94,25 @@ void JsonLinesFile::Run() {
             batch.swap(_queue);
             _writing = true;
         }
-        std::string error;
-        const bool ok = WriteBatch(batch, error);
-        {
-            std::lock_guard lock(_mutex);
-            if (!ok) {
-                _failed += batch.size();
-                if (!_failureWarned) {
-                    _failureWarned = true;
-                    _pendingWarning = "Could not write " + _what + " to '" + _path.string() + "': " + error +
-                                      " (the events are lost; further failures are not logged)";
-                }
-            }
-            _writing = false;
-        }
+        FinishBatch(batch, false);
         batch.clear();
         _drained.notify_all();
     }
+}
+
+void JsonLinesFile::FinishBatch(const std::deque<std::string>& batch, bool alone) {
+    std::string error;
+    const bool ok = WriteBatch(batch, error);
+    std::lock_guard lock(_mutex);
+    if (!ok) {
+        _failed += batch.size();
+        if (!_failureWarned) {
+            _failureWarned = true;
+            _pendingWarning = "Could not write " + _what + " to '" + _path.string() + "': " + error +
+                              " (the events are lost; further failures are not logged)";
+        }
+    }
+    if (!alone) _writing = false;
 }
 
 bool JsonLinesFile::WriteBatch(const std::deque<std::string>& batch, std::string& error) const {
@@ -116,6 +135,7 @@ bool JsonLinesFile::WriteBatch(const std::deque<std::string>& batch, std::string
         ok = false;
         error = std::strerror(errno);
     }
+    if (ok) StorageSync::Changed();
     return ok;
 }
 

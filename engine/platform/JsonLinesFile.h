@@ -14,7 +14,9 @@
 namespace engine {
 
 /// A file that lines are appended to from the main thread without waiting for the disk:
-/// each line goes into a bounded queue that a background thread writes out in order.
+/// each line goes into a bounded queue that a background thread writes out in order. Where
+/// threads are off (engine::Threads) each line is written in the call that appends it, in
+/// the same order, and nothing is dropped.
 ///
 /// Nothing here fails the caller. When the queue is full the line is dropped (the first
 /// drop logs one warning). When writing fails the lines of that batch are lost, one warning
@@ -53,6 +55,8 @@ public:
 private:
     void Run();
     bool WriteBatch(const std::deque<std::string>& batch, std::string& error) const;
+    /// Writes `batch` and records a failure; `alone` when no writer thread is involved.
+    void FinishBatch(const std::deque<std::string>& batch, bool alone);
     void LogPendingWarning();
 
     const std::filesystem::path _path;
@@ -70,6 +74,7 @@ private:
     bool _dropWarned = false;
     bool _failureWarned = false;  // set by the writer when it leaves _pendingWarning
     std::string _pendingWarning;  // written by the writer, logged by the caller's thread
+    const bool _threaded;         // a writer thread runs (threads were on when this was made)
 
     std::thread _thread;  // last, so it starts after everything it reads
 };

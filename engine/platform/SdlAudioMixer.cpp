@@ -147,4 +147,10 @@ void SdlAudioMixer::SetVolume(AudioSourceId source, float volume) {
     }
 }
 
+void SdlAudioMixer::SetPaused(bool paused) {
+    // The whole device: the mixer's channels keep their places, and in a browser the audio
+    // callback stops asking for samples.
+    SDL_PauseAudio(paused ? 1 : 0);
+}
+
 }  // namespace engine

@@ -36,6 +36,7 @@ public:
     void Play(AudioSourceId source, std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
     void Stop(AudioSourceId source) override;
     void SetVolume(AudioSourceId source, float volume) override;
+    void SetPaused(bool paused) override;
 
     /// Channels mixed at once.
     int Channels() const { return _channels; }

@@ -64,6 +64,12 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& event) {
                     return Action::None;
                 case SDL_WINDOWEVENT_CLOSE:
                     return Action::Quit;
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    return Action::Hidden;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    return Action::Shown;
                 default:
                     return Action::None;
             }

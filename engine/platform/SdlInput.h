@@ -23,6 +23,8 @@ public:
         Quit,              ///< the window was closed or the system asked the app to end
         ToggleFullscreen,  ///< the fullscreen key (F11) went down
         Resized,           ///< the window's size changed: read it again and call SetSizes
+        Hidden,            ///< the window was minimised or hidden (in a browser: the page)
+        Shown,             ///< the window (or page) can be seen again
     };
 
     /// Feeds `mapper`. Sizes start at the Screen's size for both window and drawable.

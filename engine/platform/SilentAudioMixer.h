@@ -19,6 +19,8 @@ public:
     void Play(AudioSourceId source, std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
     void Stop(AudioSourceId source) override;
     void SetVolume(AudioSourceId source, float volume) override;
+    /// Nothing plays, so there is nothing to hold.
+    void SetPaused(bool) override {}
 
     /// Why there is no sound.
     const std::string& Reason() const { return _reason; }

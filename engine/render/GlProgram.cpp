@@ -1,6 +1,6 @@
 #include "engine/render/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <stdexcept>
 #include <utility>

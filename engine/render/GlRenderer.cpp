@@ -1,6 +1,6 @@
 #include "engine/render/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -300,7 +300,7 @@ struct GlRenderer::Impl {
 // --- Set-up -----------------------------------------------------------------------------------
 
 void GlRenderer::Impl::Init() {
-    es = !epoxy_is_desktop_gl();
+    es = !engine::gl::IsDesktop();
     meshProgram = GlProgram("mesh", shaders::MeshVertex, shaders::MeshFragment, es);
     shadowProgram = GlProgram("shadow", shaders::ShadowVertex, shaders::ShadowFragment, es);
     skyProgram = GlProgram("sky", shaders::SkyVertex, shaders::SkyFragment, es);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -82,10 +83,12 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& en
             raw->FailPreparation(error.what());
         }
     };
-    if (background) {
+    if (background && Threads::Enabled()) {
         // The worker only reads files and builds detached objects; the operation joins it.
         op->_worker = std::thread(prepare);
     } else {
+        // Without threads a background load is prepared here and now; it still switches only
+        // at the end of a later frame, as one prepared on a worker would.
         prepare();
     }
     _pending.push_back(op);

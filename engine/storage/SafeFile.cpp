@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/storage/StorageSync.h"
+
 namespace engine {
 
 namespace {
@@ -149,6 +151,7 @@ void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_vi
         ::unlink(tempPath.c_str());
         throw;
     }
+    StorageSync::Changed();
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     RemoveLeftTemporaries(directory, path.filename().string());
     if (const int error = SyncDirectory(directory); error != 0) {
@@ -183,7 +186,10 @@ std::filesystem::path SafeFile::SetAside(const std::filesystem::path& path, std:
     for (int attempt = 1;; ++attempt) {
         std::filesystem::path candidate(attempt == 1 ? base : base + "-" + std::to_string(attempt));
         int error = 0;
-        if (MoveIfFree(path, candidate, error)) return candidate;
+        if (MoveIfFree(path, candidate, error)) {
+            StorageSync::Changed();
+            return candidate;
+        }
         if (error != EEXIST) Fail("cannot set aside", path, error);
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <utility>
 
+#include "engine/time/Coroutine.h"
 #include "engine/time/TimerQueue.h"
 
 namespace engine {
@@ -56,19 +56,19 @@ public:
         static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
         static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
-        std::suspend_always await_transform(WaitForFrame) noexcept { return Wait(RoutineWait::Frame, 0.0f); }
-        std::suspend_always await_transform(WaitForSeconds w) noexcept { return Wait(RoutineWait::ScaledSeconds, w.seconds); }
-        std::suspend_always await_transform(WaitForRealSeconds w) noexcept { return Wait(RoutineWait::RealSeconds, w.seconds); }
-        std::suspend_always await_transform(WaitForEndOfFrame) noexcept { return Wait(RoutineWait::EndOfFrame, 0.0f); }
+        coro::suspend_always await_transform(WaitForFrame) noexcept { return Wait(RoutineWait::Frame, 0.0f); }
+        coro::suspend_always await_transform(WaitForSeconds w) noexcept { return Wait(RoutineWait::ScaledSeconds, w.seconds); }
+        coro::suspend_always await_transform(WaitForRealSeconds w) noexcept { return Wait(RoutineWait::RealSeconds, w.seconds); }
+        coro::suspend_always await_transform(WaitForEndOfFrame) noexcept { return Wait(RoutineWait::EndOfFrame, 0.0f); }
 
     private:
-        std::suspend_always Wait(RoutineWait kind, float seconds) noexcept {
+        coro::suspend_always Wait(RoutineWait kind, float seconds) noexcept {
             wait = kind;
             waitSeconds = seconds;
             return {};
@@ -93,13 +93,13 @@ public:
 
 private:
     friend class RoutineScheduler;
-    explicit Routine(std::coroutine_handle<promise_type> h) : _handle(h) {}
-    std::coroutine_handle<promise_type> Release() { return std::exchange(_handle, nullptr); }
+    explicit Routine(coro::coroutine_handle<promise_type> h) : _handle(h) {}
+    coro::coroutine_handle<promise_type> Release() { return std::exchange(_handle, nullptr); }
     void Reset() {
         if (_handle) _handle.destroy();
         _handle = nullptr;
     }
-    std::coroutine_handle<promise_type> _handle;
+    coro::coroutine_handle<promise_type> _handle;
 };
 
 }  // namespace engine

@@ -50,7 +50,7 @@ private:
     struct Entry {
         std::uint64_t id;
         const void* owner;
-        std::coroutine_handle<Routine::promise_type> handle;
+        coro::coroutine_handle<Routine::promise_type> handle;
         std::int64_t frameStamp;  // frame in which the current wait began
         double due;               // for second waits: clock time at which it ends
         bool stopped;

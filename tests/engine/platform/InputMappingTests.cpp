@@ -248,6 +248,10 @@ TEST_F(InputMappingTest, KeysReachTheKeyboardAndTheAppGetsItsOwnActions) {
         {KeyEvent(SDL_KEYDOWN, SDLK_F11, 1), SdlInput::Action::None},
         {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), SdlInput::Action::Resized},
         {WindowEvent(SDL_WINDOWEVENT_CLOSE), SdlInput::Action::Quit},
+        {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::Hidden},
+        {WindowEvent(SDL_WINDOWEVENT_HIDDEN), SdlInput::Action::Hidden},
+        {WindowEvent(SDL_WINDOWEVENT_RESTORED), SdlInput::Action::Shown},
+        {WindowEvent(SDL_WINDOWEVENT_SHOWN), SdlInput::Action::Shown},
         {KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), SdlInput::Action::None},
     };
     for (const Row& row : rows) EXPECT_EQ(Feed(row.event), row.action) << "event type " << row.event.type;

@@ -7,6 +7,7 @@
 
 #include "support/AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -21,9 +22,13 @@ namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(LONGSHOT_TEST_SOURCE_DIR) / "engine/scene/content";
 
-class SceneManagerTest : public ::testing::Test {
+// Every case runs twice: with the loader's worker thread, and without threads (the web build),
+// where a background load is prepared on the main thread and must still switch on the same
+// frames, held back until released.
+class SceneManagerTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        engine::Threads::SetEnabled(GetParam());
         RegisterTestTypes();
         manager.SetContent(std::make_shared<engine::ContentLibrary>(kFixtures));
         manager.SetBuildList({{"Menu", "scenes/menu.json"}, {"Fixture", "scenes/fixture.json"}, {"Bad", "scenes/bad.json"}});
@@ -38,11 +43,18 @@ protected:
         ASSERT_TRUE(op.IsPrepared());
     }
 
+    void TearDown() override { engine::Threads::SetEnabled(true); }
+
     World world;
     SceneManager& manager = world.GetModule<SceneManager>();
 };
 
-TEST_F(SceneManagerTest, LoadsByIndexAndByNameReplacingTheLoadedScene) {
+INSTANTIATE_TEST_SUITE_P(Threads, SceneManagerTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "WithWorker" : "WithoutThreads";
+                         });
+
+TEST_P(SceneManagerTest, LoadsByIndexAndByNameReplacingTheLoadedScene) {
     engine::Scene& menu = manager.LoadSceneNow(0);
     EXPECT_EQ(menu.Name(), "Menu");
     EXPECT_EQ(menu.BuildIndex(), 0);
@@ -57,7 +69,7 @@ TEST_F(SceneManagerTest, LoadsByIndexAndByNameReplacingTheLoadedScene) {
     EXPECT_THROW(manager.LoadSceneNow(7), engine::ContentError);
 }
 
-TEST_F(SceneManagerTest, RefusedSceneLeavesTheRunningSceneAlone) {
+TEST_P(SceneManagerTest, RefusedSceneLeavesTheRunningSceneAlone) {
     manager.LoadSceneNow("Menu");
     EXPECT_THROW(manager.LoadSceneNow("Bad"), engine::ContentError);
     EXPECT_EQ(world.ActiveScene().Name(), "Menu");
@@ -73,7 +85,7 @@ TEST_F(SceneManagerTest, RefusedSceneLeavesTheRunningSceneAlone) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoSuchThing"));
 }
 
-TEST_F(SceneManagerTest, AsyncLoadHeldBackSwitchesOnlyWhenReleasedAndKeepsSurvivors) {
+TEST_P(SceneManagerTest, AsyncLoadHeldBackSwitchesOnlyWhenReleasedAndKeepsSurvivors) {
     engine::Scene& menu = manager.LoadSceneNow("Menu");
     engine::SceneObject& keeper = menu.CreateObject("Keeper");
     keeper.AddComponent<TestPartner>();
@@ -98,7 +110,7 @@ TEST_F(SceneManagerTest, AsyncLoadHeldBackSwitchesOnlyWhenReleasedAndKeepsSurviv
     EXPECT_EQ(manager.PendingLoads(), 0u);
 }
 
-TEST_F(SceneManagerTest, FramesWithALoadHeldBackAllocateNothing) {
+TEST_P(SceneManagerTest, FramesWithALoadHeldBackAllocateNothing) {
     manager.LoadSceneNow("Menu");
     auto op = manager.LoadSceneAsync("Fixture");
     op->SetAllowSceneActivation(false);
@@ -114,7 +126,7 @@ TEST_F(SceneManagerTest, FramesWithALoadHeldBackAllocateNothing) {
     EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
 }
 
-TEST_F(SceneManagerTest, ProgressIsReportedAsTheSceneIsBuilt) {
+TEST_P(SceneManagerTest, ProgressIsReportedAsTheSceneIsBuilt) {
     auto op = manager.LoadSceneAsync("Fixture");
     float last = -1.0f;
     bool sawMiddle = false;
@@ -131,7 +143,7 @@ TEST_F(SceneManagerTest, ProgressIsReportedAsTheSceneIsBuilt) {
     EXPECT_TRUE(sawMiddle || last >= 0.9f);
 }
 
-TEST_F(SceneManagerTest, EveryLoadGivesAFreshCopy) {
+TEST_P(SceneManagerTest, EveryLoadGivesAFreshCopy) {
     engine::Scene& first = manager.LoadSceneNow("Menu");
     auto* firstPartner = first.Find("Title")->GetComponent<TestPartner>();
     firstPartner->created = 99;
@@ -146,7 +158,7 @@ TEST_F(SceneManagerTest, EveryLoadGivesAFreshCopy) {
     EXPECT_EQ(partner->created, 1);
 }
 
-TEST_F(SceneManagerTest, SyncLoadFromInsideAFrameSwitchesAtTheEndOfThatFrame) {
+TEST_P(SceneManagerTest, SyncLoadFromInsideAFrameSwitchesAtTheEndOfThatFrame) {
     manager.LoadSceneNow("Menu");
     auto op = manager.LoadScene("Fixture");
     EXPECT_TRUE(op->IsPrepared());
@@ -176,7 +188,7 @@ protected:
     }
 };
 
-TEST_F(SceneManagerTest, ABackgroundLoadStartedInAFrameSwitchesAtTheEndOfTheNextFrameHoweverQuickItsWorker) {
+TEST_P(SceneManagerTest, ABackgroundLoadStartedInAFrameSwitchesAtTheEndOfTheNextFrameHoweverQuickItsWorker) {
     manager.LoadSceneNow("Menu");
     QuickLoader& loader = world.ActiveScene().CreateObject("Loader").AddComponent<QuickLoader>();
     world.Step(0.02f);
@@ -190,7 +202,7 @@ TEST_F(SceneManagerTest, ABackgroundLoadStartedInAFrameSwitchesAtTheEndOfTheNext
     EXPECT_EQ(world.ActiveScene().Name(), "Fixture");
 }
 
-TEST_F(SceneManagerTest, WaitingForPreparationMakesAnAsyncLoadTakeTheSameFramesEveryTime) {
+TEST_P(SceneManagerTest, WaitingForPreparationMakesAnAsyncLoadTakeTheSameFramesEveryTime) {
     // A run on fixed frames: start the load, wait before each frame, and the switch always
     // comes at the end of the first frame after the start, however slow the worker is.
     manager.LoadSceneNow("Menu");

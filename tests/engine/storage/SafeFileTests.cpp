@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/storage/ScopedDataDirectory.h"
+#include "engine/storage/StorageSync.h"
 #include "engine/storage/StorageTestSupport.h"
 
 namespace engine {
@@ -148,6 +149,24 @@ TEST_F(SafeFileTest, SetAsideOfAMissingFileNamesIt) {
         EXPECT_NE(std::string(error.what()).find(_file.string()), std::string::npos) << error.what();
     }
     EXPECT_TRUE(EntriesOf(_directory.Path()).empty());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The web build keeps the data directory in the browser's store only when told of each change;
+// a write or a set-aside that did not tell it would be lost on the next page load.
+TEST_F(SafeFileTest, EveryChangeToTheDataDirectoryIsReportedForKeepingAndAFailedWriteIsNot) {
+    const int before = StorageSync::ChangeCount();
+    SafeFile::WriteAtomically(_file, "one");
+    EXPECT_EQ(StorageSync::ChangeCount(), before + 1);
+    SafeFile::SetAside(_file, "damaged");
+    EXPECT_EQ(StorageSync::ChangeCount(), before + 2);
+    EXPECT_THROW(SafeFile::WriteAtomically(_directory.Path() / "missing" / "data.json", "x"), std::runtime_error);
+    EXPECT_EQ(StorageSync::ChangeCount(), before + 2) << "nothing changed, nothing to keep";
 }
 
 }  // namespace

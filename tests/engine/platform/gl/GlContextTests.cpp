@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
+#include "engine/gl/Gl.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,557 @@
+#include "app/GameRun.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/BackKey.h"
+#include "app/ContentLocator.h"
+#include "app/KeyboardControls.h"
+#include "app/Trace.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Keyboard.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/AudioOutput.h"
+#include "engine/platform/ControllerRumbleHaptics.h"
+#include "engine/platform/DesktopSocialSdk.h"
+#include "engine/platform/GlContext.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/InputMapper.h"
+#include "engine/platform/InternetReachability.h"
+#include "engine/platform/JsonLinesAnalyticsClient.h"
+#include "engine/platform/OutboxRemoteStore.h"
+#include "engine/platform/SdlInput.h"
+#include "engine/platform/Social.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/SafeFile.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
+#include "game/progression/DeveloperOptions.h"
+#include "game/progression/PPSerialization.h"
+#include "game/scenes/LoaderManager.h"
+#include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/UINavigation.h"
+
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+// The sanitized build keeps the GL driver loaded to the end, so that the leak check can tell
+// the driver's one-time allocations from ours.
+#include "tests/support/GlDriverPin.h"
+#endif
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The font the interface's text is drawn with, under the content folder.
+constexpr const char* FontFile = "fonts/DejaVuSans.ttf";
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+std::string_view ReachabilityName(engine::NetworkReachability reachability) {
+    switch (reachability) {
+        case engine::NetworkReachability::NotReachable: return "not reachable";
+        case engine::NetworkReachability::ViaCarrierNetwork: return "via a carrier network";
+        case engine::NetworkReachability::ViaLocalAreaNetwork: return "via a local network";
+    }
+    return "unknown";
+}
+
+/// True when something could show a window: an X or Wayland display, a video driver the
+/// user chose on purpose, or (in the web build) the page's canvas.
+bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+#endif
+}
+
+/// True for SDL's video drivers that draw without showing anything.
+bool IsWindowless(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "longshot: %s\n", message.c_str()); }
+
+/// True once the loading screen has handed over to the game scene and the level is in
+/// view: the game scene is active, `framesInGame` of its frames have run (at least one: the
+/// level is chosen on the first) and the black patch that hides the start of a scene has
+/// faded out.
+bool LevelShown(engine::World& world, int gameBuildIndex, int framesInGame) {
+    if (!world.HasActiveScene() || world.ActiveScene().BuildIndex() != gameBuildIndex || framesInGame < 1) return false;
+    game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current();
+    if (reloader == nullptr) return true;  // a game scene without the fade shows its level at once
+    engine::Image* patch = reloader->blackPatch.Get();
+    return patch == nullptr || !patch->IsActiveAndEnabled() || patch->DrawColor().a <= 0.004f;
+}
+
+/// The OpenGL renderer of the world's cameras and canvases, with the content's font.
+std::shared_ptr<engine::GlRenderer> InstallRenderer(engine::World& world, const fs::path& contentDir) {
+    engine::GlRendererOptions options;
+    const fs::path font = contentDir / FontFile;
+    std::error_code error;
+    if (fs::is_regular_file(font, error)) {
+        options.fontPath = font;
+    } else {
+        engine::Log::Warning("display: no font at " + font.string() + "; text is not drawn");
+    }
+    auto renderer = std::make_shared<engine::GlRenderer>(world, options);
+    world.GetModule<engine::RenderModule>().SetRenderer(renderer);
+    return renderer;
+}
+
+/// Writes what the player sees (the cameras, the scope and the interface) at the screen's
+/// size to `file` as PNG: an empty string when written, else what went wrong.
+std::string CaptureTo(engine::World& world, const fs::path& file) {
+    try {
+        engine::RenderTarget target(engine::Screen::Width(), engine::Screen::Height(), 24, 4);
+        if (!world.GetModule<engine::RenderModule>().CaptureScreen(target)) return "cannot capture " + file.string() + ": nothing draws";
+        const std::vector<std::uint8_t> png = engine::Png::Encode(target.Width(), target.Height(), target.Pixels());
+        engine::SafeFile::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    } catch (const std::exception& error) {
+        return "cannot capture " + file.string() + ": " + error.what();
+    }
+    return {};
+}
+
+/// A script's `capture FILE`.
+std::string ScriptCapture(engine::World& world, const fs::path& file) {
+    std::string error = CaptureTo(world, file);
+    if (error.empty()) engine::Log::Info("capture: " + file.string());
+    return error;
+}
+
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> OpenForWriting(const fs::path& file) {
+    return {std::fopen(file.string().c_str(), "wb"), &std::fclose};
+}
+
+}  // namespace
+
+/// The platform services of a run, installed for it and taken down (their files flushed)
+/// before the process ends.
+class PlatformServices {
+public:
+    explicit PlatformServices(bool haptics) {
+        engine::Analytics::SetClient(std::make_shared<engine::JsonLinesAnalyticsClient>());
+        engine::Social::SetSdk(std::make_shared<engine::DesktopSocialSdk>());
+        game::PPSerialization::SetRemoteStore(std::make_shared<engine::OutboxRemoteStore>());
+        if (haptics) engine::Haptics::SetBackend(std::make_shared<engine::ControllerRumbleHaptics>());
+        engine::Log::Info(std::string("network: internet ") +
+                          std::string(ReachabilityName(engine::InternetReachability::Reachability())));
+    }
+    ~PlatformServices() {
+        engine::Haptics::SetBackend(nullptr);
+        game::PPSerialization::SetRemoteStore(nullptr);
+        engine::Social::SetSdk(nullptr);
+        engine::Analytics::SetClient(nullptr);
+    }
+    PlatformServices(const PlatformServices&) = delete;
+    PlatformServices& operator=(const PlatformServices&) = delete;
+};
+
+GameRun::GameRun(const Options& options) : _options(options) {}
+
+GameRun::~GameRun() = default;
+
+// --- Start ------------------------------------------------------------------------------------
+
+std::unique_ptr<GameRun> GameRun::Start(const Options& options, const fs::path& executable,
+                                        const BuildSettings& settings, int& status) {
+    engine::Application::ResetQuit();
+    engine::Keyboard::Reset();
+    g_interrupted.store(false);
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    std::unique_ptr<GameRun> run(new GameRun(options));
+    if ((status = run->ReadScript()) != 0 || (status = run->FindContent(executable)) != 0) return nullptr;
+    engine::Random::Shared().Seed(options.seed.value_or(engine::Random::DefaultSeed));
+    game::DeveloperOptions::SetEnabled(options.developer);
+    if ((status = run->OpenDisplay()) != 0) return nullptr;
+    run->_services = std::make_unique<PlatformServices>(run->_windowed);
+    if ((status = run->OpenOutputs()) != 0) return nullptr;
+    if ((status = run->BuildWorld(settings)) != 0) return nullptr;
+    run->MakeDrivers();
+    return run;
+}
+
+int GameRun::ReadScript() {
+    // Read whole before anything runs.
+    if (!_options.script) return 0;
+    auto loaded = InputScript::Load(*_options.script);
+    if (auto* error = std::get_if<InputScript::ParseError>(&loaded)) {
+        PrintError("--script " + _options.script->string() + ": " + error->message);
+        return CommandLine::UsageStatus;
+    }
+    _script = std::move(std::get<InputScript>(loaded));
+    return 0;
+}
+
+int GameRun::FindContent(const fs::path& executable) {
+    if (_options.contentDir) {
+        _contentDir = fs::absolute(*_options.contentDir);
+    } else {
+        std::vector<fs::path> tried;
+        auto found = ContentLocator::Find(executable, &tried);
+        if (!found) {
+            std::string places;
+            for (const fs::path& p : tried) places += "\n  " + p.string();
+            PrintError(std::string("cannot find the content folder (a folder holding ") + ContentLocator::MarkerFile +
+                       "); give one with --content DIR. Looked in:" + places);
+            return GameApp::FailureStatus;
+        }
+        _contentDir = *found;
+    }
+    if (_options.dataDir) engine::DataDirectory::SetOverride(fs::absolute(*_options.dataDir));
+    // A data directory that cannot be made or written costs the saving, not the game: one
+    // warning says so, and every service goes on without writing.
+    if (const std::optional<fs::path> data = engine::DataDirectory::Writable()) {
+        engine::Log::Info("data directory: " + data->string());
+    }
+    engine::Log::Info("content: " + _contentDir.string());
+    return 0;
+}
+
+int GameRun::OpenDisplay() {
+    // A window when one can be had; otherwise headless, drawing only for a capture.
+    if (!_options.headless && !DisplayAvailable()) {
+        engine::Log::Info("display: no display available (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
+    } else if (!_options.headless) {
+        engine::GlContextOptions window;
+        window.width = _options.windowWidth;
+        window.height = _options.windowHeight;
+        window.fullscreen = _options.fullscreen;
+        std::string why;
+        _gl = engine::GlContext::TryCreate(window, &why);
+        if (_gl && IsWindowless(_gl->VideoDriver())) {
+            why = "only the " + _gl->VideoDriver() + " video driver started";
+            _gl.reset();
+        }
+        if (_gl) {
+            _windowed = true;
+        } else {
+            engine::Log::Info("display: no window can be opened (" + why + "); running headless");
+        }
+    }
+    const bool needsCapture = _options.screenshot || (_script && _script->Captures());
+    if (!_windowed && needsCapture) {
+        engine::GlContextOptions offscreen;
+        offscreen.width = _options.windowWidth;
+        offscreen.height = _options.windowHeight;
+        offscreen.hidden = true;
+        offscreen.vsync = false;
+        std::string why;
+        _gl = engine::GlContext::TryCreate(offscreen, &why);
+        if (!_gl) {
+            PrintError("cannot capture " + (_options.screenshot ? _options.screenshot->string() : std::string("for the script")) +
+                       ": no off-screen OpenGL context (" + why + ")");
+            return GameApp::FailureStatus;
+        }
+    }
+    engine::Screen::SetSize(_options.windowWidth, _options.windowHeight);
+#ifdef LONGSHOT_PIN_GL_DRIVERS
+    if (_gl) testsupport::PinGlDrivers();
+#endif
+    if (_gl) {
+        const engine::Vector2Int drawable = _gl->DrawableSize();
+        engine::Screen::SetSize(drawable.x, drawable.y);
+    }
+    return 0;
+}
+
+int GameRun::OpenOutputs() {
+    if (_options.trace) {
+        _traceFile = OpenForWriting(*_options.trace);
+        if (!_traceFile) {
+            PrintError("--trace: cannot write " + _options.trace->string() + ": " + std::strerror(errno));
+            return GameApp::FailureStatus;
+        }
+    }
+    if (_options.record) {
+        _recordFile = OpenForWriting(*_options.record);
+        if (!_recordFile) {
+            PrintError("--record: cannot write " + _options.record->string() + ": " + std::strerror(errno));
+            return GameApp::FailureStatus;
+        }
+    }
+    return 0;
+}
+
+int GameRun::BuildWorld(const BuildSettings& settings) {
+    _world = std::make_unique<engine::World>();
+    _world->GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(_windowed));
+    if (_gl) {
+        try {
+            _renderer = InstallRenderer(*_world, _contentDir);
+        } catch (const std::exception& error) {
+            PrintError(std::string("cannot draw: ") + error.what());
+            return GameApp::FailureStatus;
+        }
+    }
+    try {
+        _content = GameApp::Start(*_world, _contentDir, settings);
+    } catch (const std::exception& error) {
+        PrintError(std::string("cannot start the game: ") + error.what());
+        return GameApp::FailureStatus;
+    }
+    return 0;
+}
+
+void GameRun::MakeDrivers() {
+    engine::World& world = *_world;
+    _mapper = std::make_unique<engine::InputMapper>(world);
+    _input = std::make_unique<engine::SdlInput>(*_mapper);
+    ReadSizes();
+    if (_traceFile) _trace = std::make_unique<Trace>(world, _traceFile.get(), _options.traceRealTime);
+    if (_recordFile) _recorder = std::make_unique<ScriptRecorder>(*_mapper, _recordFile.get());
+    if (_script) _player = std::make_unique<ScriptPlayer>(*_script, world, *_mapper, _gl ? &ScriptCapture : nullptr);
+    _scriptBoundsRun = _script && !_windowed && !_options.frames && !_options.untilLevelEnd && !_options.autoplay;
+    if (_options.autoplay) _bot = std::make_unique<Autoplay>(world, *_mapper, *_options.autoplay);
+    _vsync = _windowed && !_options.unpaced && _gl->SetVsync(true);
+    if (_windowed && _options.unpaced) _gl->SetVsync(false);
+#ifndef __EMSCRIPTEN__  // the browser paces its frame callback itself
+    if (_windowed && !_vsync && !_options.unpaced) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
+#endif
+    _lastFrame = Clock::now();
+}
+
+void GameRun::ReadSizes() {
+    if (!_gl) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_gl->Window(), &w, &h);
+    const engine::Vector2Int drawable = _gl->DrawableSize();
+    _input->SetSizes({w, h}, drawable);
+    engine::Screen::SetSize(drawable.x, drawable.y);
+}
+
+// --- One frame --------------------------------------------------------------------------------
+
+bool GameRun::Frame() {
+    if (_stopped) return false;
+    if (BoundReached() || !ReadInput()) return false;
+    const double frameSeconds = AdvanceClock();
+    if (!DriveInput(frameSeconds)) return false;
+    StepWorld(frameSeconds);
+    if (!WatchAfterStep(frameSeconds)) return false;
+    if (_windowed) _gl->SwapBuffers();
+    return true;
+}
+
+bool GameRun::BoundReached() {
+    if (g_interrupted.load() || engine::Application::IsQuitRequested()) return true;
+    if (!_options.frames || _frame < *_options.frames) return false;
+    if (_options.screenshot) {
+        PrintError("cannot capture " + _options.screenshot->string() + ": the level was not shown within " +
+                   std::to_string(*_options.frames) + " frames");
+        _status = GameApp::FailureStatus;
+    }
+    return true;
+}
+
+bool GameRun::ReadInput() {
+    if (_recorder) _recorder->SetFrame(_frame + 1);
+    if (!_gl) return true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (_input->Handle(event)) {
+            case engine::SdlInput::Action::Quit: return false;
+            case engine::SdlInput::Action::ToggleFullscreen:
+                if (_windowed) _gl->SetFullscreen(!_gl->IsFullscreen());
+                ReadSizes();
+                break;
+            case engine::SdlInput::Action::Resized: ReadSizes(); break;
+            case engine::SdlInput::Action::Hidden: SetHidden(true); break;
+            case engine::SdlInput::Action::Shown: SetHidden(false); break;
+            case engine::SdlInput::Action::None: break;
+        }
+    }
+    return true;
+}
+
+double GameRun::AdvanceClock() {
+    // Measured in a window (unless fixed on the command line), fixed headless.
+    _frameStart = Clock::now();
+    const double measured = std::chrono::duration<double>(_frameStart - _lastFrame).count();
+    _lastFrame = _frameStart;
+    const double fixedSeconds = _options.fixedDt.value_or(GameApp::HeadlessFrameSeconds);
+    const double windowSeconds = std::clamp(measured, 0.0, GameApp::MaxFrameSeconds);
+    const double frameSeconds = _windowed && !_options.fixedDt ? windowSeconds : fixedSeconds;
+    _mapper->Update(static_cast<float>(_windowed ? windowSeconds : frameSeconds));
+    return frameSeconds;
+}
+
+bool GameRun::DriveInput(double frameSeconds) {
+    engine::World& world = *_world;
+    // Fixed frames: a load lasts the same frames on any machine.
+    if (!_windowed) world.GetModule<engine::SceneManager>().WaitUntilPrepared();
+    if (_player) {
+        if (_scriptBoundsRun && _player->Finished()) return false;
+        if (std::string error = _player->BeforeStep(_frame + 1, world.GetClock().Time()); !error.empty()) {
+            PrintError("--script " + _options.script->string() + ": " + error);
+            _status = GameApp::FailureStatus;
+            return false;
+        }
+    }
+    if (_bot) _bot->BeforeStep(frameSeconds * world.GetClock().TimeScale());
+    return true;
+}
+
+void GameRun::StepWorld(double frameSeconds) {
+    engine::World& world = *_world;
+    const int gameBuildIndex = game::LoaderManager::GameSceneBuildIndex;
+    // A frame counts as the game scene's when the scene was already active as it began (a
+    // scene switched to at the end of a frame has not run yet).
+    const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
+    if (_trace) _trace->BeginFrame(_frame + 1);
+    world.Step(static_cast<float>(frameSeconds));
+    ++_frame;
+    if (_trace) _trace->EndFrame();
+    _gameSeconds += frameSeconds;
+    if (world.HasActiveScene() && world.ActiveScene().Serial() != _shownScene) {
+        _shownScene = world.ActiveScene().Serial();
+        engine::Log::Info("scene: " + world.ActiveScene().Name());
+        KeyboardControls::Ensure(world);
+    }
+    if (gameFrame && world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex) ++_framesInGame;
+    if (!_inViewSince && LevelInView()) {
+        _inViewSince = Clock::now();
+        _inViewFrame = _frame;
+    }
+    BackKey::Handle(world);
+}
+
+bool GameRun::WatchAfterStep(double) {
+    if (_bot && _bot->Finished()) {
+        _bot->PrintSummary();
+        return false;
+    }
+    return WatchLevelEnd() && WatchScreenshot();
+}
+
+bool GameRun::WatchLevelEnd() {
+    if (!_options.untilLevelEnd && !_options.expectVictory) return true;
+    const game::UINavigation* navigation = game::UINavigation::Current();
+    if (navigation == nullptr || (!navigation->IsVictoryShown() && !navigation->IsDefeatShown())) return true;
+    _levelEnded = true;
+    _levelWon = navigation->IsVictoryShown();
+    engine::Log::Info(std::string("level ended: ") + (_levelWon ? "victory" : "defeat"));
+    return !_options.untilLevelEnd;
+}
+
+bool GameRun::WatchScreenshot() {
+    if (!_options.screenshot) return true;
+    if (LevelShown(*_world, game::LoaderManager::GameSceneBuildIndex, _framesInGame)) {
+        const fs::path& file = *_options.screenshot;
+        if (std::string error = CaptureTo(*_world, file); !error.empty()) {
+            PrintError(error);
+            _status = GameApp::FailureStatus;
+        } else {
+            engine::Log::Info("screenshot: " + file.string());
+        }
+        return false;
+    }
+    if (_gameSeconds > GameApp::ScreenshotTimeoutSeconds) {
+        PrintError("cannot capture " + _options.screenshot->string() + ": the level was not shown within " +
+                   std::to_string(static_cast<int>(GameApp::ScreenshotTimeoutSeconds)) + " seconds");
+        _status = GameApp::FailureStatus;
+        return false;
+    }
+    return true;
+}
+
+bool GameRun::LevelInView() const {
+    return _world && LevelShown(*_world, game::LoaderManager::GameSceneBuildIndex, _framesInGame);
+}
+
+std::optional<engine::Vector2> GameRun::ScreenPointOf(const std::string& path) const {
+    if (!_world) return std::nullopt;
+    engine::SceneObject* object = _world->HasActiveScene() ? _world->ActiveScene().Find(path) : nullptr;
+    if (object == nullptr) object = _world->PersistentScene().Find(path);
+    if (object == nullptr) return std::nullopt;
+    const engine::PixelRect rect = engine::UiRect::ScreenRectOf(*object);
+    return (rect.min + rect.max) * 0.5f;
+}
+
+void GameRun::Pace() {
+    if (!_windowed || _options.unpaced) return;
+    // Without vsync (or with a driver that ignores it) frames are held to 60 a second.
+    const auto target = _frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    if (!_vsync || Clock::now() - _frameStart < std::chrono::milliseconds(4)) std::this_thread::sleep_until(target);
+}
+
+void GameRun::SetHidden(bool hidden) {
+    if (!_world || hidden == _scaleBeforeHidden.has_value()) return;
+    engine::Clock& clock = _world->GetClock();
+    if (hidden) {
+        _scaleBeforeHidden = clock.TimeScale();
+        clock.SetTimeScale(0.0f);
+        engine::Log::Info("paused while hidden");
+    } else {
+        clock.SetTimeScale(*_scaleBeforeHidden);
+        _scaleBeforeHidden.reset();
+        engine::Log::Info("resumed");
+    }
+    _world->GetModule<engine::AudioSystem>().SetPaused(hidden);
+    if (_mapper) _mapper->ReleaseAll();  // a finger down as the page went away never comes up
+    // The frame after a return must not count the time away.
+    _lastFrame = Clock::now();
+}
+
+// --- Stop -------------------------------------------------------------------------------------
+
+int GameRun::Stop() {
+    if (_stopped) return _status;
+    _stopped = true;
+    std::string rate;
+    if (_inViewSince) {
+        // Measured from the level's first frame in view: the loading screen is not the game.
+        const double seconds = std::chrono::duration<double>(Clock::now() - *_inViewSince).count();
+        const int frames = _frame - _inViewFrame;
+        char text[128];
+        std::snprintf(text, sizeof text, " (%d with the level in view in %.2f s of real time: %.1f a second)", frames,
+                      seconds, seconds > 0.0 ? frames / seconds : 0.0);
+        rate = text;
+    }
+    engine::Log::Info("ran " + std::to_string(_frame) + " frames" + rate);
+    if (_options.expectVictory && _status == 0 && !_levelWon) {
+        PrintError(_levelEnded ? "--expect-victory: the level was lost"
+                               : "--expect-victory: the run ended before the level was won or lost");
+        _status = GameApp::FailureStatus;
+    }
+    _world->UnloadAllScenes();
+    _trace.reset();
+    _recorder.reset();
+    return _status;
+}
+
+}  // namespace app
