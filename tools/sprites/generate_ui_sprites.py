@@ -385,6 +385,23 @@ def vignette():
     return c
 
 
+def rotate_device():
+    """A phone held upright with a curved arrow turning it onto its side."""
+    c = Canvas(150, 260)
+    c.paint(rounded_box(38, 40, 112, 170, 12), WHITE)
+    c.paint(rounded_box(46, 54, 104, 152, 4), SLATE)
+    c.paint(circle(75, 161, 4), SLATE)
+    # The arrow: a ring segment round the phone's right side, its head at the bottom.
+    def arc(x, y):
+        dx, dy = x - 75, y - 105
+        r = math.hypot(dx, dy)
+        a = math.degrees(math.atan2(dy, dx))
+        return 62 <= r <= 72 and -65 <= a <= 55
+    c.paint((arc, (75, 30, 150, 180)), GOLD)
+    c.paint(polygon([(128, 178), (104, 172), (124, 150)]), GOLD)
+    return c
+
+
 def icon_close():
     c = Canvas(64, 64)
     c.paint(line(16, 16, 48, 48, 9), WHITE)
@@ -467,6 +484,7 @@ SPRITES = {
     "kill_marker.png": kill_marker,
     "hit_marker.png": hit_marker,
     "vignette.png": vignette,
+    "rotate_device.png": rotate_device,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
     "damage_arrow.png": damage_arrow,
