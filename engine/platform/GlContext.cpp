@@ -144,7 +144,7 @@ std::unique_ptr<GlContext> GlContext::TryCreate(const GlContextOptions& options,
                                     (glRenderer != nullptr ? glRenderer : "?");
             context->SetVsync(options.vsync && !options.hidden);
             if (!tried.empty()) Log::Info("GL context: fell back after " + tried);
-            Log::Debug("GL context: " + context->_description + " (" + driverName + " video driver" +
+            Log::Info("GL context: " + context->_description + " (" + driverName + " video driver" +
                       (options.hidden ? ", hidden)" : ")"));
             return context;
         }
