@@ -6,6 +6,7 @@
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIKillFeedback.h"
 #include "game/ui/UILowHealthVignette.h"
+#include "game/ui/UIQuitConfirm.h"
 #include "game/ui/UIRotateDevice.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
@@ -21,6 +22,7 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UIKillFeedback>();
     engine::ComponentRegistry::Register<UILowHealthVignette>();
     engine::ComponentRegistry::Register<UIRotateDevice>();
+    engine::ComponentRegistry::Register<UIQuitConfirm>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();

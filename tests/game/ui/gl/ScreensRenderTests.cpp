@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ScreensContentFixture.h"
+#include "game/ui/UIQuitConfirm.h"
 #include "engine/content/EngineContent.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/RecordingRemoteStore.h"
@@ -182,6 +183,19 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     Capture("arsenal");
     ExpectEverythingFits("arsenal");
     Tap("Screens/Arsenal/Window/Panel/CloseButton");
+
+    // The back key's question on the main menu, and its button that plays on.
+    auto* question = Get("Screens/QuitConfirm").GetComponent<game::UIQuitConfirm>();
+    ASSERT_NE(question, nullptr);
+    question->Show();
+    Capture("quit");
+    ExpectEverythingFits("quit question");
+    if (GetParam().Portrait()) {
+        question->Hide();  // upright, every press goes to the turn-the-device panel
+    } else {
+        Tap("Screens/QuitConfirm/Window/Panel/StayButton");
+        EXPECT_FALSE(question->IsShown());
+    }
 
     Tap("Screens/Hud/LookArea");
     Capture("hud");
