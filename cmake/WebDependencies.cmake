@@ -13,8 +13,10 @@ set(web_include "${LONGSHOT_WEB_DEPS}/include")
 
 # The game reports content errors, refused saves and bad scripts as exceptions and catches them
 # at each event's boundary, so they must be catchable: emscripten drops catching by default.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# WebAssembly's own exceptions, not emscripten's JavaScript ones: those route every call that
+# may throw through JavaScript, which costs a fifth of a frame and a larger program.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 set(web_lib "${LONGSHOT_WEB_DEPS}/lib")
 
 function(longshot_web_library name)

@@ -84,8 +84,8 @@ try {
     const frames = Math.max(60, Math.round(seconds * 60));
     const run = spawnSync('xvfb-run', ['-a', '-s', `-screen 0 ${Width}x${Height}x24`, native, '--window', `${Width}x${Height}`,
       '--unpaced', '--frames', String(frames), '--data-dir', data, '--content', path.join(root, 'content')],
-      { encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' } });
-    const line = /ran (\d+) frames in ([\d.]+) s/.exec(run.stderr || '');
+      { encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', SDL_AUDIODRIVER: 'dummy' } });
+    const line = /\((\d+) with the level in view in ([\d.]+) s/.exec(run.stderr || '');
     if (line) nativeFps = Number(line[1]) / Number(line[2]);
     else console.log('the desktop run gave no frame rate:\n' + (run.stderr || run.error));
     fs.rmSync(data, { recursive: true, force: true });

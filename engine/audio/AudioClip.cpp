@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+
+#include "engine/core/FileBytes.h"
 
 namespace engine {
 
@@ -100,11 +100,15 @@ std::shared_ptr<const AudioClip> AudioClip::Silence(std::string name, float seco
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& path) {
     const std::string source = path.string();
     const WavError error(source);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) error.Fail("cannot be opened");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) error.Fail("could not be read");
-    return ParseWav(bytes, path.stem().string(), source);
+    int readError = 0;
+    const std::optional<std::string> bytes = FileBytes::Read(path, readError);
+    if (!bytes) {
+        std::error_code status;
+        error.Fail(std::filesystem::is_regular_file(path, status) || std::filesystem::is_directory(path, status)
+                       ? "could not be read"
+                       : "cannot be opened");
+    }
+    return ParseWav({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, path.stem().string(), source);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const std::uint8_t> bytes, std::string name,

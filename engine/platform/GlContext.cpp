@@ -19,8 +19,13 @@ struct ContextKind {
     const char* name;
 };
 
+#ifdef __EMSCRIPTEN__
+// A browser offers WebGL 2, which is ES 3.0: asking for desktop GL first only costs a context.
+constexpr ContextKind ContextKinds[] = {{true, 3, 0, "OpenGL ES 3.0"}};
+#else
 // Desktop core first; ES 3.0 where the driver only offers that (phones, some EGL setups).
 constexpr ContextKind ContextKinds[] = {{false, 3, 3, "OpenGL 3.3 core"}, {true, 3, 0, "OpenGL ES 3.0"}};
+#endif
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
+
+#include "engine/core/FileBytes.h"
 
 namespace engine {
 
@@ -29,9 +30,10 @@ FontAtlas::FontAtlas(std::vector<std::uint8_t> ttf, std::string name)
 FontAtlas::~FontAtlas() = default;
 
 std::unique_ptr<FontAtlas> FontAtlas::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the font " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int readError = 0;
+    const std::optional<std::string> text = FileBytes::Read(path, readError);
+    if (!text) throw std::runtime_error("cannot read the font " + path.string());
+    std::vector<std::uint8_t> bytes(text->begin(), text->end());
     try {
         return std::make_unique<FontAtlas>(std::move(bytes), path.string());
     } catch (const std::invalid_argument& error) {

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include <stb/stb_image.h>
+
+#include "engine/core/FileBytes.h"
 
 namespace engine {
 
@@ -74,11 +77,13 @@ Texture Texture::LoadPng(const std::filesystem::path& path) {
         throw std::runtime_error("cannot load PNG '" + path.string() + "': the file is " + std::to_string(fileSize) +
                                  " bytes, more than the " + std::to_string(MaxPngBytes) + " allowed");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot load PNG '" + path.string() + "': the file cannot be opened");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw std::runtime_error("cannot load PNG '" + path.string() + "': reading the file failed");
-    return DecodePng(bytes, path.string());
+    int readError = 0;
+    const std::optional<std::string> bytes = FileBytes::Read(path, readError);
+    if (!bytes) {
+        throw std::runtime_error("cannot load PNG '" + path.string() + "': the file cannot be read (" +
+                                 std::generic_category().message(readError) + ")");
+    }
+    return DecodePng({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, path.string());
 }
 
 Texture Texture::DecodePng(std::span<const std::uint8_t> bytes, std::string_view sourceName) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/core/FileBytes.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -408,18 +410,18 @@ void CheckNesting(std::string_view text, std::string_view path) {
 
 nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
     const std::filesystem::path file = Resolve(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        const int error = errno;
+    int readError = 0;
+    const std::optional<std::string> bytes = FileBytes::Read(file, readError);
+    if (!bytes) {
         std::error_code status;
         const bool exists = std::filesystem::exists(file, status);
+        if (exists && !status && readError != ENOENT && !std::filesystem::is_regular_file(file, status)) {
+            throw ContentError(std::string(path) + ": reading the file failed");
+        }
         throw ContentError(std::string(path) + (exists || status ? ": the file cannot be read (" : ": the file does not exist (") +
-                           std::generic_category().message(status ? status.value() : error) + ")");
+                           std::generic_category().message(status ? status.value() : readError) + ")");
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw ContentError(std::string(path) + ": reading the file failed");
-    const std::string text = buffer.str();
+    const std::string& text = *bytes;
     CheckNesting(text, path);
     try {
         return nlohmann::json::parse(text);

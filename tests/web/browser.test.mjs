@@ -85,6 +85,13 @@ test('touch plays the game, the rifle fires, progress survives a reload, the can
     assert.ok(colours.size > 500, `the canvas shows ${colours.size} colours`);
     assert.ok(spread > 15, `the canvas's brightness varies (standard deviation ${spread.toFixed(1)})`);
 
+    // The canvas follows the page's size (a phone turned, a window resized) at its pixel ratio.
+    await page.setViewportSize({ width: 800, height: 450 });
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.width === Math.round(c.clientWidth * window.devicePixelRatio) && c.clientWidth === 800;
+    }, null, { timeout: 10000 });
+
     // What was saved (the count of games played) is in the browser's store once written out.
     await page.evaluate(() => window.longshot.persist());
     await page.waitForFunction(() => !window.longshot.persisting());
