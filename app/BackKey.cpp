@@ -8,6 +8,7 @@
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/ui/UIMainMenu.h"
+#include "game/ui/UIQuitConfirm.h"
 
 namespace app {
 
@@ -25,6 +26,12 @@ BackKey::Outcome BackKey::Handle(engine::World& world) {
     game::UIMainMenu* menu = game::UIMainMenu::Current();
     const bool onMainMenu = menu != nullptr && menu->IsActiveAndEnabled();
     const bool loading = !world.HasActiveScene() || world.ActiveScene().BuildIndex() != game::LoaderManager::GameSceneBuildIndex;
+    // On the main menu the game asks first; the key pressed again while it asks quits.
+    game::UIQuitConfirm* confirm = game::UIQuitConfirm::Current();
+    if (onMainMenu && !loading && confirm != nullptr && !confirm->IsShown()) {
+        confirm->Show();
+        return Outcome::AskedToQuit;
+    }
     if (onMainMenu || loading) {
         engine::Application::Quit();
         return Outcome::Quit;

@@ -7,8 +7,9 @@ class World;
 namespace app {
 
 /// The desktop's back key (Escape, or a phone's back button through SDL), read from the
-/// engine's keyboard after each frame: it closes the arsenal window when that is open, and
-/// ends the game from the main menu or the loading screen. During play and on the result
+/// engine's keyboard after each frame: it closes the arsenal window when that is open, asks on
+/// the main menu whether to quit (and quits when pressed again while asking), and ends the
+/// game from the loading screen. During play and on the result
 /// windows (which lead on only through their own buttons) it does nothing.
 class BackKey {
 public:
@@ -16,6 +17,7 @@ public:
     enum class Outcome {
         None,           ///< not pressed, or nothing to do where the player is
         ClosedWindow,   ///< the arsenal was open and is closed
+        AskedToQuit,    ///< the main menu now asks whether to quit
         Quit,           ///< the game is asked to end (engine::Application::Quit)
     };
 

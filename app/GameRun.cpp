@@ -32,6 +32,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/AudioOutput.h"
+#include "engine/platform/SilentAudioMixer.h"
 #include "engine/platform/ControllerRumbleHaptics.h"
 #include "engine/platform/DesktopSocialSdk.h"
 #include "engine/platform/GlContext.h"
@@ -55,6 +56,7 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/GameSettings.h"
 #include "game/ui/UINavigation.h"
 
 #ifdef LONGSHOT_PIN_GL_DRIVERS
@@ -81,6 +83,12 @@ std::string_view ReachabilityName(engine::NetworkReachability reachability) {
     return "unknown";
 }
 
+/// True when something on the command line ends a run that has no window: a frame count, the
+/// bot, a script, the level's end, or the one capture of --screenshot.
+bool BoundsHeadlessRun(const Options& options, bool script) {
+    return options.frames || options.autoplay || script || options.untilLevelEnd || options.screenshot;
+}
+
 /// True when something could show a window: an X or Wayland display, a video driver the
 /// user chose on purpose, or (in the web build) the page's canvas.
 bool DisplayAvailable() {
@@ -99,6 +107,14 @@ bool DisplayAvailable() {
 bool IsWindowless(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "longshot: %s\n", message.c_str()); }
+
+/// Says why a run without a window cannot go on (nothing would ever end it).
+int RefuseUnboundedRun(bool askedHeadless) {
+    PrintError(askedHeadless ? "--headless needs a bound: add --frames N, --autoplay N, --script FILE or --until-level-end"
+                             : "no display to show the game on; start it where there is one, or bound a run without "
+                               "one with --frames N, --autoplay N, --script FILE or --until-level-end");
+    return CommandLine::UsageStatus;
+}
 
 /// True once the loading screen has handed over to the game scene and the level is in
 /// view: the game scene is active, `framesInGame` of its frames have run (at least one: the
@@ -167,8 +183,9 @@ public:
         engine::Social::SetSdk(std::make_shared<engine::DesktopSocialSdk>());
         game::PPSerialization::SetRemoteStore(std::make_shared<engine::OutboxRemoteStore>());
         if (haptics) engine::Haptics::SetBackend(std::make_shared<engine::ControllerRumbleHaptics>());
-        engine::Log::Info(std::string("network: internet ") +
-                          std::string(ReachabilityName(engine::InternetReachability::Reachability())));
+        // For a developer; a player has nothing to do about it (the game plays offline alike).
+        engine::Log::Debug(std::string("network: internet ") +
+                           std::string(ReachabilityName(engine::InternetReachability::Reachability())));
     }
     ~PlatformServices() {
         engine::Haptics::SetBackend(nullptr);
@@ -192,6 +209,12 @@ std::unique_ptr<GameRun> GameRun::Start(const Options& options, const fs::path& 
     engine::Keyboard::Reset();
     Interrupt::Install();
 
+    // Without a display (or asked for none) only a bounded run makes sense; one line says so
+    // before anything else is set up.
+    if ((options.headless || !DisplayAvailable()) && !BoundsHeadlessRun(options, options.script.has_value())) {
+        status = RefuseUnboundedRun(options.headless);
+        return nullptr;
+    }
     std::unique_ptr<GameRun> run(new GameRun(options));
     if ((status = run->ReadScript()) != 0 || (status = run->FindContent(executable)) != 0) return nullptr;
     engine::Random::Shared().Seed(options.seed.value_or(engine::Random::DefaultSeed));
@@ -235,9 +258,9 @@ int GameRun::FindContent(const fs::path& executable) {
     // A data directory that cannot be made or written costs the saving, not the game: one
     // warning says so, and every service goes on without writing.
     if (const std::optional<fs::path> data = engine::DataDirectory::Writable()) {
-        engine::Log::Info("data directory: " + data->string());
+        engine::Log::Info("progress is saved in " + data->string());
     }
-    engine::Log::Info("content: " + _contentDir.string());
+    engine::Log::Debug("content: " + _contentDir.string());
     return 0;
 }
 
@@ -262,6 +285,8 @@ int GameRun::OpenDisplay() {
             engine::Log::Info("display: no window can be opened (" + why + "); running headless");
         }
     }
+    // A window was wanted and none could be opened: nothing would ever end the run.
+    if (!_windowed && !BoundsHeadlessRun(_options, _script.has_value())) return RefuseUnboundedRun(_options.headless);
     // A developer's script may press the key of the main camera's capture.
     const bool needsCapture = _options.screenshot || (_script && (_script->Captures() || _options.developer));
     if (!_windowed && needsCapture) {
@@ -321,7 +346,14 @@ void GameRun::CheckOutputs() {
 
 int GameRun::BuildWorld(const BuildSettings& settings) {
     _world = std::make_unique<engine::World>();
-    _world->GetModule<engine::AudioSystem>().SetMixer(engine::AudioOutput::Open(_windowed));
+    std::shared_ptr<engine::IAudioMixer> mixer = engine::AudioOutput::Open(_windowed);
+    // One line on sound for the player (a silent device has said why already).
+    if (dynamic_cast<const engine::SilentAudioMixer*>(mixer.get()) == nullptr) {
+        engine::Log::Info(game::GameSettings::IsOn(game::ESetting::Sound)
+                              ? "sound: on"
+                              : "sound: off (switched off in the game's settings; the main menu switches it on)");
+    }
+    _world->GetModule<engine::AudioSystem>().SetMixer(std::move(mixer));
     if (_gl) {
         try {
             _renderer = InstallRenderer(*_world, _contentDir,

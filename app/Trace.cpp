@@ -16,6 +16,7 @@
 #include "engine/platform/AnalyticsJson.h"
 #include "engine/platform/IAnalyticsClient.h"
 #include "game/agents/AgentView.h"
+#include "game/audio/SoundPlayer.h"
 #include "game/core/BodyPartMono.h"
 #include "game/core/EGunState.h"
 #include "game/core/IGameController.h"
@@ -72,6 +73,9 @@ Trace::Trace(engine::World& world, std::FILE* out, bool realTime)
     game::PPSerialization::SetSaveListener([this](const std::string& key, std::string_view text) {
         Write("save", {{"key", key}, {"bytes", text.size()}});
     });
+    game::SoundPlayer::SetPlayListener([this](game::ESound sound, float volume) {
+        Write("sound", {{"key", engine::EnumName(sound)}, {"volume", volume}});
+    });
     _watch = std::make_unique<TraceWatch>(world, *this);
     g_current = this;
 }
@@ -87,6 +91,7 @@ Trace::~Trace() {
     _gunSubscriptions.Clear();
     _agentSubscriptions.Clear();
     game::PPSerialization::SetSaveListener(nullptr);
+    game::SoundPlayer::SetPlayListener(nullptr);
     engine::Analytics::SetClient(_previousAnalytics);
     std::fflush(_out);
 }

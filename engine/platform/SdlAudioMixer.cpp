@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -23,6 +29,55 @@ struct SdlAudioMixer::Converted {
 
 namespace {
 
+/// While alive, what the sound libraries print on standard error (ALSA's lines about cards it
+/// cannot find, say) goes to the engine log at the debug level instead of the terminal: a
+/// player is told in one line whether there is sound, and a developer finds the libraries'
+/// own words with the log at its debug level. Main thread only, during the device's opening.
+class LibraryNoiseToLog {
+public:
+    LibraryNoiseToLog() {
+#if !defined(__EMSCRIPTEN__)
+        std::fflush(stderr);
+        _file = std::tmpfile();
+        if (_file == nullptr) return;
+        _saved = ::dup(STDERR_FILENO);
+        if (_saved < 0 || ::dup2(::fileno(_file), STDERR_FILENO) < 0) {
+            Restore();
+        }
+#endif
+    }
+    ~LibraryNoiseToLog() {
+#if !defined(__EMSCRIPTEN__)
+        if (_file == nullptr) return;
+        std::fflush(stderr);
+        Restore();
+        std::rewind(_file);
+        char line[512];
+        while (std::fgets(line, sizeof line, _file) != nullptr) {
+            std::string_view text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+            if (!text.empty()) Log::Debug("sound library: " + std::string(text));
+        }
+        std::fclose(_file);
+#endif
+    }
+    LibraryNoiseToLog(const LibraryNoiseToLog&) = delete;
+    LibraryNoiseToLog& operator=(const LibraryNoiseToLog&) = delete;
+
+private:
+#if !defined(__EMSCRIPTEN__)
+    void Restore() {
+        if (_saved >= 0) {
+            ::dup2(_saved, STDERR_FILENO);
+            ::close(_saved);
+            _saved = -1;
+        }
+    }
+    std::FILE* _file = nullptr;
+    int _saved = -1;
+#endif
+};
+
 int MixerVolume(float volume) {
     const float clamped = std::clamp(volume, 0.0f, 1.0f);
     return static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME));
@@ -35,8 +90,17 @@ std::unique_ptr<SdlAudioMixer> SdlAudioMixer::TryOpen(std::string* error, int ch
         if (error != nullptr) *error = std::move(why);
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio device (") + SDL_GetError() + ")");
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    int opened = 0;
+    {
+        const LibraryNoiseToLog quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            opened = -1;
+        } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            opened = -2;
+        }
+    }
+    if (opened == -1) return fail(std::string("no audio device (") + SDL_GetError() + ")");
+    if (opened == -2) {
         std::string why = std::string("the audio device cannot be opened (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(std::move(why));
@@ -51,7 +115,7 @@ std::unique_ptr<SdlAudioMixer> SdlAudioMixer::TryOpen(std::string* error, int ch
         return fail(std::move(why));
     }
     const int allocated = Mix_AllocateChannels(std::max(1, channels));
-    Log::Info("sound: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " at " +
+    Log::Debug("sound: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " at " +
               std::to_string(rate) + " Hz, " + std::to_string(deviceChannels) + " channels out, " +
               std::to_string(allocated) + " voices");
     return std::unique_ptr<SdlAudioMixer>(new SdlAudioMixer(allocated, rate, format, deviceChannels));

@@ -115,7 +115,7 @@ float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_
 
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& transform = GetTransform();
-    const glm::mat4 inverseRotation = glm::mat4_cast(glm::conjugate(glm::normalize(transform.Rotation())));
+    const glm::mat4 inverseRotation = glm::mat4_cast(glm::conjugate(glm::normalize(transform.Rotation() * _shake)));
     return glm::translate(inverseRotation, -transform.Position());
 }
 

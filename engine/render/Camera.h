@@ -62,6 +62,13 @@ public:
     float FarClipPlane() const { return _farClipPlane; }
     void SetFarClipPlane(float distance);
 
+    // --- Shake --------------------------------------------------------------------------------
+    /// A small turn added on top of the object's rotation where the view is drawn and points
+    /// are projected (a camera shake); rays cast through the view (ViewportPointToRay) and
+    /// the transform ignore it, so what a shot hits never depends on the shake.
+    const Quaternion& ShakeRotation() const { return _shake; }
+    void SetShakeRotation(const Quaternion& turn) { _shake = turn; }
+
     // --- Drawing ----------------------------------------------------------------------------
     /// Order among cameras drawn in one frame: lower depths draw first.
     float Depth() const { return _depth; }
@@ -141,6 +148,7 @@ private:
     float _nearClipPlane = 0.3f;
     float _farClipPlane = 1000.0f;
     float _depth = 0.0f;
+    Quaternion _shake = IdentityRotation();
     Color _backgroundColor = Color::Black();
     std::shared_ptr<RenderTarget> _targetTexture;
     RenderModule* _registeredWith = nullptr;

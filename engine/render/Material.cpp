@@ -8,7 +8,8 @@ const std::shared_ptr<const Material>& Material::Default() {
 }
 
 void Material::DescribeFields(FieldSet<Material>& f) {
-    f.Optional("color", &Material::_color).Optional("texture", &Material::_texture).Optional("unlit", &Material::_unlit);
+    f.Optional("color", &Material::_color).Optional("texture", &Material::_texture).Optional("unlit", &Material::_unlit)
+        .Optional("metallic", &Material::_metallic);
 }
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 /// its own copy to change it alone.
 ///
 /// As a content asset, a material file holds the editor fields `color`, `texture` (the
-/// path of a PNG under content/) and `unlit`, each optional.
+/// path of a PNG under content/), `unlit` and `metallic`, each optional.
 class Material {
 public:
     /// White, untextured and lit.
@@ -37,15 +37,20 @@ public:
     /// True to draw the colour as it is, ignoring light (muzzle flashes, markers, sky).
     bool Unlit() const { return _unlit; }
     void SetUnlit(bool unlit) { _unlit = unlit; }
+    /// True for bare metal (steel, tin, rail): what strikes it throws sparks and rings, where
+    /// other surfaces throw dust. Drawing does not read it.
+    bool Metallic() const { return _metallic; }
+    void SetMetallic(bool metallic) { _metallic = metallic; }
 
     // --- Editor fields ----------------------------------------------------------------------
-    /// color, texture, unlit (all optional).
+    /// color, texture, unlit, metallic (all optional).
     static void DescribeFields(FieldSet<Material>& f);
 
 private:
     Color _color = Color::White();
     std::shared_ptr<const Texture> _texture;
     bool _unlit = false;
+    bool _metallic = false;
 };
 
 }  // namespace engine

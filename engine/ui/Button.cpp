@@ -54,8 +54,20 @@ void Button::RemoveAllListeners() {
     _listeners.clear();
 }
 
+const Signal<>& Button::OnAnyClick() { return AnyClick(); }
+
+Signal<>& Button::AnyClick() {
+    static Signal<> signal;
+    return signal;
+}
+
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    try {
+        AnyClick().Raise();
+    } catch (const std::exception& ex) {
+        LogListenerFailure(Ref<Button>(this), ex.what());
+    }
     _listenerSignal.Raise();
     try {
         _onClick.Raise();

@@ -46,6 +46,9 @@ public:
     /// The clicks as a signal, for subscriptions kept in a subscription bag. It is raised
     /// after the listeners; a subscriber that throws is logged and ends that delivery.
     const Signal<>& OnClick() const { return _onClick; }
+    /// Raised on every click of any button that runs its listeners, just before they run:
+    /// for what answers all buttons alike (a click sound).
+    static const Signal<>& OnAnyClick();
 
     // --- Clicking -------------------------------------------------------------------------
     /// Clicks the button from code: runs the listeners if it is interactable. Returns
@@ -58,6 +61,7 @@ public:
     static void DescribeFields(FieldSet<Button>& f);
 
 private:
+    static Signal<>& AnyClick();
     struct Listener {
         ListenerId id;
         Subscription subscription;

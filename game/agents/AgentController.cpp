@@ -24,6 +24,8 @@ namespace {
 // The player's body is aimed at this far above its origin, world units.
 const engine::Vector3 kAimAbovePlayer{0.0f, 1.0f, 0.0f};
 constexpr float kShotVolume = 0.5f;
+// A figure's cry when hit or killed.
+constexpr float kCryVolume = 1.0f;
 constexpr float kCivilianDefeatDelay = 2.0f;
 }  // namespace
 
@@ -76,11 +78,16 @@ void AgentController::Subscribe() {
 // --- Commands --------------------------------------------------------------------------------
 
 void AgentController::OnDieCommand() {
-    if (_state != EAgentState::Dead) Transition(EAgentState::Dead);
+    if (_state == EAgentState::Dead) return;
+    if (_soundPlayer != nullptr) _soundPlayer->Play(ESound::EnemyHurt2, kCryVolume);
+    Transition(EAgentState::Dead);
 }
 
 void AgentController::OnGetHitCommand() {
-    if (_state != EAgentState::Dead) Transition(EAgentState::OnGetHit);
+    if (_state == EAgentState::Dead) return;
+    // The cry comes with the hit itself, whatever the state machine makes of it.
+    if (_soundPlayer != nullptr) _soundPlayer->Play(ESound::EnemyHurt1, kCryVolume);
+    Transition(EAgentState::OnGetHit);
 }
 
 // --- Transitions -----------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
     engine::Vector3 Position() const override;
     engine::Vector3 BulletsSpawnPos() const override;
     float RotationY() const override;
+    bool IsDead() const override { return isDead; }
     engine::Signal<>& OnDestinationReached() override { return _onDestinationReached; }
     engine::Signal<>& OnDieCommand() override { return _onDieCommand; }
     engine::Signal<>& OnGetDamagedCommand() override { return _onGetDamagedCommand; }

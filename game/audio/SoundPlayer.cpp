@@ -5,9 +5,26 @@
 #include "engine/core/EnumNames.h"
 #include "engine/core/Log.h"
 #include "engine/di/Injector.h"
+#include "engine/ui/Button.h"
 #include "game/core/SoundConfig.h"
 
 namespace game {
+
+namespace {
+// A button click at the table's own level for it.
+constexpr float kButtonVolume = 1.0f;
+}  // namespace
+
+SoundPlayer* SoundPlayer::_current = nullptr;
+
+SoundPlayer* SoundPlayer::Current() { return _current; }
+
+SoundPlayer::PlayListener& SoundPlayer::Listener() {
+    static PlayListener listener;
+    return listener;
+}
+
+void SoundPlayer::SetPlayListener(PlayListener listener) { Listener() = std::move(listener); }
 
 void SoundPlayer::Inject(engine::Injector& injector) { _soundConfig = &injector.Resolve<SoundConfig>(); }
 
@@ -16,6 +33,18 @@ void SoundPlayer::OnEnable() {
     // every enable. Keys played while disabled never get here: Play needs an enabled source.
     _played.reset();
     StartRoutine(ClearPlayedAtEndOfFrame());
+    _current = this;
+    _buttonClicks.Add(engine::Button::OnAnyClick().Subscribe([this] { Play(ESound::Button, kButtonVolume); }));
+}
+
+void SoundPlayer::OnDisable() {
+    _buttonClicks.Clear();
+    if (_current == this) _current = nullptr;
+}
+
+void SoundPlayer::OnDestroy() {
+    _buttonClicks.Clear();
+    if (_current == this) _current = nullptr;
 }
 
 engine::Routine SoundPlayer::ClearPlayedAtEndOfFrame() {
@@ -42,6 +71,7 @@ void SoundPlayer::Play(ESound sound, float volume) {
     }
     if (_audioSource) _audioSource->PlayOneShot(found->second.Clip, found->second.VolumeScale * volume);
     if (tracked) _played.set(slot);
+    if (const PlayListener& listener = Listener()) listener(sound, volume);
 }
 
 }  // namespace game

@@ -26,6 +26,8 @@ public:
     virtual engine::Vector3 BulletsSpawnPos() const = 0;
     /// Yaw of the agent's world rotation, degrees.
     virtual float RotationY() const = 0;
+    /// True once the agent has taken its killing damage.
+    virtual bool IsDead() const { return false; }
 
     // --- Reports -----------------------------------------------------------------------
     /// Raised once per GoToDestination, when the agent has arrived.

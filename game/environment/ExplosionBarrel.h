@@ -14,7 +14,8 @@ class SceneObject;
 namespace game {
 
 /// An explosive barrel: any hit swaps it to its wrecked look and starts an explosion at its
-/// position. It is not explodable itself, so one barrel never sets off another.
+/// position, with the blast's effects, sound and camera shake. It is not explodable itself,
+/// so one barrel never sets off another.
 class ExplosionBarrel : public engine::Component, public IDamagable {
     LONGSHOT_COMPONENT(ExplosionBarrel)
 public:
@@ -42,6 +43,9 @@ public:
 
 private:
     void Explode();
+    /// What a player sees, hears and feels of the blast: the pool's explosion and fire, the
+    /// sound (louder when near) and the camera shake (stronger when near).
+    void PlayBlast();
 };
 
 }  // namespace game

@@ -14,9 +14,12 @@
 namespace game {
 
 class GunController;
+class SoundPlayer;
 
 /// Spawns an impact effect wherever a bullet strikes something that cannot be damaged,
-/// as the gun reports it through its miss signal. The effects remove themselves.
+/// as the gun reports it through its miss signal. The effects remove themselves. With the
+/// level's effect pool and sound player it also throws a puff of dust, or sparks off bare
+/// metal, and plays the strike.
 class BulletImpactSpawner : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(BulletImpactSpawner)
 public:
@@ -26,7 +29,7 @@ public:
     void SpawnBulletHit(const std::pair<engine::RaycastHit, engine::Ray>& hitAndRay);
 
     // --- Wiring ------------------------------------------------------------------------------
-    /// Takes the gun.
+    /// Takes the gun and (when the scene has one) the sound player.
     void Inject(engine::Injector& injector) override;
 
     /// Declares the editor fields.
@@ -42,6 +45,7 @@ private:
     float _scale = 1.0f;
     std::shared_ptr<engine::Template> _bulletHitTemplate;
     GunController* _gunController = nullptr;
+    SoundPlayer* _soundPlayer = nullptr;
     engine::SubscriptionBag _lifetimeDisposable;
 };
 

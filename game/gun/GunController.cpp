@@ -26,6 +26,7 @@
 #include "game/core/IAgentView.h"
 #include "game/core/IGameController.h"
 #include "game/core/RootConfig.h"
+#include "game/environment/EffectPool.h"
 #include "game/environment/IDamagable.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/ui/UIGamePlay.h"
@@ -45,6 +46,10 @@ constexpr float kInstantReloadSeconds = 0.01f;
 constexpr float kEmptyMagazineGrey = 0.5f;
 // How long the hit effect on an agent stays, seconds of game time.
 constexpr float kAgentHitEffectSeconds = 2.0f;
+// How far a blood spray tips from the struck surface's normal towards a random turn, 0 to 1.
+constexpr float kSprayTip = 0.3f;
+// A bullet striking a figure is heard under the figure's own cry.
+constexpr float kBodyHitVolume = 0.6f;
 
 }  // namespace
 
@@ -144,6 +149,7 @@ void GunController::ReloadAmmo(bool _instant) {
 
 void GunController::StartReloadCooldown() {
     _state.SetValue(EGunState::Reloading);
+    PlaySound(ESound::Reload);
     ReloadAmmo(false);
 }
 
@@ -187,6 +193,7 @@ void GunController::TweenFov(float horizontalFov, float duration, engine::Ease e
 void GunController::ZoomIn() {
     if (!_isTweensAllowed) return;
     _state.SetValue(EGunState::ZoomingIn);
+    PlaySound(ESound::ZoomIn);
     const float d = _rootConfig->ZoomInDuration * DurationAdjustment();
     KillZoomTweens();
     TweenFov(_rootConfig->HorizontalFovZoomed, d, _rootConfig->ZoomInEase);
@@ -200,6 +207,7 @@ void GunController::ZoomIn() {
 void GunController::ZoomOut(float durationMultiplier) {
     if (!_isTweensAllowed) return;
     _state.SetValue(EGunState::ZoomingOut);
+    PlaySound(ESound::ZoomOut);
     const float d = _rootConfig->ZoomOutDuration * DurationAdjustment() * durationMultiplier;
     KillZoomTweens();
     TweenFov(_rootConfig->HorizontalFovNormal, d, _rootConfig->ZoomOutEase);
@@ -220,6 +228,7 @@ void GunController::ZoomOut(float durationMultiplier) {
 void GunController::TempZoomOut() {
     if (!_isTweensAllowed) return;
     _state.SetValue(EGunState::ZoomingOut);
+    PlaySound(ESound::ZoomOut);
     const float d = _rootConfig->ZoomOutDuration * DurationAdjustment();
     KillZoomTweens();
     TweenFov(_rootConfig->HorizontalFovNormal, d, _rootConfig->ZoomOutEase);
@@ -372,16 +381,39 @@ void GunController::ResolveHit(const ShotRecord& record) {
 
     IDamagable* damagable = transform->Owner().GetComponentInParent<IDamagable>(false);
     if (damagable != nullptr) {
-        if (_agentParticles && dynamic_cast<IAgentView*>(damagable) != nullptr) {
-            engine::World& world = GetWorld();
-            engine::SceneObject& effect =
-                world.Instantiate(_agentParticles->Root(), hit.point, engine::Random::Shared().Rotation());
-            world.Destroy(effect, kAgentHitEffectSeconds);
+        IAgentView* agent = dynamic_cast<IAgentView*>(damagable);
+        // A figure's flesh or a barrel's steel: what the bullet struck is heard with it.
+        if (agent != nullptr) {
+            PlaySound(ESound::BulletHit1, kBodyHitVolume);
+        } else {
+            PlaySound(ESound::BulletHitMetal);
         }
+        if (agent != nullptr) SprayBlood(hit);
+        const bool wasAlive = agent != nullptr && !agent->IsDead();
         damagable->GetDamaged(_weaponsManager->SelectedWeaponConfig().Damage, collider);
+        if (wasAlive) OnTargetHit.Raise(agent->IsDead());
     } else {
         OnMiss.Raise(std::make_pair(hit, record.ray));
     }
+}
+
+void GunController::SprayBlood(const engine::RaycastHit& hit) {
+    if (!_agentParticles) return;
+    // The spray's turn is drawn from the game's random sequence as it always was, so a run
+    // of the game takes the same course; it tips the spray off the surface's normal.
+    const engine::Quaternion drawn = engine::Random::Shared().Rotation();
+    if (EffectPool* pool = EffectPool::Current()) {
+        const engine::Quaternion outwards = engine::Angles::LookRotation(hit.normal);
+        pool->Spawn(EEffect::Blood, hit.point, engine::Angles::Slerp(outwards, drawn, kSprayTip));
+        return;
+    }
+    engine::World& world = GetWorld();
+    engine::SceneObject& effect = world.Instantiate(_agentParticles->Root(), hit.point, drawn);
+    world.Destroy(effect, kAgentHitEffectSeconds);
+}
+
+void GunController::PlaySound(ESound sound, float volume) {
+    if (_soundPlayer != nullptr) _soundPlayer->Play(sound, volume);
 }
 
 void GunController::RecoilTween() {

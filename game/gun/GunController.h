@@ -21,6 +21,7 @@
 #include "engine/tween/SequenceHandle.h"
 #include "engine/tween/TweenHandle.h"
 #include "game/core/EGunState.h"
+#include "game/core/ESound.h"
 
 namespace engine {
 class Camera;
@@ -57,6 +58,8 @@ public:
     engine::Signal<> OnShot;
     /// Raised when a bullet arrives at something that cannot be damaged: the hit and the ray.
     engine::Signal<std::pair<engine::RaycastHit, engine::Ray>> OnMiss;
+    /// Raised when a bullet strikes a living figure: true when that hit killed it.
+    engine::Signal<bool> OnTargetHit;
     /// The rifle's state; starts at None.
     engine::ObservableValue<EGunState>& State() { return _state; }
     /// True when the magazine is empty.
@@ -119,6 +122,8 @@ private:
     void Raycast();
     void RecoilTween();
     void ResolveHit(const ShotRecord& record);
+    void PlaySound(ESound sound, float volume = 1.0f);
+    void SprayBlood(const engine::RaycastHit& hit);
     void FadeImage(const engine::Ref<engine::Image>& image, float endValue, float duration);
     engine::TweenHandle FadeOverlay(float endValue, float duration);
     const void* OverlayKey() const;

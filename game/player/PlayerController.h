@@ -10,6 +10,7 @@
 namespace game {
 
 class IGameController;
+class SoundPlayer;
 class UIGamePlay;
 class UINavigation;
 
@@ -47,6 +48,7 @@ private:
     UIGamePlay* _uiGamePlay = nullptr;
     UINavigation* _uiNavigation = nullptr;
     IGameController* _gameController = nullptr;
+    SoundPlayer* _soundPlayer = nullptr;  // optional: a level without one is silent
     int _health = 0;
     engine::SubscriptionBag _lifetimeDisposable;
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/audio/SoundPlayer.h"
 #include "game/core/EWeapon.h"
 #include "game/core/WeaponConfig.h"
 #include "game/progression/IWeaponsManager.h"
@@ -111,6 +112,7 @@ void UIGetWeaponProgress::OnUpdate() {
 
 void UIGetWeaponProgress::ShowRewardWeaponWindow() {
     if (getWeaponWindow) getWeaponWindow->SetActive(true);
+    if (SoundPlayer* sound = SoundPlayer::Current()) sound->Play(ESound::Unlock, 1.0f);
 }
 
 }  // namespace game

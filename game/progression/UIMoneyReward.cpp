@@ -6,9 +6,15 @@
 #include "engine/math/Random.h"
 #include "engine/time/Clock.h"
 #include "engine/ui/Text.h"
+#include "game/audio/SoundPlayer.h"
 #include "game/progression/SaveManager.h"
 
 namespace game {
+
+namespace {
+// The coin counter ticks this often while it counts, seconds of scaled time.
+constexpr float kTickSeconds = 0.08f;
+}  // namespace
 
 UIMoneyReward* UIMoneyReward::_current = nullptr;
 
@@ -59,6 +65,11 @@ void UIMoneyReward::OnUpdate() {
     const float shown = startPercent - leftToAddPercent;
     const int level = static_cast<int>(shown * static_cast<float>(levelReward));
     const int bonus = static_cast<int>(shown * static_cast<float>(headshotReward));
+    _tickCarry -= engine::Clock::Current().DeltaTime();
+    if (_tickCarry <= 0.0f) {
+        _tickCarry += kTickSeconds;
+        if (SoundPlayer* sound = SoundPlayer::Current()) sound->Play(ESound::RewardCount, 1.0f);
+    }
     if (levelRewardText) levelRewardText->SetText(std::to_string(level));
     if (headShotRewardText) headShotRewardText->SetText(std::to_string(bonus));
     UpdateMoneyTexts(currentCoinsValue + level + bonus);

@@ -65,6 +65,7 @@ protected:
 private:
     static UIMoneyReward* _current;
     bool _rewarded = false;
+    float _tickCarry = 0.0f;  // seconds to the coin counter's next tick
 };
 
 }  // namespace game

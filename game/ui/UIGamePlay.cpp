@@ -1,5 +1,6 @@
 #include "game/ui/UIGamePlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -130,7 +131,10 @@ engine::Routine UIGamePlay::ReloadAnimate(float _timer) {
 }
 
 void UIGamePlay::UpdatePlayerHp(int _value, engine::Vector3 _damagedFrom) {
-    if (playerHitpointsText) playerHitpointsText->SetText(std::to_string(_value));
+    // Two bullets landing in the frame of the fall take health below zero; a player is
+    // shown no less than nothing.
+    _shownPlayerHp = std::max(_value, 0);
+    if (playerHitpointsText) playerHitpointsText->SetText(std::to_string(_shownPlayerHp));
     if (engine::NearlyEqual(_damagedFrom, engine::Vector3(0.0f)) || !damageIndicatorTransf) return;
     engine::Camera* camera = _camera;
     if (camera == nullptr && _levelsManager != nullptr) camera = _levelsManager->GetCamera();

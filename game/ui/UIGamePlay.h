@@ -49,6 +49,8 @@ public:
     /// Shows `_value` hit points and, unless `_damagedFrom` is the zero vector, turns the
     /// damage indicator towards that world position for 3 seconds.
     void UpdatePlayerHp(int _value, engine::Vector3 _damagedFrom);
+    /// The hit points last shown (100 before any hit), never below 0.
+    int ShownPlayerHp() const { return _shownPlayerHp; }
 
     // --- What the counters show (for tools that read the screen) ---------------------------
     /// The kill counter's text ("1 / 3"), empty without the label.
@@ -104,6 +106,7 @@ private:
     engine::Camera* _camera = nullptr;
     LevelsManager* _levelsManager = nullptr;
     GunController* _gunController = nullptr;
+    int _shownPlayerHp = 100;
 };
 
 }  // namespace game

@@ -5,6 +5,9 @@
 #include "game/ui/Touchable.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIKillFeedback.h"
+#include "game/ui/UILowHealthVignette.h"
+#include "game/ui/UIQuitConfirm.h"
+#include "game/ui/UIRotateDevice.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
 #include "game/ui/UISettingsSwitcher.h"
@@ -17,6 +20,9 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UINavigation>();
     engine::ComponentRegistry::Register<DefeatScreenView>();
     engine::ComponentRegistry::Register<UIKillFeedback>();
+    engine::ComponentRegistry::Register<UILowHealthVignette>();
+    engine::ComponentRegistry::Register<UIRotateDevice>();
+    engine::ComponentRegistry::Register<UIQuitConfirm>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/ui/UIMainMenu.h"
+#include "game/ui/UIQuitConfirm.h"
 
 namespace {
 
@@ -55,6 +56,36 @@ TEST_F(BackKeyTest, OnTheMainMenuItEndsTheGame) {
     BuildGameScene();
     EXPECT_EQ(BackKey::Handle(world), BackKey::Outcome::None) << "not pressed";
     EXPECT_EQ(PressEscape(), BackKey::Outcome::Quit);
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
+
+TEST_F(BackKeyTest, WithTheQuestionInTheSceneTheMainMenuAsksBeforeTheGameEnds) {
+    BuildGameScene();
+    engine::Scene& scene = world.ActiveScene();
+    engine::SceneObject& root = scene.CreateObject("Quit Confirm");
+    auto& confirm = root.AddComponent<game::UIQuitConfirm>();
+    engine::SceneObject& question = root.CreateChild("Window");
+    confirm.window = engine::Ref<engine::SceneObject>(&question);
+    auto& stay = question.CreateChild("Stay").AddComponent<engine::Button>();
+    auto& quit = question.CreateChild("Quit").AddComponent<engine::Button>();
+    confirm.stayButton = engine::Ref<engine::Button>(&stay);
+    confirm.quitButton = engine::Ref<engine::Button>(&quit);
+    world.Step(0.02f);
+    ASSERT_FALSE(confirm.IsShown());
+
+    EXPECT_EQ(PressEscape(), BackKey::Outcome::AskedToQuit);
+    EXPECT_TRUE(confirm.IsShown());
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
+    stay.Click();  // "PLAY ON"
+    EXPECT_FALSE(confirm.IsShown());
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
+
+    EXPECT_EQ(PressEscape(), BackKey::Outcome::AskedToQuit);
+    EXPECT_EQ(PressEscape(), BackKey::Outcome::Quit) << "pressed again while it asks";
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+
+    engine::Application::ResetQuit();
+    quit.Click();  // "QUIT"
     EXPECT_TRUE(engine::Application::IsQuitRequested());
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,20 @@ TEST_F(ExecutableTest, WithNoDisplayAWindowRunFallsBackToHeadlessWithOneLine) {
         ++lines;
     }
     EXPECT_EQ(lines, 1u) << run.err;
+}
+
+TEST_F(ExecutableTest, WithNothingToEndARunWithoutAWindowItSaysSoInOneLineAndExits) {
+    // No display and no bound, or --headless and no bound: the run would never end.
+    for (const char* arguments : {"", "--headless "}) {
+        SCOPED_TRACE(*arguments == '\0' ? "no display" : arguments);
+        const ProcessResult run = Start(std::string(arguments) + Common());
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        for (const char* bound : {"--frames", "--autoplay", "--script", "--until-level-end"}) {
+            EXPECT_NE(run.err.find(bound), std::string::npos) << bound << " is named: " << run.err;
+        }
+        EXPECT_TRUE(run.out.empty());
+    }
 }
 
 TEST_F(ExecutableTest, ABadFlagExitsWithStatus2AndNamesIt) {

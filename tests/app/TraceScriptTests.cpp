@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,17 +55,6 @@ std::vector<nlohmann::json> Lines(const std::string& text) {
     return lines;
 }
 
-/// The lines of `text` written in frames up to `frame`.
-std::string UpToFrame(const std::string& text, int frame) {
-    std::string kept;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (nlohmann::json::parse(line)["frame"].get<int>() <= frame) kept += line + "\n";
-    }
-    return kept;
-}
-
 class TraceScriptTest : public ::testing::Test {
 protected:
     TraceScriptTest() {
@@ -99,6 +89,37 @@ protected:
 
     fs::path folder;
 };
+
+TEST_F(TraceScriptTest, TwoThumbsFireOnceAndTheShotIsHeard) {
+    // One thumb raises the scope on the fire button; the other comes down on the look area
+    // to aim while the scope rises. Lifting the fire thumb fires; lifting the aiming thumb
+    // after it, while the scope is still up, fires nothing more.
+    Write("thumbs.txt",
+          "@60 down mouse 640 500\n"
+          "@62 up mouse 640 500\n"
+          "@120 down finger 0 at Screens/Hud/FireButton\n"
+          "@124 down finger 1 at Screens/Hud/LookArea\n"
+          "@180 up finger 0 at Screens/Hud/FireButton\n"
+          "@186 up finger 1 at Screens/Hud/LookArea\n"
+          "wait 90\n");
+    const Outcome run = Start("--seed 1 --script " + In("thumbs.txt") + " --trace " + In("trace.jsonl") +
+                              " --trace-no-real-time");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int shots = 0;
+    int zoomedAtSecondLift = 0;
+    std::vector<std::string> sounds;
+    std::string state;
+    for (const nlohmann::json& line : Lines(Slurp(folder / "trace.jsonl"))) {
+        if (line["frame"].get<int>() <= 187 && line["event"] == "gun_state") state = line["state"];
+        if (line["event"] == "shot") ++shots;
+        if (line["event"] == "sound") sounds.push_back(line["key"]);
+    }
+    zoomedAtSecondLift = state == "Zoomed" ? 1 : 0;
+    EXPECT_EQ(zoomedAtSecondLift, 1) << "the second thumb came up with the scope still up";
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Shot1"), 1) << "one rifle shot heard";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ZoomIn"), 1) << "the scope heard coming up";
+}
 
 TEST_F(TraceScriptTest, AScriptThatFiresOneShotGivesTheShotAndTheGunStatesAroundIt) {
     Write("shot.txt", kOneShot);
@@ -177,7 +198,14 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
                               " --trace-no-real-time",
                           "data-bot");
     ASSERT_EQ(bot.status, 0) << bot.err;
-    const std::string original = Slurp(folder / "bot.jsonl");
+    // The bot's run goes on for a frame after the victory window opens, where the coin count
+    // starts ticking; a replay bounded by the level's end stops at the window. Both are
+    // compared up to it.
+    const auto untilWindow = [](const std::string& trace) {
+        const std::size_t at = trace.find("\"window\":\"victory\"");
+        return at == std::string::npos ? trace : trace.substr(0, trace.find('\n', at) + 1);
+    };
+    const std::string original = untilWindow(Slurp(folder / "bot.jsonl"));
     ASSERT_NE(original.find("\"window\":\"victory\""), std::string::npos) << "the bot won level 1";
     ASSERT_NE(Slurp(folder / "bot.txt").find("down finger"), std::string::npos) << "the bot's fingers were recorded";
 
@@ -187,19 +215,13 @@ TEST_F(TraceScriptTest, ARecordedBotRunReplaysByteForByteAndAnotherSeedPlaysDiff
     const Outcome second = Start("--seed 1 " + replay + In("second.jsonl"), "data-second");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
-    // The bot's run goes on for the frame in which it sees the window; the replay stops with
-    // the window's frame: the same game up to there.
-    const std::string replayed = Slurp(folder / "first.jsonl");
-    ASSERT_FALSE(replayed.empty());
-    const int lastFrame = Lines(replayed).back()["frame"];
-    EXPECT_EQ(replayed, UpToFrame(original, lastFrame)) << "the recording replays the bot's game";
-    EXPECT_EQ(Slurp(folder / "second.jsonl"), replayed);
-    EXPECT_NE(replayed.find("\"window\":\"victory\""), std::string::npos) << "the replay reached the window";
+    EXPECT_EQ(untilWindow(Slurp(folder / "first.jsonl")), original) << "the recording replays the bot's game";
+    EXPECT_EQ(untilWindow(Slurp(folder / "second.jsonl")), original);
 
     // Another seed moves the figures differently under the same touches.
     const Outcome other = Start("--seed 2 " + replay + In("other.jsonl"), "data-other");
     ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_NE(Slurp(folder / "other.jsonl"), original);
+    EXPECT_NE(untilWindow(Slurp(folder / "other.jsonl")), original);
 }
 
 TEST_F(TraceScriptTest, AcrossASceneReloadTheTraceKeepsCountingWhatTheBotReports) {

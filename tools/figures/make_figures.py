@@ -678,6 +678,9 @@ def write_player():
             {"type": "Animator", "fields": {"controller": "animators/player.json"}},
             {"type": "PlayerView", "fields": {"_animator": "Player", "_weaponPlace": "Player/WeaponPlace",
                                               "_mesh": "Player/Body"}},
+            # The arms and rifle keep their place on the screen on wider and narrower screens.
+            {"type": "ViewModelFit", "fields": {"parts": ["Player/Body", "Player/WeaponPlace"],
+                                                "anchor": "Player/WeaponPlace", "referenceAspect": 1.7778}},
         ],
         "children": [
             # What enemy bullets hit: the whole standing body.

@@ -505,6 +505,13 @@ def game_scene(descriptions):
                                     _agentParticles="templates/environment/agent_hit.json"),
                                comp("BulletImpactSpawner", _scale=1, _bulletHitTemplate="templates/environment/bullet_hit.json")]),
         obj("Sound", components=[comp("AudioSource"), comp("SoundPlayer", _audioSource="Sound")]),
+        # The level's short effects, made before play and used again, and the blast's shake.
+        obj("Effects", components=[comp("EffectPool", explosion="templates/environment/explosion.json",
+                                        fire="templates/environment/fire.json",
+                                        dust="templates/environment/impact_dust.json",
+                                        sparks="templates/environment/impact_sparks.json",
+                                        blood="templates/environment/agent_hit.json"),
+                                   comp("CameraShake")]),
         obj("Reloader", components=[comp("ReloadSceneManager", blackPatch="Overlay/BlackPatch")]),
         screens_or_controls(),
         health_bars(),
@@ -516,20 +523,27 @@ def game_scene(descriptions):
 
 
 def loading_scene():
-    bar_back = obj("BarBack", components=[rect((0.2, 0.18), (0.8, 0.22)), image([0.12, 0.14, 0.16, 1])])
-    fill = obj("FillBar", components=[rect((0.2, 0.18), (0.8, 0.22)),
-                                      image([0.95, 0.72, 0.2, 1], type="Filled", fillMethod="Horizontal",
+    # Light on dark, so every word reads at a glance: the name, a bar that fills as the game
+    # loads, and a tip for the level ahead.
+    bar_back = obj("BarBack", components=[rect((0.2, 0.2), (0.8, 0.24)), image([0.36, 0.42, 0.46, 1])])
+    fill = obj("FillBar", components=[rect((0.2, 0.2), (0.8, 0.24)),
+                                      image([0.96, 0.72, 0.0, 1], type="Filled", fillMethod="Horizontal",
                                             fillOrigin=0, fillAmount=0)])
     title = obj("Title", components=[rect((0.1, 0.55), (0.9, 0.75)),
-                                     comp("Text", text="LONGSHOT", fontSize=96, alignment="MiddleCenter")])
-    caption = obj("Caption", components=[rect((0.1, 0.24), (0.9, 0.3)),
-                                         comp("Text", text="Loading", fontSize=28, alignment="MiddleCenter")])
-    background = obj("Background", components=[rect((0, 0), (1, 1)), image([0.16, 0.22, 0.2, 1])])
-    stripe = obj("Horizon", components=[rect((0, 0.38), (1, 0.4)), image([0.55, 0.42, 0.22, 1])])
+                                     comp("Text", text="LONGSHOT", fontSize=96, alignment="MiddleCenter",
+                                          color="#F5B800")])
+    caption = obj("Caption", components=[rect((0.1, 0.25), (0.9, 0.31)),
+                                         comp("Text", text="Loading", fontSize=28, alignment="MiddleCenter",
+                                              color="#FFFFFF")])
+    tip = obj("Tip", components=[rect((0.05, 0.09), (0.95, 0.15)),
+                                 comp("Text", text="Tip: a barrel by a wall brings it down",
+                                      fontSize=26, alignment="MiddleCenter", color="#C8D2DA")])
+    background = obj("Background", components=[rect((0, 0), (1, 1)), image([0.08, 0.1, 0.13, 1])])
+    stripe = obj("Horizon", components=[rect((0, 0.4), (1, 0.41)), image([0.96, 0.72, 0.0, 1])])
     canvas = obj("Canvas", components=[comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1200, 900],
                                             matchWidthOrHeight=0.5),
                                        comp("LoaderManager", fillBar="Canvas/FillBar")],
-                 children=[background, stripe, title, bar_back, fill, caption])
+                 children=[background, stripe, title, bar_back, fill, caption, tip])
     # Saved progress is read once here and kept across every later scene.
     progress = obj("Progress", components=[comp("SaveManager")])
     return {"scene": "Loading", "objects": [progress, canvas]}
@@ -601,6 +615,8 @@ def main():
         fields = {"color": color}
         if unlit:
             fields["unlit"] = True
+        if name in L.METALLIC:
+            fields["metallic"] = True
         write_json("materials/%s.json" % name, {"asset": "Material", "fields": fields})
     scene, summaries = game_scene(L.LEVELS)
     levels_root = [o for o in scene["objects"] if o["name"] == "Levels"][0]

@@ -71,6 +71,10 @@ MATERIALS = {
     "fx_smoke": ("#3A3836", False),
 }
 
+# Bare metal: a bullet striking these throws sparks and rings, where others throw dust.
+METALLIC = {"metal", "rust", "container_blue", "container_red", "container_green", "tank_white", "rail", "barrel_red",
+            "barrel_burnt"}
+
 # Times of day, each the sun (its height above the horizon in degrees, colour and intensity:
 # DirectionalLight) and the air (SceneLighting: hemisphere ambient, fog, sky). The renderer adds
 # the ambient and the sun's share and does not compress what comes out, so a level surface

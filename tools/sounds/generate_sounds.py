@@ -243,6 +243,29 @@ def zoom():
     return mix((whirr, 1.0), (delay(click(0.04, 92, 1400, 0.005), 0.17), 0.5))
 
 
+def zoom_out():
+    """The scope coming down: the whirr falling, and a softer seat click."""
+    n = 0.2
+    whirr = mul(lowpass(highpass(noise(n, 93), 500.0), lambda t: 3800 - 2600 * t / n), envelope(int(n * RATE), 0.03, 0.07))
+    return mix((whirr, 1.0), (delay(click(0.04, 94, 1000, 0.005), 0.15), 0.4))
+
+
+def bullet_hit_metal():
+    """A bullet striking steel: a hard clank, a ringing ping and a whining ricochet."""
+    clank = mul(highpass(noise(0.05, 111), 1800.0), envelope(int(0.05 * RATE), 0.0003, 0.008))
+    n = 0.5
+    ring = mul(mix((sine(n, 2650.0), 1.0), (sine(n, 4130.0), 0.5), (sine(n, 6210.0), 0.25)), envelope(int(n * RATE), 0.001, 0.09))
+    whine = mul(sine(0.35, lambda t: 3400 - 2200 * t / 0.35), envelope(int(0.35 * RATE), 0.02, 0.1))
+    return mix((clank, 1.0), (ring, 0.45), (delay(whine, 0.04), 0.25))
+
+
+def player_hurt():
+    """The player takes a bullet: a dull body hit and a short, low grunt."""
+    hit = mul(lowpass(noise(0.15, 121), 900.0), envelope(int(0.15 * RATE), 0.001, 0.03))
+    grunt = hurt(122, 105)[: int(0.3 * RATE)]
+    return mix((hit, 0.9), (delay(grunt, 0.03), 0.8))
+
+
 def main():
     write("rifle_shot.wav", rifle_shot())
     write("enemy_shot.wav", enemy_shot())
@@ -256,6 +279,9 @@ def main():
     write("reward_count.wav", reward_count(), peak=0.6)
     write("unlock.wav", unlock(), peak=0.75)
     write("zoom.wav", zoom(), peak=0.6)
+    write("zoom_out.wav", zoom_out(), peak=0.5)
+    write("bullet_hit_metal.wav", bullet_hit_metal(), peak=0.8)
+    write("player_hurt.wav", player_hurt())
 
 
 if __name__ == "__main__":

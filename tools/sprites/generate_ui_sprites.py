@@ -361,6 +361,47 @@ def kill_marker():
     return c
 
 
+def hit_marker():
+    """Four short white ticks close around the crosshair: a hit that did not kill."""
+    c = Canvas(96, 96)
+    for (ax, ay, bx, by) in ((26, 26, 38, 38), (70, 26, 58, 38), (26, 70, 38, 58), (70, 70, 58, 58)):
+        c.paint(line(ax, ay, bx, by, 6), WHITE)
+    return c
+
+
+def vignette():
+    """A red glow at the screen's edges, clear in the middle, stretched over the whole view."""
+    size = 128
+    c = Canvas(size, size)
+    r, g, b, _ = hex_colour("#C0140C")
+    for y in range(size):
+        for x in range(size):
+            # Distance from the centre as a share of the way to the edge, rounder than a box.
+            dx = abs((x + 0.5) / size * 2.0 - 1.0)
+            dy = abs((y + 0.5) / size * 2.0 - 1.0)
+            d = (dx ** 3 + dy ** 3) ** (1.0 / 3.0)
+            t = max(0.0, min(1.0, (d - 0.55) / 0.45))
+            c.pixels[y * size + x] = [r, g, b, t * t * 0.85]
+    return c
+
+
+def rotate_device():
+    """A phone held upright with a curved arrow turning it onto its side."""
+    c = Canvas(150, 260)
+    c.paint(rounded_box(38, 40, 112, 170, 12), WHITE)
+    c.paint(rounded_box(46, 54, 104, 152, 4), SLATE)
+    c.paint(circle(75, 161, 4), SLATE)
+    # The arrow: a ring segment round the phone's right side, its head at the bottom.
+    def arc(x, y):
+        dx, dy = x - 75, y - 105
+        r = math.hypot(dx, dy)
+        a = math.degrees(math.atan2(dy, dx))
+        return 62 <= r <= 72 and -65 <= a <= 55
+    c.paint((arc, (75, 30, 150, 180)), GOLD)
+    c.paint(polygon([(128, 178), (104, 172), (124, 150)]), GOLD)
+    return c
+
+
 def icon_close():
     c = Canvas(64, 64)
     c.paint(line(16, 16, 48, 48, 9), WHITE)
@@ -441,6 +482,9 @@ SPRITES = {
     "icon_coin.png": icon_coin,
     "icon_close.png": icon_close,
     "kill_marker.png": kill_marker,
+    "hit_marker.png": hit_marker,
+    "vignette.png": vignette,
+    "rotate_device.png": rotate_device,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
     "damage_arrow.png": damage_arrow,

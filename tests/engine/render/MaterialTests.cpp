@@ -44,8 +44,8 @@ TEST(Material, DefaultsToWhiteUntexturedAndLit) {
 
 TEST(Material, IsAnAssetWithOptionalFields) {
     const std::vector<engine::FieldInfo> fields = engine::DescribeFieldsOf<Material>();
-    ASSERT_EQ(fields.size(), 3u);
-    const char* names[] = {"color", "texture", "unlit"};
+    ASSERT_EQ(fields.size(), 4u);
+    const char* names[] = {"color", "texture", "unlit", "metallic"};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(fields[i].name, names[i]);
         EXPECT_TRUE(fields[i].optional) << names[i];

@@ -30,6 +30,7 @@
 #include "game/support/FieldSetter.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UINavigation.h"
+#include "game/support/SoundTable.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
 
     AgentStateTest() {
         soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{engine::AudioClip::Silence("shot", 0.1f), 1.0f};
+        testsupport::CompleteSoundTable(soundConfig);
         engine::SceneObject& bulletRoot = bulletTemplate.Root();
         bulletRoot.AddComponent<game::BulletView>();
         bulletRoot.AddComponent<engine::Rigidbody>().SetUseGravity(false);

@@ -87,9 +87,12 @@ TEST_P(CameraZoomForwardTest, ReleaseReachesTheGunOnlyInTheStatesOfItsArea) {
     engine::SubscriptionBag bag;
     bag.Add(gun->OnShot.Subscribe([&shots] { ++shots; }));
 
+    // The look area passes a release only for a touch whose press it passed: this one comes
+    // down with the scope up, so its press is passed.
+    if (!c.onFireButton) ForceState(EGunState::Zoomed);
     Press(Point());
     Frames(1);
-    // The release is judged by the state at the moment it happens, whatever the press did.
+    // The release is then judged by the state at the moment it happens.
     ForceState(c.state);
     moveButtonA->SetAlpha(0.5f);
     moveButtonB->SetAlpha(0.5f);
@@ -102,7 +105,50 @@ TEST_P(CameraZoomForwardTest, ReleaseReachesTheGunOnlyInTheStatesOfItsArea) {
     EXPECT_EQ(shots, c.state == EGunState::Zoomed && c.releaseReachesGun ? 1 : 0);
 }
 
+TEST_P(CameraZoomForwardTest, ALookAreaReleaseWhosePressWasNotPassedNeverReachesTheGun) {
+    const ForwardCase& c = GetParam();
+    if (c.onFireButton) GTEST_SKIP() << "the fire button passes every release";
+    Start();
+    int shots = 0;
+    engine::SubscriptionBag bag;
+    bag.Add(gun->OnShot.Subscribe([&shots] { ++shots; }));
+
+    Press(Point());  // with the scope down: not passed
+    Frames(1);
+    ForceState(c.state);
+    moveButtonA->SetAlpha(0.5f);
+    Release(Point());
+    Frames(1);
+    EXPECT_NEAR(moveButtonA->Alpha(), 0.5f, kTolerance);
+    EXPECT_EQ(shots, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(States, CameraZoomForwardTest, ::testing::ValuesIn(kForwardCases), ForwardName);
+
+TEST_F(CameraZoomTest, ASecondThumbLiftedAfterTheShotFiresNothing) {
+    Start();
+    int shots = 0;
+    engine::SubscriptionBag bag;
+    bag.Add(gun->OnShot.Subscribe([&shots] { ++shots; }));
+
+    // One thumb holds the fire button, the other comes down on the look area to aim while the
+    // scope is still rising.
+    Press(FirePoint, 1);
+    Frames(1);
+    ASSERT_EQ(State(), EGunState::ZoomingIn);
+    Press(LookPoint, 2);
+    Frames(1);
+    Wait(config.ZoomInDuration + 0.1f);
+    ASSERT_EQ(State(), EGunState::Zoomed);
+    Release(FirePoint, 1);
+    Frames(1);
+    EXPECT_EQ(shots, 1);
+    ASSERT_EQ(State(), EGunState::Zoomed) << "the scope stays up for the zoom-out delay";
+    Release(LookPoint, 2);
+    Frames(1);
+    EXPECT_EQ(shots, 1) << "lifting the aiming thumb fires no second shot";
+    EXPECT_EQ(gun->Ammo(), weaponsManager.config.Ammo - 1);
+}
 
 // --- Whole touches as a player makes them ----------------------------------------------------
 

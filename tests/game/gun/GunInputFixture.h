@@ -39,6 +39,7 @@
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/support/SoundTable.h"
 
 namespace guninput {
 
@@ -80,6 +81,7 @@ protected:
         config.RecoilTweenDuration = 0.05f;
         config.RecoilTweenBackDuration = 0.05f;
         soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{engine::AudioClip::Silence("shot1", 0.1f), 1.0f};
+        testsupport::CompleteSoundTable(soundConfig);
 
         pivot.GetTransform().SetEulerAngles({5.0f, 30.0f, 0.0f});
         camera = &pivot.CreateChild("Camera").AddComponent<engine::Camera>();

@@ -46,6 +46,7 @@
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/support/SoundTable.h"
 
 namespace guntest {
 
@@ -123,6 +124,7 @@ public:
         config.Weapons[game::EWeapon::SniperRifle_1] = rifle;
         config.Weapons[game::EWeapon::SniperRifle_2] = otherRifle;
         soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{shotClip, 1.0f};
+        testsupport::CompleteSoundTable(soundConfig);
 
         camera = &pivot.CreateChild("Camera").AddComponent<engine::Camera>();
 

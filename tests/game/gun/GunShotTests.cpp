@@ -41,10 +41,12 @@ private:
 
 TEST_F(GunShotTest, ShotPlaysTheSoundPulsesOnceAndLeavesOneBulletInFlight) {
     StartAndWatch();
-    Fire();
-    ASSERT_EQ(rig.mixer->OneShots().size(), 1u);
-    EXPECT_EQ(rig.mixer->OneShots()[0].clipName, "shot1");
-    EXPECT_FLOAT_EQ(rig.mixer->OneShots()[0].volume, 1.0f);
+    rig.ZoomUp();
+    const std::size_t before = rig.mixer->OneShots().size();  // the scope coming up is heard too
+    rig.Release();
+    ASSERT_EQ(rig.mixer->OneShots().size(), before + 1);
+    EXPECT_EQ(rig.mixer->OneShots().back().clipName, "shot1");
+    EXPECT_FLOAT_EQ(rig.mixer->OneShots().back().volume, 1.0f);
     EXPECT_EQ(rig.haptics->MediumImpacts(), 1);
     ASSERT_EQ(rig.BulletsInFlight(), 1);
     EXPECT_EQ(rig.gun->Ammo(), 2);

@@ -35,6 +35,7 @@
 #include "game/ui/DefeatScreenView.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UINavigation.h"
+#include "game/support/SoundTable.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ class PlayerTest : public ::testing::Test {
 protected:
     PlayerTest() {
         soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{engine::AudioClip::Silence("shot", 0.1f), 1.0f};
+        testsupport::CompleteSoundTable(soundConfig);
         engine::SceneObject& bulletRoot = bulletTemplate.Root();
         bulletRoot.AddComponent<game::BulletView>();
         bulletRoot.AddComponent<engine::Rigidbody>().SetUseGravity(false);
@@ -174,10 +176,10 @@ TEST_F(PlayerTest, TheTwentiethBulletEndsTheLevel) {
     EXPECT_EQ(reason->GetText(), "YOU'VE BEEN KILLED");
 }
 
-TEST_F(PlayerTest, OneHugeHitGoesBelowZero) {
+TEST_F(PlayerTest, OneHugeHitGoesBelowZeroButTheHudShowsNoLessThanNothing) {
     player.TakeDamage(150, {0.0f, 0.0f, 0.0f});
     EXPECT_EQ(player.Health(), -50);
-    EXPECT_EQ(health->GetText(), "-50");
+    EXPECT_EQ(health->GetText(), "0");
     EXPECT_TRUE(windows->IsDefeatShown());
 }
 

@@ -29,6 +29,7 @@
 #include "game/progression/UIMoneyReward.h"
 #include "game/ui/DefeatScreenView.h"
 #include "game/ui/UINavigation.h"
+#include "game/support/SoundTable.h"
 
 namespace screenstest {
 
@@ -43,6 +44,7 @@ protected:
         reloads = gameController.reload.Subscribe([this] { ++reloadCount; });
         // Shots fired by the tests' taps find their sound (the fixture has no speaker).
         soundConfig.Sounds[game::ESound::Shot1] = game::SoundData{};
+        testsupport::CompleteSoundTable(soundConfig);
 
         engine::Scene& persistent = world.CreateScene("Persistent");
         save = &persistent.CreateObject("Save").AddComponent<game::SaveManager>();

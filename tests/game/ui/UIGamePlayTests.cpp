@@ -209,7 +209,8 @@ TEST_F(UIGamePlayTest, AHitWithoutAPositionOnlyChangesTheLabel) {
     EXPECT_EQ(Label("hp"), "80");
     EXPECT_FALSE(group->ActiveSelf());
     ui->UpdatePlayerHp(-20, engine::Vector3(0.0f, 0.0f, 50.0f));
-    EXPECT_EQ(Label("hp"), "-20");
+    EXPECT_EQ(Label("hp"), "0") << "health below zero is shown as 0";
+    EXPECT_EQ(ui->ShownPlayerHp(), 0);
     EXPECT_TRUE(group->ActiveSelf());
 }
 

@@ -1,7 +1,9 @@
-// The shipped screens drawn by the OpenGL renderer on a landscape 16:9 window and a phone's
-// 19.5:9 one: every label's text fits its rectangle at the size it is drawn, nothing drawn
-// lies off the screen, and the captures are kept for a look (LONGSHOT_SCREENS_CAPTURE_DIR,
-// when set, names the folder they are written to).
+// The shipped screens drawn by the OpenGL renderer on every shape of screen the game meets:
+// landscape from 16:9 to 21:9, and a phone held upright, where the game asks to be turned.
+// Every label's text fits its rectangle at the size it is drawn, nothing drawn lies off the
+// screen, every button that can be pressed is the top-most thing under its own middle, the
+// rifle's muzzle is in the view, and the captures are kept for a look
+// (LONGSHOT_SCREENS_CAPTURE_DIR, when set, names the folder they are written to).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,16 +16,21 @@
 #include <nlohmann/json.hpp>
 
 #include "../ScreensContentFixture.h"
+#include "game/ui/UIQuitConfirm.h"
 #include "engine/content/EngineContent.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/RecordingRemoteStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/RenderTargetPng.h"
 #include "engine/storage/DataDirectory.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -41,7 +48,16 @@ std::string FontFile() { return (kTests.parent_path() / "content/fonts/DejaVuSan
 struct ScreenShape {
     int width, height;
     const char* name;  ///< used in capture file names and test names
+    bool Portrait() const { return height > width; }
 };
+
+// The shapes every screen is drawn at: a small and a common 16:9 window, the phones' 19.5:9
+// and 21:9 landscape, and a phone held upright.
+const ScreenShape kShapes[] = {{1280, 720, "16x9_small"}, {1920, 1080, "16x9"}, {2340, 1080, "19.5x9"},
+                               {2560, 1080, "21x9"},      {1080, 2340, "portrait"}};
+
+// On an upright screen everything lies under the panel that asks to turn the device.
+constexpr const char* kRotatePanel = "Screens/RotateDevice/Panel";
 
 std::string PathOf(const engine::SceneObject& object) {
     std::string path = object.Name();
@@ -61,6 +77,7 @@ void ExpectFits(engine::World& world, const ScreenShape& shape, engine::FontAtla
         const engine::PixelRect r = graphic->ScreenRect();
         const std::string name = PathOf(graphic->Owner());
         if (name.rfind("Screens/", 0) != 0) continue;
+        if (shape.Portrait() && name.rfind(kRotatePanel, 0) != 0) continue;  // covered by the panel
         const bool fullScreen = r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= width - 0.5f && r.max.y >= height - 0.5f;
         if (!fullScreen) {
             EXPECT_GE(r.min.x, -0.5f) << name << " starts left of the screen";
@@ -76,6 +93,46 @@ void ExpectFits(engine::World& world, const ScreenShape& shape, engine::FontAtla
         const engine::FontAtlas::LineMetrics line = font.Metrics(pixels);
         EXPECT_LE(textWidth, r.max.x - r.min.x + 0.5f) << name << ": '" << text->GetText() << "' is wider than its label";
         EXPECT_LE(line.ascent - line.descent, r.max.y - r.min.y + 0.5f) << name << ": '" << text->GetText() << "' is taller than its label";
+    }
+}
+
+/// Every button shown and pressable takes a press at its own middle: it lies on the screen and
+/// nothing is drawn over it there (but the dim of a window opened over it, which takes every
+/// press by design). On an upright screen the turn-the-device panel covers the
+/// view and takes every press instead.
+void ExpectPressable(engine::World& world, const ScreenShape& shape, const std::string& what) {
+    SCOPED_TRACE(what);
+    engine::EventSystem& events = world.GetModule<engine::EventSystem>();
+    const engine::SceneObject* panel = world.ActiveScene().Find(kRotatePanel);
+    EXPECT_EQ(panel != nullptr && panel->ActiveInHierarchy(), shape.Portrait()) << "the turn-the-device panel";
+    for (engine::Button* button : world.ActiveScene().FindAll<engine::Button>()) {
+        if (!button->IsInteractable()) continue;
+        const std::string name = PathOf(button->Owner());
+        if (name.rfind("Screens/", 0) != 0) continue;
+        const auto* graphic = button->Owner().GetComponent<engine::Graphic>();
+        if (graphic == nullptr) continue;
+        const engine::PixelRect r = graphic->ScreenRect();
+        const engine::Vector2 middle{(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f};
+        const engine::Graphic* top = events.Raycast(middle);
+        const bool onScreen = middle.x >= 0.0f && middle.y >= 0.0f && middle.x <= static_cast<float>(shape.width) &&
+                              middle.y <= static_cast<float>(shape.height);
+        if (shape.Portrait()) {
+            if (!onScreen) continue;  // beyond the screen's edge nothing can press it
+            EXPECT_TRUE(top != nullptr && PathOf(top->Owner()).rfind(kRotatePanel, 0) == 0)
+                << name << ": a press there reaches " << (top ? PathOf(top->Owner()) : std::string("nothing"));
+            continue;
+        }
+        EXPECT_TRUE(onScreen) << name << " lies off the screen";
+        // A window opened over another dims the whole screen and takes its presses, as it
+        // means to; only a widget of its own size or smaller over a button is a fault.
+        if (top != nullptr) {
+            const engine::PixelRect t = top->ScreenRect();
+            const bool coversAll = t.min.x <= 0.5f && t.min.y <= 0.5f && t.max.x >= static_cast<float>(shape.width) - 0.5f &&
+                                   t.max.y >= static_cast<float>(shape.height) - 0.5f;
+            if (coversAll && !top->Owner().GetTransform().IsChildOf(button->GetTransform())) continue;
+        }
+        EXPECT_TRUE(top != nullptr && top->Owner().GetTransform().IsChildOf(button->GetTransform()))
+            << name << " is under " << (top ? PathOf(top->Owner()) : std::string("nothing"));
     }
 }
 
@@ -109,7 +166,10 @@ protected:
     }
 
     /// Every label shown fits its rectangle; every graphic shown lies on the screen.
-    void ExpectEverythingFits(const std::string& what) { ExpectFits(World(), GetParam(), *_font, what); }
+    void ExpectEverythingFits(const std::string& what) {
+        ExpectFits(World(), GetParam(), *_font, what);
+        ExpectPressable(World(), GetParam(), what);
+    }
 
     std::shared_ptr<engine::GlRenderer> _renderer;
     std::unique_ptr<engine::FontAtlas> _font;
@@ -123,6 +183,19 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     Capture("arsenal");
     ExpectEverythingFits("arsenal");
     Tap("Screens/Arsenal/Window/Panel/CloseButton");
+
+    // The back key's question on the main menu, and its button that plays on.
+    auto* question = Get("Screens/QuitConfirm").GetComponent<game::UIQuitConfirm>();
+    ASSERT_NE(question, nullptr);
+    question->Show();
+    Capture("quit");
+    ExpectEverythingFits("quit question");
+    if (GetParam().Portrait()) {
+        question->Hide();  // upright, every press goes to the turn-the-device panel
+    } else {
+        Tap("Screens/QuitConfirm/Window/Panel/StayButton");
+        EXPECT_FALSE(question->IsShown());
+    }
 
     Tap("Screens/Hud/LookArea");
     Capture("hud");
@@ -241,19 +314,32 @@ TEST_P(ShippedSceneRenderTest, TheMainMenuOverTheFirstLevelFitsTheScreen) {
     }
     auto font = engine::FontAtlas::Load(FontFile());
     ExpectFits(world, GetParam(), *font, "shipped main menu");
+    ExpectPressable(world, GetParam(), "shipped main menu");
+
+    // The rifle the player holds shows its muzzle end in the view (the turned-away upright
+    // screen aside, where the view is covered and stands still).
+    if (GetParam().Portrait()) return;
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    const engine::SceneObject* muzzle = nullptr;
+    for (const engine::MeshRenderer* part : world.ActiveScene().FindAll<engine::MeshRenderer>()) {
+        if (part->Owner().Name() == "Muzzle") muzzle = &part->Owner();
+    }
+    ASSERT_NE(muzzle, nullptr) << "no rifle shown";
+    const engine::Vector3 at = camera->WorldToViewportPoint(muzzle->GetTransform().Position());
+    EXPECT_GT(at.z, 0.0f) << "the muzzle is in front of the eye";
+    EXPECT_TRUE(at.x > 0.02f && at.x < 0.98f && at.y > 0.02f && at.y < 0.98f)
+        << "the muzzle is at (" << at.x << ", " << at.y << ") of the view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreensRenderTest,
-                         ::testing::Values(ScreenShape{1920, 1080, "16x9"}, ScreenShape{2340, 1080, "19.5x9"},
-                                           ScreenShape{1280, 720, "16x9_small"}),
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreensRenderTest, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<ScreenShape>& shape) {
                              std::string name = shape.param.name;
                              for (char& c : name) c = c == '.' ? '_' : c;
                              return "Screen" + name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShippedSceneRenderTest,
-                         ::testing::Values(ScreenShape{1920, 1080, "16x9"}, ScreenShape{2340, 1080, "19.5x9"}),
+INSTANTIATE_TEST_SUITE_P(Shapes, ShippedSceneRenderTest, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<ScreenShape>& shape) {
                              std::string name = shape.param.name;
                              for (char& c : name) c = c == '.' ? '_' : c;

@@ -1,0 +1,50 @@
+#include "game/ui/UIRotateDevice.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/time/Clock.h"
+#include "game/ui/UIMainMenu.h"
+
+namespace game {
+
+void UIRotateDevice::DescribeFields(engine::FieldSet<UIRotateDevice>& f) {
+    f.Field("panel", &UIRotateDevice::panel);
+}
+
+void UIRotateDevice::OnStart() {
+    if (panel) panel->SetActive(false);
+    _shown = false;
+    OnUpdate();
+}
+
+void UIRotateDevice::OnUpdate() {
+    const bool portrait = IsPortrait(engine::Screen::Width(), engine::Screen::Height());
+    if (portrait != _shown) Show(portrait);
+}
+
+void UIRotateDevice::OnDisable() {
+    if (_shown) Show(false);
+}
+
+void UIRotateDevice::Show(bool show) {
+    _shown = show;
+    if (panel) panel->SetActive(show);
+    engine::Clock& clock = engine::Clock::Current();
+    if (show) {
+        // Play is held still behind the panel. Before play starts nothing in the level moves
+        // and the level's opening fade must run, so time is left alone there.
+        const UIMainMenu* menu = UIMainMenu::Current();
+        const bool playing = menu == nullptr || !menu->Owner().ActiveInHierarchy();
+        _holding = playing && clock.TimeScale() != 0.0f;
+        if (_holding) {
+            _heldScale = clock.TimeScale();
+            clock.SetTimeScale(0.0f);
+        }
+    } else if (_holding) {
+        _holding = false;
+        // A window that stopped time meanwhile keeps it stopped.
+        if (clock.TimeScale() == 0.0f) clock.SetTimeScale(_heldScale);
+    }
+}
+
+}  // namespace game
