@@ -212,6 +212,8 @@ void BM_Level10Drawn(benchmark::State& state) {
     state.counters["full_draws_up"] = full.drawCallsUp;
     state.counters["frames_down"] = static_cast<double>(full.down.size());
     state.counters["frames_up"] = static_cast<double>(full.up.size());
+    state.counters["baseline_allocs_per_frame"] =
+        static_cast<double>(baseline.allocations) / static_cast<double>(std::max<std::int64_t>(baseline.timedFrames, 1));
     state.counters["full_allocs_per_frame"] =
         static_cast<double>(full.allocations) / static_cast<double>(std::max<std::int64_t>(full.timedFrames, 1));
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -342,6 +343,8 @@ struct GlRenderer::Impl {
         bool inStatic = false;
     };
     std::unordered_map<const MeshRenderer*, Stillness> stillness;
+    // Entries of casters that went, kept for the next ones so that coming and going allocates nothing.
+    std::vector<std::unordered_map<const MeshRenderer*, Stillness>::node_type> spareStillness;
     std::vector<DrawItem> stillCasters;
     bool stillChanged = false;
     std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
@@ -585,6 +588,7 @@ void GlRenderer::Impl::Init() {
     casters.reserve(1024);
     stillCasters.reserve(1024);
     stillness.reserve(2048);
+    spareStillness.reserve(2048);
     transparentBatches.reserve(16);
     targets.reserve(MaxTargetBuffers);
     defaultLighting = std::make_unique<SceneLighting>();
@@ -873,7 +877,19 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
                             glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
         if (castsShadow) {
             if (options.frameSavings && options.batchStatic) {
-                Stillness& still = stillness[renderer];
+                auto found = stillness.find(renderer);
+                if (found == stillness.end()) {
+                    if (!spareStillness.empty()) {
+                        auto node = std::move(spareStillness.back());
+                        spareStillness.pop_back();
+                        node.key() = renderer;
+                        node.mapped() = Stillness{};
+                        found = stillness.insert(std::move(node)).position;
+                    } else {
+                        found = stillness.emplace(renderer, Stillness{}).first;
+                    }
+                }
+                Stillness& still = found->second;
                 if (still.seen != frame) {
                     if (still.mesh != renderer->SharedMesh().get() ||
                         std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
@@ -900,7 +916,13 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     for (auto it = stillness.begin(); it != stillness.end();) {
         if (it->second.seen != frame) {
             stillChanged = stillChanged || it->second.inStatic;
-            it = stillness.erase(it);
+            const auto next = std::next(it);
+            if (spareStillness.size() < spareStillness.capacity()) {
+                spareStillness.push_back(stillness.extract(it));
+            } else {
+                stillness.erase(it);
+            }
+            it = next;
         } else {
             ++it;
         }

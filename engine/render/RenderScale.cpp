@@ -72,7 +72,7 @@ bool RenderScaleController::AddFrame(double seconds) {
     const float before = _scale;
     if (_probing) {
         _probing = false;
-        if (late) {
+        if (median > _budget * (held ? ProbeLate : 1.0)) {
             // The step up cost the frame rate: back, and try again later.
             SetScale(_beforeProbe);
             _probeWait = std::min(_probeWait * 2.0, LongestProbeSeconds);

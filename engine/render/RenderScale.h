@@ -47,7 +47,8 @@ struct RenderScale {
 /// while without a late window the controller tries one step up; when that step makes
 /// frames late it goes back and waits twice as long before trying again. A window is late
 /// when its median is over the budget (free-running frames) or over budget × HeldLate
-/// (held frames, whose times jitter around the budget).
+/// (held frames, whose times jitter around the budget); after a step up, over budget ×
+/// ProbeLate.
 class RenderScaleController {
 public:
     /// Frames in each window the decision is made on.
@@ -56,6 +57,9 @@ public:
     static constexpr double IgnoreAboveSeconds = 0.25;
     /// A window of held frames is late when its median is above budget × HeldLate.
     static constexpr double HeldLate = 1.08;
+    /// The window after a step up keeps it only with a median within budget × ProbeLate
+    /// (the jitter of held frames is smaller; work that just misses is not).
+    static constexpr double ProbeLate = 1.02;
     /// A window counts as held when its fastest frame takes at least budget × Held.
     static constexpr double Held = 0.9;
     /// A late window lowers the scale to aim at budget × Aim.

@@ -190,6 +190,21 @@ TEST_F(GlFrameSavingsTest, StaticShadowsAreDrawnOnceAndAMovingCastersShadowFollo
     cover.GetTransform().SetPosition({-4.0f, 3.5f, 0.0f});
     Draw(camera);
     EXPECT_EQ(renderer->LastFrameStats().staticShadowRedraws, 1);
+
+    // A caster that keeps still for half a second joins the static part (one redraw), and
+    // leaves it again the moment it moves, its shadow still following it.
+    int redraws = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        Draw(camera);
+        redraws += renderer->LastFrameStats().staticShadowRedraws;
+    }
+    EXPECT_EQ(redraws, 1);
+    EXPECT_PIXEL_NEAR(at(*camera.TargetTexture(), 4.0f), shade, 3);
+    mover.GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    const RenderTarget& moved = Draw(camera);
+    EXPECT_EQ(renderer->LastFrameStats().staticShadowRedraws, 1);
+    EXPECT_PIXEL_NEAR(at(moved, 4.0f), lit, 3);
+    EXPECT_PIXEL_NEAR(at(moved, 0.0f), shade, 3);
 }
 
 }  // namespace

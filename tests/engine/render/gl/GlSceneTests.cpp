@@ -182,9 +182,13 @@ TEST_F(GlSceneTest, StaticGeometryDrawsAsOneBatchPerMaterialAndLooksTheSameAsUnb
     const RenderStats stats = renderer->LastFrameStats();
     EXPECT_EQ(stats.staticBatches, 2);
     EXPECT_EQ(stats.meshesDrawn, 0);
-    // Shadow map and view: one draw per batch each.
-    EXPECT_EQ(stats.drawCalls, 4);
+    // The static part of the shadow map and the view: one draw per batch each, and one copy
+    // of the static part into the map the view reads.
+    EXPECT_EQ(stats.drawCalls, 5);
     const std::vector<std::uint8_t> batchedPixels(batched.Pixels().begin(), batched.Pixels().end());
+    // Nothing moves: the next frame draws only the view's two batches.
+    Draw(camera);
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 2);
 
     renderer->SetBatchStatic(false);
     const RenderTarget& unbatched = Draw(camera);
