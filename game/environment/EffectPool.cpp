@@ -45,13 +45,9 @@ void EffectPool::OnStart() {
                                               {EEffect::Blood, bloodCount}};
     for (const auto& [kind, count] : counts) {
         Shelf& shelf = ShelfOf(kind);
-        // Room for twice the warm count: a pool that runs dry once keeps what it made.
-        shelf.waiting.reserve(static_cast<std::size_t>(std::max(count, 1) * 2));
-        for (int i = 0; i < count; ++i) {
-            PooledEffect* effect = Make(kind);
-            if (effect == nullptr) break;
-            shelf.waiting.emplace_back(effect);
-        }
+        if (shelf.source == nullptr || !*shelf.source) continue;
+        shelf.pool = std::make_unique<engine::InstancePool>([this, kind = kind]() -> engine::SceneObject& { return Make(kind); });
+        shelf.pool->Prewarm(static_cast<std::size_t>(std::max(count, 0)));
     }
 }
 
@@ -59,9 +55,8 @@ void EffectPool::OnDestroy() {
     if (_current == this) _current = nullptr;
 }
 
-PooledEffect* EffectPool::Make(EEffect kind) {
+engine::SceneObject& EffectPool::Make(EEffect kind) {
     Shelf& shelf = ShelfOf(kind);
-    if (shelf.source == nullptr || !*shelf.source) return nullptr;
     engine::SceneObject& object = GetWorld().Instantiate(**shelf.source, &GetTransform());
     PooledEffect* effect = object.GetComponent<PooledEffect>();
     if (effect == nullptr) effect = &object.AddComponent<PooledEffect>();
@@ -69,38 +64,37 @@ PooledEffect* EffectPool::Make(EEffect kind) {
     // Its bursts emitted once as it came to life, sizing their storage; that first play is
     // not shown.
     effect->ClearParticles();
-    object.SetActive(false);
-    ++shelf.made;
-    return effect;
+    return object;
 }
 
 engine::SceneObject* EffectPool::Spawn(EEffect kind, const engine::Vector3& position, const engine::Quaternion& rotation) {
     Shelf& shelf = ShelfOf(kind);
-    PooledEffect* effect = nullptr;
-    while (effect == nullptr && !shelf.waiting.empty()) {
-        effect = shelf.waiting.back().Get();
-        shelf.waiting.pop_back();
-    }
-    if (effect == nullptr) effect = Make(kind);
-    if (effect == nullptr) return nullptr;
-    engine::SceneObject& object = effect->Owner();
-    // Placed before it is switched on: its bursts emit from where they are on enable.
+    if (!shelf.pool) return nullptr;
+    engine::SceneObject& object = shelf.pool->Take();
     object.GetTransform().SetPositionAndRotation(position, rotation);
+    PooledEffect* effect = object.GetComponent<PooledEffect>();
+    // Switched on where it was left: played again from here.
+    if (effect != nullptr) effect->Restart();
     ++shelf.playing;
-    object.SetActive(true);
     return &object;
 }
 
 void EffectPool::Release(PooledEffect& effect) {
     Shelf& shelf = ShelfOf(effect.Kind());
     shelf.playing = std::max(0, shelf.playing - 1);
-    shelf.waiting.emplace_back(&effect);
+    engine::InstancePool::Release(effect.Owner());
 }
 
-int EffectPool::Available(EEffect kind) const { return static_cast<int>(ShelfOf(kind).waiting.size()); }
+int EffectPool::Available(EEffect kind) const {
+    const Shelf& shelf = ShelfOf(kind);
+    return shelf.pool ? static_cast<int>(shelf.pool->IdleCount()) : 0;
+}
 
 int EffectPool::Playing(EEffect kind) const { return ShelfOf(kind).playing; }
 
-int EffectPool::Made(EEffect kind) const { return ShelfOf(kind).made; }
+int EffectPool::Made(EEffect kind) const {
+    const Shelf& shelf = ShelfOf(kind);
+    return shelf.pool ? static_cast<int>(shelf.pool->MadeCount()) : 0;
+}
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/InstancePool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/math/Vector.h"
@@ -29,10 +30,10 @@ enum class EEffect : int {
 };
 
 /// Keeps the level's short-lived effects (explosions, fires, bullet impacts, blood) made in
-/// advance and hands them out: an effect taken from the pool plays where it is put and, once
-/// it has played out, goes back inactive to be used again. Nothing is made or destroyed in
-/// play while the pool holds enough; when it runs dry it makes one more, which it keeps.
-/// The level scene's one pool publishes itself as Current.
+/// advance and hands them out, one engine InstancePool a kind: an effect taken from the pool
+/// plays where it is put and, once it has played out, goes back inactive to be used again.
+/// Nothing is made or destroyed in play while the pool holds enough; when it runs dry it makes
+/// one more, which it keeps. The level scene's one pool publishes itself as Current.
 class EffectPool : public engine::Component {
     LONGSHOT_COMPONENT(EffectPool)
 public:
@@ -80,13 +81,12 @@ protected:
 private:
     struct Shelf {
         const std::shared_ptr<engine::Template>* source = nullptr;
-        std::vector<engine::Ref<PooledEffect>> waiting;
+        std::unique_ptr<engine::InstancePool> pool;
         int playing = 0;
-        int made = 0;
     };
     Shelf& ShelfOf(EEffect kind) { return _shelves[static_cast<std::size_t>(kind)]; }
     const Shelf& ShelfOf(EEffect kind) const { return _shelves[static_cast<std::size_t>(kind)]; }
-    PooledEffect* Make(EEffect kind);
+    engine::SceneObject& Make(EEffect kind);
 
     std::array<Shelf, kKinds> _shelves;
     static EffectPool* _current;

@@ -36,9 +36,18 @@ void PooledEffect::OnCreate() {
     }
 }
 
+void PooledEffect::Restart() {
+    for (Emitter& e : _emitters) {
+        e.burst->Clear();
+        e.burst->Play();
+    }
+    OnEnable();
+}
+
 void PooledEffect::OnEnable() {
     _age = 0.0f;
     _stopped = false;
+    _finished = false;
     for (Emitter& e : _emitters) e.burst->emissionRate = e.rate;
     if (flash) {
         flash->size = _flashSize * flashStartScale;
@@ -88,13 +97,15 @@ void PooledEffect::OnUpdate() {
 }
 
 void PooledEffect::Finish() {
+    if (_finished) return;
+    _finished = true;
     EffectPool* pool = _pool.Get();
     if (pool == nullptr) {
         // Made on its own rather than by a pool: nothing will use it again.
         GetWorld().Destroy(Owner());
         return;
     }
-    Owner().SetActive(false);
+    // Switched off and kept by the pool at the end of this frame's after-update step.
     pool->Release(*this);
 }
 

@@ -49,6 +49,9 @@ public:
     bool HasLiveParticles() const;
     /// Ends every particle now (the pool's warm-up).
     void ClearParticles();
+    /// Plays the effect again from the start where it stands now (the pool's Spawn, once it
+    /// has placed it).
+    void Restart();
 
     // --- Set by the pool -------------------------------------------------------------------
     void SetPool(EffectPool* pool, EEffect kind);
@@ -71,6 +74,7 @@ private:
     engine::Color _flashColor;
     float _age = 0.0f;
     bool _stopped = false;
+    bool _finished = false;
     engine::Ref<EffectPool> _pool;
     EEffect _kind{};
 };
