@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "GunInputFixture.h"
@@ -105,9 +107,19 @@ TEST_P(CameraZoomForwardTest, ReleaseReachesTheGunOnlyInTheStatesOfItsArea) {
     EXPECT_EQ(shots, c.state == EGunState::Zoomed && c.releaseReachesGun ? 1 : 0);
 }
 
-TEST_P(CameraZoomForwardTest, ALookAreaReleaseWhosePressWasNotPassedNeverReachesTheGun) {
+// The look area's rows of the table only: the fire button passes every release (above).
+class CameraZoomLookAreaTest : public CameraZoomForwardTest {};
+
+std::vector<ForwardCase> LookAreaCases() {
+    std::vector<ForwardCase> cases;
+    for (const ForwardCase& c : kForwardCases) {
+        if (!c.onFireButton) cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST_P(CameraZoomLookAreaTest, AReleaseWhosePressWasNotPassedNeverReachesTheGun) {
     const ForwardCase& c = GetParam();
-    if (c.onFireButton) GTEST_SKIP() << "the fire button passes every release";
     Start();
     int shots = 0;
     engine::SubscriptionBag bag;
@@ -124,6 +136,7 @@ TEST_P(CameraZoomForwardTest, ALookAreaReleaseWhosePressWasNotPassedNeverReaches
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CameraZoomForwardTest, ::testing::ValuesIn(kForwardCases), ForwardName);
+INSTANTIATE_TEST_SUITE_P(States, CameraZoomLookAreaTest, ::testing::ValuesIn(LookAreaCases()), ForwardName);
 
 TEST_F(CameraZoomTest, ASecondThumbLiftedAfterTheShotFiresNothing) {
     Start();
