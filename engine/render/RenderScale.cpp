@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Numbers.h"
+
 namespace engine {
 
 namespace {
@@ -24,11 +26,11 @@ RenderScale RenderScale::Fixed(float fraction) {
 
 std::optional<RenderScale> RenderScale::Parse(std::string_view text) {
     if (text == "auto") return Automatic();
-    float value = 0.0f;
+    double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const auto [stop, error] = Numbers::ParseDouble(text.data(), end, value);
     if (error != std::errc() || stop != end || !std::isfinite(value) || value < Min || value > Max) return std::nullopt;
-    return Fixed(value);
+    return Fixed(static_cast<float>(value));
 }
 
 std::string RenderScale::ToString() const {
