@@ -545,7 +545,11 @@ void RemoveFromWorld(detail::PhysicsEngine& engine, PhysicsActor& actor) {
     // Bullet's removeRigidBody searches its list of moving bodies from the start, for static
     // ones too, which were never in it: those leave through the collision world instead, so
     // that unloading thousands of props costs nothing per moving body in the world.
-    if (actor.addedStatic && engine.gatherLeaving) {
+    // Only proxies filed among the resting ones are gathered: a proxy still in its first steps
+    // sits in the small tree of moving ones, whose removals are cheap while it is warm.
+    const btBroadphaseProxy* handle = actor.body->getBroadphaseHandle();
+    if (actor.addedStatic && engine.gatherLeaving && handle != nullptr &&
+        static_cast<const btDbvtProxy*>(handle)->stage == btDbvtBroadphase::STAGECOUNT) {
         engine.LeaveLater(*actor.body);
     } else if (actor.addedStatic) {
         engine.world.btCollisionWorld::removeCollisionObject(actor.body.get());
