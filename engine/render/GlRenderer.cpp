@@ -415,6 +415,7 @@ struct GlRenderer::Impl {
     void UploadView(const MeshUniforms& u);
     int VariantKey(const Material& material, bool fog) const;
     void UseVariant(int key);
+    void MakeVariant(int key);
     void UseMaterial(const Material& material, bool fog, const Material*& current);
     bool NeedsFog(const Bounds& bounds) const;
     void MakeSkyDome();
@@ -468,6 +469,11 @@ void GlRenderer::Impl::Init() {
     skyDomeHorizon = skyDomeProgram.Uniform("u_horizon");
     skyDomeGround = skyDomeProgram.Uniform("u_ground");
     MakeSkyDome();
+    // Every mesh program a draw can ask for, now: a driver that refuses one says so at once.
+    for (int key = 0; key < static_cast<int>(variants.size()); ++key) {
+        if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) continue;  // unlit draws take no shadow
+        MakeVariant(key);
+    }
 
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
@@ -1244,7 +1250,7 @@ int GlRenderer::Impl::VariantKey(const Material& material, bool fog) const {
     return key;
 }
 
-void GlRenderer::Impl::UseVariant(int key) {
+void GlRenderer::Impl::MakeVariant(int key) {
     MeshVariant& v = variants[static_cast<std::size_t>(key)];
     if (!v.made) {
         std::string defines;
@@ -1267,6 +1273,11 @@ void GlRenderer::Impl::UseVariant(int key) {
         glUniform1i(v.u.shadowMap, ShadowMapUnit);
         v.made = true;
     }
+}
+
+void GlRenderer::Impl::UseVariant(int key) {
+    MeshVariant& v = variants[static_cast<std::size_t>(key)];
+    if (!v.made) MakeVariant(key);
     v.program.Use();
     if (v.viewStamp != viewStamp) {
         UploadView(v.u);
