@@ -242,8 +242,14 @@ void TraceWatch::WatchCamera() {
     engine::Camera* camera = engine::Camera::Main();
     if (camera == nullptr) return;
     const engine::Vector3 forward = camera->GetTransform().Rotation() * engine::Vector3(0.0f, 0.0f, 1.0f);
-    const float view[3] = {glm::degrees(std::atan2(forward.x, forward.z)),
-                           glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f))), camera->FieldOfView()};
+    // To a hundredth of a degree: the view's rotation comes through the C library's sine and
+    // cosine, whose last bit differs between the desktop's library and the web build's, and the
+    // trace must read the same in both builds.
+    constexpr double Degrees = 180.0 / 3.14159265358979323846;
+    const auto hundredths = [](double degrees) { return static_cast<float>(std::round(degrees * 100.0) / 100.0); };
+    const double y = std::clamp(static_cast<double>(-forward.y), -1.0, 1.0);
+    const float view[3] = {hundredths(std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * Degrees),
+                           hundredths(std::asin(y) * Degrees), camera->FieldOfView()};
     const bool changed = camera != _camera || !std::equal(view, view + 3, _view);
     if (camera != _camera) {
         _camera = camera;
@@ -259,7 +265,8 @@ void TraceWatch::WatchCamera() {
     _viewMoving = false;
     if (std::equal(view, view + 3, _written)) return;
     std::copy(view, view + 3, _written);
-    _trace.Write("camera", {{"yaw", view[0]}, {"pitch", view[1]}, {"fov", view[2]}});
+    const auto printed = [](float degrees) { return std::round(static_cast<double>(degrees) * 100.0) / 100.0; };
+    _trace.Write("camera", {{"yaw", printed(view[0])}, {"pitch", printed(view[1])}, {"fov", view[2]}});
 }
 
 }  // namespace app

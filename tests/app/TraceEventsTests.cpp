@@ -149,9 +149,10 @@ TEST_F(TraceEventsTest, EveryBulletThatHitsThePlayerHasALineWithItsDamageSourceA
 TEST_F(TraceEventsTest, TheViewIsTracedWhenItSettlesWithTheScopesFieldOfView) {
     const std::vector<json> views = bot->Events("camera");
     ASSERT_FALSE(views.empty());
-    // The level's first view is the firing position's authored pitch (level 1: 15.642 down).
-    EXPECT_NEAR(views[0]["pitch"].get<float>(), 15.642f, 1e-3);
-    EXPECT_NEAR(views[0]["yaw"].get<float>(), 0.0f, 1e-3);
+    // The level's first view is the firing position's authored pitch (level 1: 15.642 down),
+    // written to a hundredth of a degree.
+    EXPECT_NEAR(views[0]["pitch"].get<double>(), 15.64, 1e-9);
+    EXPECT_NEAR(views[0]["yaw"].get<double>(), 0.0, 1e-9);
     const float normal = views[0]["fov"];
     bool zoomed = false;
     bool turned = false;
