@@ -150,6 +150,9 @@
     const seed = params.get('seed');
     if (seed !== null && /^[0-9]{1,19}$/.test(seed)) args.push('--seed', seed);
     if (params.get('trace') === '1') args.push('--trace', TracePath, '--trace-no-real-time');
+    // The 3D view's resolution: automatic unless asked (a fraction from 0.25 to 1, or "auto").
+    const scale = params.get('render-scale');
+    if (scale !== null && /^(auto|0?\.[0-9]{1,3}|1(\.0{1,3})?)$/.test(scale)) args.push('--render-scale', scale);
     return args;
   }
 

@@ -5,7 +5,7 @@
 //   - frames a second of level 10 (its main menu, the scope down) at 1280x720 in headless
 //     Chromium (SwiftShader's WebGL 2) against the desktop build on Mesa's software GL in an
 //     X server of its own: the same content, saved progress and size, measured in one run.
-// Usage: node bench/web/figures.mjs [--native PATH] [--loads N] [--seconds S]
+// Usage: node bench/web/figures.mjs [--native PATH] [--loads N] [--seconds S] [--render-scale S|auto]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -25,6 +25,8 @@ const option = (name, fallback) => {
 const native = option('--native', path.join(root, 'build/release/app/longshot'));
 const loads = Number(option('--loads', '5'));
 const seconds = Number(option('--seconds', '10'));
+// The 3D view's render scale in both builds: 1 (the same pixels on both sides) unless asked.
+const scale = option('--render-scale', '1');
 const Width = 1280, Height = 720;
 const LevelTen = 9;  // the saved level index of the tenth level
 const save = JSON.stringify({ coins: 4880, currentLevel: LevelTen, currentWeapon: 1, nextWeaponProgress: 0, unlockedWeapons: [1] });
@@ -42,7 +44,10 @@ for (const file of ['index.html', 'shell.js', 'shell.css', 'icon.svg', 'longshot
 console.log(`  ${'all'.padEnd(16)} ${String(total).padStart(10)}  ${String(totalGz).padStart(10)}`);
 
 const server = await serve(site);
-const browser = await launch({ unlimitedFrames: true });
+// Loads are timed in a browser as a player has it; frame rates in one that is not held to the
+// display's 60 a second.
+const browser = await launch();
+const unpaced = await launch({ unlimitedFrames: true });
 try {
   // --- Navigation to the first interactive frame -------------------------------------------
   const times = [];
@@ -54,8 +59,8 @@ try {
   console.log(`first interactive frame: median ${median(times).toFixed(0)} ms after navigation ` +
               `(${times.map((t) => t.toFixed(0)).join(', ')} ms over ${loads} fresh loads)`);
 
-  // --- Level 10 in the browser -------------------------------------------------------------
-  const { context, page } = await openPage(browser, server.url + '?tap=0', { width: Width, height: Height });
+  // --- Level 10 in the browser, at the render scale asked for --------------------------------
+  const { context, page } = await openPage(unpaced, server.url + `?tap=0&render-scale=${scale}`, { width: Width, height: Height });
   await waitInteractive(page);
   await page.evaluate((text) => window.longshot.writeData('saves/dataSaveName.json', text), save);
   await page.waitForFunction(() => !window.longshot.persisting());
@@ -83,7 +88,7 @@ try {
     fs.writeFileSync(path.join(data, 'saves/dataSaveName.json'), save);
     const frames = Math.max(60, Math.round(seconds * 60));
     const run = spawnSync('xvfb-run', ['-a', '-s', `-screen 0 ${Width}x${Height}x24`, native, '--window', `${Width}x${Height}`,
-      '--unpaced', '--frames', String(frames), '--data-dir', data, '--content', path.join(root, 'content')],
+      '--unpaced', '--render-scale', scale, '--frames', String(frames), '--data-dir', data, '--content', path.join(root, 'content')],
       { encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', SDL_AUDIODRIVER: 'dummy' } });
     const line = /\((\d+) with the level in view in ([\d.]+) s/.exec(run.stderr || '');
     if (line) nativeFps = Number(line[1]) / Number(line[2]);
@@ -92,10 +97,11 @@ try {
   } else {
     console.log(`no desktop build at ${native}: build the release preset for the comparison`);
   }
-  console.log(`level 10 at ${Width}x${Height} (canvas ${canvas.join('x')}): ${browserFps.toFixed(1)} frames a second in ` +
+  console.log(`level 10 at ${Width}x${Height} (canvas ${canvas.join('x')}, render scale ${scale}): ${browserFps.toFixed(1)} frames a second in ` +
               `headless Chromium` + (nativeFps ? `, ${nativeFps.toFixed(1)} on the desktop build (software GL); ` +
               `browser / desktop ${(browserFps / nativeFps).toFixed(2)}` : ''));
 } finally {
+  await unpaced.close();
   await browser.close();
   await server.close();
 }
