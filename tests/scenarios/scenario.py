@@ -48,23 +48,23 @@ class Run:
         return [l for l in self.err.splitlines() if l.startswith("[error]")]
 
 
-def play(longshot, content, folder, index, spec):
-    data = os.path.join(folder, spec.get("data", f"data{index}"))
+def play(longshot, content, folder, index, setup):
+    data = os.path.join(folder, setup.get("data", f"data{index}"))
     os.makedirs(os.path.join(data, "saves"), exist_ok=True)
-    if "save" in spec:
+    if "save" in setup:
         with open(os.path.join(data, "saves", "dataSaveName.json"), "w") as f:
-            json.dump(spec["save"], f)
-    if "save_text" in spec:
+            json.dump(setup["save"], f)
+    if "save_text" in setup:
         with open(os.path.join(data, "saves", "dataSaveName.json"), "w") as f:
-            f.write(spec["save_text"])
+            f.write(setup["save_text"])
     trace = os.path.join(folder, f"trace{index}.jsonl")
     command = [longshot, "--headless", "--content", content, "--data-dir", data, "--trace", trace, "--trace-no-real-time"]
-    if "script" in spec:
+    if "script" in setup:
         script = os.path.join(folder, f"script{index}.txt")
         with open(script, "w") as f:
-            f.write(spec["script"])
+            f.write(setup["script"])
         command += ["--script", script]
-    command += spec.get("args", "").split()
+    command += setup.get("args", "").split()
     env = dict(os.environ, SDL_AUDIODRIVER="no-such-driver")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -78,10 +78,10 @@ def play(longshot, content, folder, index, spec):
 
 def main():
     longshot, content, path = sys.argv[1:4]
-    spec = importlib.util.spec_from_file_location("scenario_under_test", path)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("scenario_under_test", path)
+    module = importlib.util.module_from_spec(found)
     module.CONTENT = content  # the content folder, for checks that read what the levels hold
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     catches = [l for l in (module.__doc__ or "").splitlines() if l.strip().startswith("Catches:")]
     if not catches:
         print(f"{path}: the docstring does not say what the scenario catches ('Catches: ...')")
