@@ -760,7 +760,7 @@ bool GlRenderer::Impl::StaticBatchesStale(const MeshRendererRegistry& registry) 
     if (!staticBuilt || registry.StaticVersion() != staticVersion) return true;
     std::size_t k = 0;
     for (const MeshRenderer* renderer : registry.Renderers()) {
-        if (!renderer->IsStatic()) continue;
+        if (!renderer->IsStatic() || !renderer->CastsShadows()) continue;
         if (k >= staticMembers.size()) return true;
         const StaticMember& member = staticMembers[k++];
         if (member.renderer != renderer || member.mesh != renderer->SharedMesh().get() ||
@@ -793,7 +793,7 @@ void GlRenderer::Impl::RebuildStaticBatches() {
     };
     std::vector<Group> groups;
     for (const MeshRenderer* renderer : registry.Renderers()) {
-        if (!renderer->IsStatic()) continue;
+        if (!renderer->IsStatic() || !renderer->CastsShadows()) continue;
         const glm::mat4 model = WorldMatrixOf(renderer->GetTransform());
         const Material* material = &renderer->DrawMaterial();
         const std::shared_ptr<const Mesh>& mesh = renderer->SharedMesh();
@@ -868,13 +868,13 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     const bool batching = options.batchStatic;
     if (batching && StaticBatchesStale(registry)) RebuildStaticBatches();
     for (const MeshRenderer* renderer : registry.Renderers()) {
-        if (batching && renderer->IsStatic()) continue;
+        if (batching && renderer->IsStatic() && renderer->CastsShadows()) continue;
         GpuMesh* mesh = MeshFor(renderer->SharedMesh());
         if (mesh == nullptr) continue;
         const Bounds bounds = renderer->WorldBounds();
         const bool seen = view.Touches(bounds);
         const Material& material = renderer->DrawMaterial();
-        const bool castsShadow = light != nullptr && !material.Unlit() && !IsTransparent(material) && light->Touches(bounds);
+        const bool castsShadow = light != nullptr && renderer->CastsShadows() && !material.Unlit() && !IsTransparent(material) && light->Touches(bounds);
         if (!seen && !castsShadow) {
             ++stats.meshesCulled;
             continue;

@@ -85,13 +85,21 @@ void MeshRenderer::OnDisable() {
     _registeredWith = nullptr;
 }
 
+void MeshRenderer::SetCastsShadows(bool casts) {
+    if (casts == _castShadows) return;
+    _castShadows = casts;
+    // A static renderer moves into or out of the static batches, which hold only casters.
+    if (_static) NoteStaticChange();
+}
+
 // --- Editor fields ------------------------------------------------------------------------
 
 void MeshRenderer::DescribeFields(FieldSet<MeshRenderer>& f) {
     f.Optional("primitive", &MeshRenderer::_primitive)
         .Optional("material", &MeshRenderer::_material)
         .Optional("mesh", &MeshRenderer::_mesh)
-        .Optional("static", &MeshRenderer::_static);
+        .Optional("static", &MeshRenderer::_static)
+        .Optional("castShadows", &MeshRenderer::_castShadows);
 }
 
 }  // namespace engine

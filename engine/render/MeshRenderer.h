@@ -47,6 +47,14 @@ public:
     bool IsStatic() const { return _static; }
     void SetStatic(bool isStatic);
 
+    // --- Shadows ----------------------------------------------------------------------------
+    /// True (the default) when the mesh casts the sun's shadow. A first-person body or rifle
+    /// turns it off: the view shows its arms, but its shadow on the ground below would be a
+    /// stray figure in the player's view. A static renderer that casts none is drawn on its
+    /// own, outside the static batches.
+    bool CastsShadows() const { return _castShadows; }
+    void SetCastsShadows(bool casts);
+
     // --- Extent -----------------------------------------------------------------------------
     /// The world-space box around the drawn mesh under the object's full transform (position,
     /// rotation and scale of the whole parent chain); a point box at the object's world
@@ -55,7 +63,7 @@ public:
     Bounds WorldBounds() const;
 
     // --- Editor fields ----------------------------------------------------------------------
-    /// primitive, material, mesh, static (all optional). `mesh` is the path of a mesh asset; it is a
+    /// primitive, material, mesh, static, castShadows (all optional). `mesh` is the path of a mesh asset; it is a
     /// field too so that cloning a template keeps a mesh set from code.
     static void DescribeFields(FieldSet<MeshRenderer>& f);
 
@@ -71,6 +79,7 @@ private:
     std::shared_ptr<const Mesh> _mesh;
     std::shared_ptr<Material> _material;
     bool _static = false;
+    bool _castShadows = true;
     MeshRendererRegistry* _registeredWith = nullptr;
     friend class MeshRendererRegistry;
     int _registrySlot = -1;  ///< index in the registry's list while registered

@@ -25,6 +25,7 @@ void PlayerView::Inject(engine::Injector& injector) {
 }
 
 void PlayerView::OnStart() {
+    CastNoShadows();
     // A body placed in a scene without a rifle or a weapon owner (a preview) just stands.
     if (_gunController == nullptr || _weaponsManager == nullptr) return;
     _lifetimeDisposables.Add(_gunController->State().Subscribe([this](EGunState state) { ShowHide(state != EGunState::Zoomed); }));
@@ -63,6 +64,17 @@ void PlayerView::OnWeaponSelected() {
     Utils::DestroyChildren(mount);
     const auto& model = _weaponsManager->SelectedWeaponConfig().Template;
     if (model) GetWorld().Instantiate(*model, &mount);
+    CastNoShadows();
+}
+
+void PlayerView::CastNoShadows() {
+    // The view looks down over the arms and the rifle: their shadow on the ground below would be
+    // a figure lying in the player's view, so the first-person body and its rifle cast none.
+    _parts.clear();
+    Owner().ForEachInHierarchy(
+        [this](engine::SceneObject& object) { object.GetComponents<engine::MeshRenderer>(_parts); }, true);
+    for (engine::MeshRenderer* part : _parts) part->SetCastsShadows(false);
+    _parts.clear();
 }
 
 }  // namespace game

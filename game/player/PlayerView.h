@@ -39,6 +39,8 @@ protected:
 private:
     void OnWeaponSelected();
     void ShowHide(bool show);
+    /// Turns off the shadows of every mesh of the body and of the rifle it holds.
+    void CastNoShadows();
 
     engine::Ref<engine::Animator> _animator;
     engine::Ref<engine::Transform> _weaponPlace;
@@ -46,7 +48,7 @@ private:
     GunController* _gunController = nullptr;
     IWeaponsManager* _weaponsManager = nullptr;
     engine::SubscriptionBag _lifetimeDisposables;
-    std::vector<engine::MeshRenderer*> _parts;  // scratch for ShowHide, capacity kept
+    std::vector<engine::MeshRenderer*> _parts;  // scratch for ShowHide and CastNoShadows, capacity kept
 };
 
 }  // namespace game

@@ -4,12 +4,15 @@
 // mesh under every agent and cover point, and nothing of any other level in play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/EngineContent.h"
@@ -287,3 +290,59 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::Range(0, kLevels),
                          [](const ::testing::TestParamInfo<int>& param) { return "Level" + std::to_string(param.param + 1); });
 
 }  // namespace
+
+namespace {
+
+const nlohmann::json* ChildNamed(const nlohmann::json& o, const std::string& name) {
+    const auto children = o.find("children");
+    if (children == o.end()) return nullptr;
+    for (const auto& c : *children) {
+        if (c.value("name", "") == name) return &c;
+    }
+    return nullptr;
+}
+
+glm::vec3 PositionOf(const nlohmann::json& o) {
+    const auto p = o.value("position", std::vector<float>{0, 0, 0});
+    return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+// The hills, mounds and heaps of a level's backdrop are scenery that shots pass through: one
+// that lies nearer the firing position than the nearest enemy sits in the foreground, in the
+// way of the view the player starts with, instead of behind the fight.
+TEST(ShippedLevelViews, BackdropHillsLieBeyondTheNearestEnemy) {
+    std::ifstream in(kContent / "scenes/game.json");
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    const nlohmann::json *positions = nullptr, *levels = nullptr;
+    for (const auto& o : scene.at("objects")) {
+        if (o.value("name", "") == "Positions") positions = &o;
+        if (o.value("name", "") == "Levels") levels = &o;
+    }
+    ASSERT_TRUE(positions && levels);
+    ASSERT_EQ(levels->at("children").size(), static_cast<std::size_t>(kLevels));
+    for (int n = 1; n <= kLevels; ++n) {
+        const nlohmann::json& level = levels->at("children").at(n - 1);
+        const nlohmann::json* fire = ChildNamed(*positions, "Level " + std::to_string(n));
+        const nlohmann::json* agents = ChildNamed(level, "Agents");
+        const nlohmann::json* backdrop = ChildNamed(level, "Backdrop");
+        ASSERT_TRUE(fire && agents && backdrop) << level.value("name", "");
+        const glm::vec3 origin = PositionOf(level);
+        const glm::vec3 eye = PositionOf(*fire) + glm::vec3(0.0f, 2.2f, 0.0f);
+        float nearestEnemy = 1e9f;
+        for (const auto& a : agents->at("children")) {
+            if (a.value("name", "").rfind("Enemy", 0) != 0) continue;
+            nearestEnemy = std::min(nearestEnemy, glm::length(origin + PositionOf(a) - eye));
+        }
+        ASSERT_LT(nearestEnemy, 1e9f) << level.value("name", "");
+        int hills = 0;
+        for (const auto& b : backdrop->at("children")) {
+            if (b.value("name", "").rfind("Hill", 0) != 0) continue;
+            ++hills;
+            EXPECT_GT(glm::length(origin + PositionOf(b) - eye), nearestEnemy)
+                << level.value("name", "") << ": " << b.value("name", "") << " lies in the foreground";
+        }
+        EXPECT_GT(hills, 0) << level.value("name", "");
+    }
+}

@@ -48,6 +48,7 @@ public:
     Rifles() {
         for (game::EWeapon w : {game::EWeapon::SniperRifle_1, game::EWeapon::SniperRifle_2, game::EWeapon::SniperRifle_3}) {
             configs[w].Template = std::make_shared<engine::Template>("Model " + engine::EnumName(w));
+            configs[w].Template->Root().CreateChild("Barrel").AddComponent<engine::MeshRenderer>();
         }
     }
     engine::ObservableValue<game::EWeapon>& SelectedWeapon() override { return selected; }
@@ -287,6 +288,29 @@ TEST_F(PlayerTest, TheMountHoldsExactlyTheSelectedRiflesModel) {
     ASSERT_EQ(mount->ChildCount(), 1);
     EXPECT_EQ(mount->GetChild(0).Owner().Name(), "Model SniperRifle_2");
     EXPECT_TRUE(mount->GetChild(0).Owner().ActiveInHierarchy());
+}
+
+// The view looks down over the arms and the rifle: neither may lay a figure's shadow on the
+// ground in it, whichever rifle is held; what the world around casts is left as it is.
+TEST_F(PlayerTest, TheBodyAndTheHeldRifleCastNoShadow) {
+    engine::MeshRenderer& crate = scene.CreateObject("Crate").AddComponent<engine::MeshRenderer>();
+    const auto rifleCasts = [&] {
+        std::vector<engine::MeshRenderer*> parts;
+        mount->Owner().ForEachInHierarchy([&](engine::SceneObject& o) { o.GetComponents<engine::MeshRenderer>(parts); }, true);
+        EXPECT_EQ(parts.size(), 1u);
+        return parts.empty() || parts.front()->CastsShadows();
+    };
+    EXPECT_FALSE(bodyMesh->CastsShadows());
+    EXPECT_FALSE(armMesh->CastsShadows());
+    EXPECT_FALSE(rifleCasts());
+    rifles.SelectWeapon(game::EWeapon::SniperRifle_3);
+    world.Step(kFrame);
+    EXPECT_FALSE(rifleCasts()) << "the newly held rifle casts none either";
+    // The scope going up and down hides and shows the body, and keeps its shadows off.
+    gun->State().SetValue(game::EGunState::Zoomed);
+    gun->State().SetValue(game::EGunState::Idle);
+    EXPECT_FALSE(bodyMesh->CastsShadows());
+    EXPECT_TRUE(crate.CastsShadows());
 }
 
 }  // namespace

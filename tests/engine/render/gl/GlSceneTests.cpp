@@ -157,6 +157,38 @@ TEST_F(GlSceneTest, SunShadowDarkensTheGroundUnderACoverToTheAmbientOnly) {
     EXPECT_PIXEL_NEAR(target.GetPixel(int(open.x), int(open.y)), Rgb8(0.5f * 0.8f, 0.5f * 0.8f, 0.5f * 0.8f), 3);
 }
 
+// A mesh that casts no shadow (a first-person body, say) still shows, but leaves the ground
+// under it in the sun, whether it moves or is static level geometry; the other caster's shadow stays.
+class GlShadowlessTest : public GlSceneTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GlShadowlessTest, AMeshThatCastsNoShadowLeavesTheGroundUnderItLit) {
+    const bool isStatic = GetParam();
+    PlainLighting();
+    DirectionalLight& sun = Sun({90.0f, 0.0f, 0.0f}, 0.6f, true);
+    sun.SetShadowStrength(1.0f);
+    MeshRenderer& plane = scene.CreateObject("Ground").AddComponent<MeshRenderer>();
+    plane.SetPrimitive(PrimitiveType::Plane);
+    plane.SetMaterial(std::make_shared<Material>(Color{0.5f, 0.5f, 0.5f, 1.0f}));
+    MeshRenderer& shadowless = Box({-2.5f, 3.0f, 0.0f}, {2.0f, 0.2f, 2.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+    MeshRenderer& cover = Box({2.5f, 3.0f, 0.0f}, {2.0f, 0.2f, 2.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+    shadowless.SetStatic(isStatic);
+    cover.SetStatic(isStatic);
+    shadowless.SetCastsShadows(false);
+    EXPECT_TRUE(cover.CastsShadows()) << "meshes cast shadows unless told otherwise";
+    Camera& camera = AddCamera(96, 96, {0.0f, 5.0f, -10.0f});
+    camera.GetTransform().LookAt({0.0f, 0.0f, 0.0f});
+    const RenderTarget& target = Draw(camera, 3);
+    const Vector3 underShadowless = camera.WorldToScreenPoint({-2.5f, 0.0f, 0.0f});
+    const Vector3 underCover = camera.WorldToScreenPoint({2.5f, 0.0f, 0.0f});
+    const Vector3 shown = camera.WorldToScreenPoint({-2.5f, 3.1f, 0.0f});  // its top, in the sun
+    EXPECT_PIXEL_NEAR(target.GetPixel(int(underShadowless.x), int(underShadowless.y)), Rgb8(0.4f, 0.4f, 0.4f), 3);
+    EXPECT_PIXEL_NEAR(target.GetPixel(int(underCover.x), int(underCover.y)), Rgb8(0.1f, 0.1f, 0.1f), 3);
+    EXPECT_GT(target.GetPixel(int(shown.x), int(shown.y))[0], 150) << "the mesh itself still shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(MovingAndStatic, GlShadowlessTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Static" : "Moving"; });
+
 TEST_F(GlSceneTest, TransparentSurfacesBlendFarthestFirstWhateverTheirOrderInTheScene) {
     PlainLighting();
     // Registered near first: drawn in that order the red would end up over the blue.
