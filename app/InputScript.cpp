@@ -334,16 +334,16 @@ std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std:
                 script._actions.push_back(a);
             } else if (command == "look") {
                 const std::string at = r.Take("'at'");
-                if (at != "at") throw Bad{"expected 'look at PATH', not 'look " + at + "'"};
+                if (at != "at") throw Bad{"expected 'look at PATH', not " + Q("look " + at)};
                 a.where.widget = true;
                 a.where.path = r.Take("the path of what to look at");
                 if (a.where.path.empty()) throw Bad{"the path to look at is empty"};
                 a.lookFrames = ScriptPlayer::DefaultLookFrames;
                 if (!r.Done()) {
                     const std::string over = r.Take("'over'");
-                    if (over != "over") throw Bad{"expected 'over N' after the path, not '" + over + "'"};
+                    if (over != "over") throw Bad{"expected 'over N' after the path, not " + Q(over)};
                     const std::string n = r.Take("the look's frames");
-                    if (!Whole(n, a.lookFrames) || a.lookFrames < 1 || a.lookFrames > MaxFrames) throw Bad{"'" + n + "' is not a number of frames of 1 or more"};
+                    if (!Whole(n, a.lookFrames) || a.lookFrames < 1 || a.lookFrames > MaxFrames) throw Bad{Q(n) + " is not a number of frames of 1 or more"};
                 }
                 r.End();
                 a.op = Op::LookAt;
@@ -457,7 +457,7 @@ bool ScriptPlayer::LookStep(std::string& error) {
     const engine::Camera* camera = engine::Camera::Main();
     if (camera == nullptr) {
         LiftLookFinger();
-        error = "look at '" + path + "': no camera shows the world";
+        error = "look at " + Q(path) + ": no camera shows the world";
         return false;
     }
     const engine::Vector3 point = ScenePath::WorldCentre(*object);
@@ -473,7 +473,7 @@ bool ScriptPlayer::LookStep(std::string& error) {
         LiftLookFinger();
         char by[96];
         std::snprintf(by, sizeof by, "%.2f degrees across and %.2f degrees up", static_cast<double>(angles.x), static_cast<double>(angles.y));
-        error = "look at '" + path + "': not under the crosshair after " + std::to_string(look.action->lookFrames) +
+        error = "look at " + Q(path) + ": not under the crosshair after " + std::to_string(look.action->lookFrames) +
                 " frames, still off by " + by + " (out of the view's reach?)";
         return false;
     }
@@ -491,7 +491,7 @@ bool ScriptPlayer::LookStep(std::string& error) {
         }
         const std::optional<engine::Vector2> start = area != nullptr ? Aiming::FreePointOn(_world, *area) : std::nullopt;
         if (!start) {
-            error = "look at '" + path + "': no look area to drag";
+            error = "look at " + Q(path) + ": no look area to drag";
             return false;
         }
         look.down = true;

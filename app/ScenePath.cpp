@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/SafeText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
@@ -83,7 +84,7 @@ engine::SceneObject* Find(engine::World& world, std::string_view path, std::stri
     engine::SceneObject* object = nullptr;
     if (world.HasActiveScene()) object = FindIn(world.ActiveScene(), path);
     if (object == nullptr) object = FindIn(world.PersistentScene(), path);
-    if (object == nullptr) error = "no object '" + std::string(path) + "' in the scene";
+    if (object == nullptr) error = "no object " + engine::SafeText::Quote(path) + " in the scene";
     return object;
 }
 
@@ -109,12 +110,12 @@ std::optional<engine::Vector2> ScreenPoint(const engine::SceneObject& object, co
     }
     const engine::Camera* camera = engine::Camera::Main();
     if (camera == nullptr) {
-        error = "'" + path + "' is in the world, and no camera shows it";
+        error = engine::SafeText::Quote(path) + " is in the world, and no camera shows it";
         return std::nullopt;
     }
     const engine::Vector3 screen = camera->WorldToScreenPoint(WorldCentre(object));
     if (screen.z <= 0.0f) {
-        error = "'" + path + "' is behind the camera";
+        error = engine::SafeText::Quote(path) + " is behind the camera";
         return std::nullopt;
     }
     const float width = static_cast<float>(engine::Screen::Width());
@@ -122,7 +123,7 @@ std::optional<engine::Vector2> ScreenPoint(const engine::SceneObject& object, co
     if (screen.x < 0.0f || screen.y < 0.0f || screen.x > width || screen.y > height) {
         char where[64];
         std::snprintf(where, sizeof where, "%.0f, %.0f", static_cast<double>(screen.x), static_cast<double>(screen.y));
-        error = "'" + path + "' is off the screen (at " + where + ")";
+        error = engine::SafeText::Quote(path) + " is off the screen (at " + where + ")";
         return std::nullopt;
     }
     return engine::Vector2(screen.x, screen.y);
