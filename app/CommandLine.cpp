@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -225,6 +226,22 @@ std::string CommandLine::Usage() {
            "  --render-scale S    draw the 3D view at S (0.25 to 1) of the screen's resolution,\n"
            "                      or 'auto' to hold 60 frames a second (the default in a window;\n"
            "                      headless runs draw at 1); the interface is always sharp\n";
+}
+
+std::optional<Options> CommandLine::ForProgram(int argc, const char* const* argv, int& status) {
+    auto parsed = Parse(argc, argv);
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(stderr, "%s\n\n%s", error->message.c_str(), Usage().c_str());
+        status = UsageStatus;
+        return std::nullopt;
+    }
+    Options& options = std::get<Options>(parsed);
+    status = 0;
+    if (options.help || options.version) {
+        std::fputs((options.help ? Usage() : VersionText()).c_str(), stdout);
+        return std::nullopt;
+    }
+    return std::move(options);
 }
 
 std::string CommandLine::VersionText() { return std::string(Program) + " " LONGSHOT_VERSION "\n"; }

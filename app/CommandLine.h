@@ -69,6 +69,10 @@ public:
     static std::string Usage();
     /// "longshot <version>", ending in a newline.
     static std::string VersionText();
+    /// What a program's main() does first: parses its arguments, answers --help and --version
+    /// and reports a bad command line (with the usage). Returns the options of a run to start,
+    /// or nothing with the exit status in `status`.
+    static std::optional<Options> ForProgram(int argc, const char* const* argv, int& status);
 };
 
 }  // namespace app

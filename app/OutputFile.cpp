@@ -9,20 +9,11 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/storage/SafeFile.h"
+
 namespace app {
 
 namespace {
-
-/// The kind of a file that is not a regular one, for messages.
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    return "not a regular file";
-}
 
 #if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
 #define LONGSHOT_OUTPUT_COOKIE 1
@@ -62,7 +53,7 @@ std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::pa
     if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
         const bool stream = S_ISFIFO(before.st_mode) || S_ISCHR(before.st_mode);
         if (!stream || !streams) {
-            return head + "it is " + KindOf(before.st_mode) + ", not a file; nothing was written to it" +
+            return head + "it is " + engine::SafeFile::KindOf(before.st_mode) + ", not a file; nothing was written to it" +
                    (S_ISFIFO(before.st_mode) ? " (--stream-outputs writes to a FIFO or a terminal)" : "");
         }
     }
@@ -88,7 +79,7 @@ std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::pa
         const bool allowed = streams && (S_ISFIFO(opened.st_mode) || (S_ISCHR(opened.st_mode) && ::isatty(fd) != 0));
         if (!allowed) {
             ::close(fd);
-            return head + "it is " + KindOf(opened.st_mode) +
+            return head + "it is " + engine::SafeFile::KindOf(opened.st_mode) +
                    (S_ISCHR(opened.st_mode) ? " and not a terminal" : "") + ", not a file; nothing was written to it";
         }
     }
@@ -116,7 +107,7 @@ std::variant<OutputFile, std::string> OutputFile::Open(const std::filesystem::pa
 std::string OutputFile::CaptureRefusal(const std::filesystem::path& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) != 0 || S_ISREG(existing.st_mode)) return {};
-    return "it is " + KindOf(existing.st_mode) + ", not a file; it was left as it is";
+    return "it is " + engine::SafeFile::KindOf(existing.st_mode) + ", not a file; it was left as it is";
 }
 
 std::string OutputFile::Failure(int error) {

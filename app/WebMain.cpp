@@ -6,10 +6,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -69,24 +67,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* longshot_screen_point(const char* p
 }
 
 int main(int argc, char** argv) {
-    auto parsed = app::CommandLine::Parse(argc, argv);
-    if (const auto* error = std::get_if<app::UsageError>(&parsed)) {
-        std::fprintf(stderr, "%s\n\n%s", error->message.c_str(), app::CommandLine::Usage().c_str());
-        return app::CommandLine::UsageStatus;
-    }
-    const app::Options& options = std::get<app::Options>(parsed);
-    if (options.help) {
-        std::fputs(app::CommandLine::Usage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(app::CommandLine::VersionText().c_str(), stdout);
-        return 0;
-    }
-    if (InBrowser() == 0) return app::GameApp::Run(options, argc > 0 ? argv[0] : "longshot");
-
     int status = 0;
-    std::unique_ptr<app::GameRun> run = app::GameRun::Start(options, argc > 0 ? argv[0] : "longshot", {}, status);
+    const std::optional<app::Options> options = app::CommandLine::ForProgram(argc, argv, status);
+    if (!options) return status;
+    if (InBrowser() == 0) return app::GameApp::Run(*options, argc > 0 ? argv[0] : "longshot");
+
+    std::unique_ptr<app::GameRun> run = app::GameRun::Start(*options, argc > 0 ? argv[0] : "longshot", {}, status);
     if (!run) {
         ReportExit(status);
         return status;

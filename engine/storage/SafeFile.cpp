@@ -18,15 +18,6 @@ namespace {
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
-/// The kind of a file that is not a regular one, for messages.
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
 
 [[noreturn]] void Fail(std::string_view what, const std::filesystem::path& path, int error) {
     throw std::runtime_error(std::string(what) + " '" + path.string() + "': " + Reason(error));
@@ -143,6 +134,15 @@ void RemoveLeftTemporaries(const std::filesystem::path& directory, const std::st
 }
 
 }  // namespace
+
+std::string SafeFile::KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
 void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
     // Only a file is ever replaced: a name that is a device, a FIFO, a socket or a folder

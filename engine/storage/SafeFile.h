@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ public:
     /// socket or a folder throws and is left as it is.
     /// A successful write also removes the temporary files of earlier writes to the same path
     /// that were stopped part-way (a killed process leaves one behind).
+    /// What a file that is not a regular one is ("a folder", "a FIFO"...), for messages;
+    /// `mode` is a stat's st_mode.
+    static std::string KindOf(mode_t mode);
     static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
     /// The whole content of the file at `path`, or nothing when there is no such file
