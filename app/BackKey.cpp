@@ -1,5 +1,6 @@
 #include "app/BackKey.h"
 
+#include "app/PauseControls.h"
 #include "engine/core/Application.h"
 #include "engine/core/Keyboard.h"
 #include "engine/core/SceneObject.h"
@@ -8,12 +9,39 @@
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/ui/UIMainMenu.h"
+#include "game/ui/UIPause.h"
 #include "game/ui/UIQuitConfirm.h"
+#include "game/ui/UISettingsWindow.h"
 
 namespace app {
 
+namespace {
+
+// During play the key opens the pause window; in it, it resumes.
+BackKey::Outcome PauseOrResume(engine::World& world) {
+    game::UIPause* pause = game::UIPause::Current();
+    if (pause == nullptr) return BackKey::Outcome::None;
+    if (pause->IsOpen()) {
+        pause->Resume();
+        return BackKey::Outcome::Resumed;
+    }
+    const game::UIMainMenu* menu = game::UIMainMenu::Current();
+    const bool onMainMenu = menu != nullptr && menu->IsActiveAndEnabled();
+    if (onMainMenu || !PauseControls::PauseForAbsence(world)) return BackKey::Outcome::None;
+    return BackKey::Outcome::Paused;
+}
+
+}  // namespace
+
 BackKey::Outcome BackKey::Handle(engine::World& world) {
     if (!engine::Keyboard::WasPressedThisFrame(engine::Key::Escape)) return Outcome::None;
+
+    // The settings window closes first, back to what opened it (the main menu or the pause window).
+    if (game::UISettingsWindow* settings = game::UISettingsWindow::Current(); settings != nullptr && settings->IsOpen()) {
+        settings->Close();
+        return Outcome::ClosedWindow;
+    }
+    if (const Outcome paused = PauseOrResume(world); paused != Outcome::None) return paused;
 
     // The arsenal closes the way its own close button closes it (back to the main menu).
     if (game::WeaponInfoCollector* arsenal = game::WeaponInfoCollector::instance();

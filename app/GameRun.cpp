@@ -20,6 +20,7 @@
 #include "app/ContentLocator.h"
 #include "app/Interrupt.h"
 #include "app/OutputFile.h"
+#include "app/PauseControls.h"
 #include "app/StartFailure.h"
 #include "app/KeyboardControls.h"
 #include "app/Trace.h"
@@ -56,6 +57,7 @@
 #include "game/progression/PPSerialization.h"
 #include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
+#include "game/ui/GamePause.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/UINavigation.h"
 
@@ -364,6 +366,10 @@ int GameRun::BuildWorld(const BuildSettings& settings) {
             return GameApp::FailureStatus;
         }
     }
+    // The player's saved settings, but a --render-scale given for this run wins over theirs.
+    game::GameSettings::SetCommandLineRenderScale(*_world, _options.renderScale.has_value());
+    game::GameSettings::SetFixedFrameTimes(*_world, !_windowed);
+    game::GameSettings::ApplyAll(*_world);
     try {
         _content = GameApp::Start(*_world, _contentDir, settings);
     } catch (const std::exception& error) {
@@ -444,6 +450,8 @@ bool GameRun::ReadInput() {
             case engine::SdlInput::Action::Resized: ReadSizes(); break;
             case engine::SdlInput::Action::Hidden: SetHidden(true); break;
             case engine::SdlInput::Action::Shown: SetHidden(false); break;
+            case engine::SdlInput::Action::FocusLost: SetFocused(false); break;
+            case engine::SdlInput::Action::FocusGained: SetFocused(true); break;
             case engine::SdlInput::Action::None: break;
         }
     }
@@ -582,21 +590,29 @@ void GameRun::Pace() {
 }
 
 void GameRun::SetHidden(bool hidden) {
-    if (!_world || hidden == _scaleBeforeHidden.has_value()) return;
-    engine::Clock& clock = _world->GetClock();
+    if (!_world || hidden == game::GamePause::IsHeld(*_world, game::EPauseReason::Hidden)) return;
+    game::GamePause& pause = game::GamePause::Of(*_world);
     if (hidden) {
-        _scaleBeforeHidden = clock.TimeScale();
-        clock.SetTimeScale(0.0f);
+        // In play the player comes back to the pause window, not to a game already running.
+        PauseControls::PauseForAbsence(*_world);
+        pause.Hold(game::EPauseReason::Hidden);
         engine::Log::Info("paused while hidden");
     } else {
-        clock.SetTimeScale(*_scaleBeforeHidden);
-        _scaleBeforeHidden.reset();
-        engine::Log::Info("resumed");
+        pause.Release(game::EPauseReason::Hidden);
+        engine::Log::Info(pause.Paused() ? "shown; the game stays paused" : "resumed");
     }
-    _world->GetModule<engine::AudioSystem>().SetPaused(hidden);
     if (_mapper) _mapper->ReleaseAll();  // a finger down as the page went away never comes up
     // The frame after a return must not count the time away.
     _lastFrame = Clock::now();
+}
+
+void GameRun::SetFocused(bool focused) {
+    if (!_world) return;
+    if (!focused) {
+        PauseControls::PauseForAbsence(*_world);
+        // Nothing stays stuck down; paused, what is lifted fires nothing.
+        if (_mapper) _mapper->ReleaseAll();
+    }
 }
 
 // --- Stop -------------------------------------------------------------------------------------

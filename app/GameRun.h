@@ -58,9 +58,13 @@ public:
     /// recording closed. Returns the process's exit status.
     int Stop();
 
-    /// Pauses the game while its window or page cannot be seen, and resumes it: the time
-    /// scale goes to 0 (and back to what it was), sound is held.
+    /// Pauses the game while its window or page cannot be seen (game::GamePause: the time
+    /// scale goes to 0, sound is held), and lets it go when it is seen again; in play the
+    /// pause window opens too, so the player comes back to a paused game and resumes it.
     void SetHidden(bool hidden);
+    /// The window lost (false) or regained its focus: in play the pause window opens and
+    /// every pointer and key is lifted, without firing; regaining it changes nothing.
+    void SetFocused(bool focused);
     /// The world the run plays.
     engine::World& GetWorld() { return *_world; }
     /// True when the run shows a window (or, in a browser, its canvas).
@@ -139,8 +143,6 @@ private:
     bool _startFailed = false;
     bool _levelEnded = false;
     bool _levelWon = false;
-    /// The time scale in force when the run was hidden, restored when it shows again.
-    std::optional<float> _scaleBeforeHidden;
     bool _stopped = false;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/AnalyticsJson.h"
 #include "engine/platform/IAnalyticsClient.h"
+#include "game/ui/GamePause.h"
 #include "game/agents/AgentView.h"
 #include "game/audio/SoundPlayer.h"
 #include "game/core/BodyPartMono.h"
@@ -218,11 +219,26 @@ void Trace::Watch() {
 
     _watch->Watch(_afterStep);
 
+    WatchPause();
+
     // Time scale.
     if (_world.GetClock().TimeScale() != _timeScale) {
         _timeScale = _world.GetClock().TimeScale();
         Write("time_scale", {{"scale", _timeScale}});
     }
+}
+
+void Trace::WatchPause() {
+    int reasons = 0;
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& [reason, name] : engine::EnumNames<game::EPauseReason>::Entries) {
+        if (!game::GamePause::IsHeld(_world, reason)) continue;
+        reasons |= 1 << static_cast<int>(reason);
+        names.push_back(std::string(name));
+    }
+    if (reasons == _pauseReasons) return;
+    _pauseReasons = reasons;
+    Write("pause", {{"paused", reasons != 0}, {"reasons", std::move(names)}});
 }
 
 nlohmann::json Trace::AgentFields(const TrackedAgent& agent) const {

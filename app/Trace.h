@@ -64,6 +64,7 @@ private:
     };
     void Watch();
     void WatchAgents();
+    void WatchPause();
     nlohmann::json AgentFields(const TrackedAgent& agent) const;
 
     engine::World& _world;
@@ -91,6 +92,7 @@ private:
     bool _victoryShown = false;
     bool _defeatShown = false;
     float _timeScale = 1.0f;
+    int _pauseReasons = 0;  // a bit for each game::EPauseReason holding the game
     std::unique_ptr<TraceWatch> _watch;
     bool _afterStep = false;
 };

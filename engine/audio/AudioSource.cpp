@@ -57,7 +57,8 @@ bool AudioSource::IsPlaying() const {
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!clip || !IsActiveAndEnabled()) return;
     const float scale = volumeScale > 0.0f ? volumeScale : 0.0f;  // also turns NaN into 0
-    if (AudioSystem::IsMuted(GetWorld())) return;
+    // A one-shot asked for while sound is held would burst out when it goes on again.
+    if (AudioSystem::IsMuted(GetWorld()) || AudioSystem::IsPaused(GetWorld())) return;
     if (IAudioMixer* mixer = Mixer()) mixer->PlayOneShot(_id, std::move(clip), ClampVolume(_volume * scale));
 }
 

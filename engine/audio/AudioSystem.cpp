@@ -22,6 +22,11 @@ IAudioMixer* AudioSystem::MixerOf(const World& world) {
     return system != nullptr ? system->Mixer() : nullptr;
 }
 
+bool AudioSystem::IsPaused(const World& world) {
+    const AudioSystem* system = world.FindModule<AudioSystem>();
+    return system != nullptr && system->Paused();
+}
+
 bool AudioSystem::IsMuted(const World& world) {
     const AudioSystem* system = world.FindModule<AudioSystem>();
     return system != nullptr && system->Muted();

@@ -40,8 +40,11 @@ public:
     /// Holds the mixer's sounds where they are, or lets them go on; a mixer installed later
     /// is told too.
     void SetPaused(bool paused);
-    /// True while paused.
+    /// True while paused. Sources send no new one-shots meanwhile (a click heard only when
+    /// sound goes on again would be heard at the wrong moment).
     bool Paused() const { return _paused; }
+    /// True when `world` has an audio system that is paused (without making the module).
+    static bool IsPaused(const World& world);
 
 private:
     std::shared_ptr<IAudioMixer> _mixer;

@@ -13,6 +13,15 @@ public:
     static void Quit() { Requested() = true; }
     /// True once Quit has been called (until ResetQuit).
     static bool IsQuitRequested() { return Requested(); }
+    /// False where the game cannot end itself (a browser's page, which the player closes);
+    /// a QUIT button is not offered there.
+    static constexpr bool CanQuit() {
+#ifdef __EMSCRIPTEN__
+        return false;
+#else
+        return true;
+#endif
+    }
     /// Forgets a request (the app at start-up, tests between cases).
     static void ResetQuit() { Requested() = false; }
 

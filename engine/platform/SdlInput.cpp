@@ -60,8 +60,12 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESIZED:
                     return Action::Resized;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Nothing stays stuck down. The lifts reach the game with the next frame,
+                    // after the app has paused it for the lost focus, so they fire nothing.
                     _mapper.ReleaseAll();
-                    return Action::None;
+                    return Action::FocusLost;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    return Action::FocusGained;
                 case SDL_WINDOWEVENT_CLOSE:
                     return Action::Quit;
                 case SDL_WINDOWEVENT_HIDDEN:

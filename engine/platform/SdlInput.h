@@ -25,6 +25,8 @@ public:
         Resized,           ///< the window's size changed: read it again and call SetSizes
         Hidden,            ///< the window was minimised or hidden (in a browser: the page)
         Shown,             ///< the window (or page) can be seen again
+        FocusLost,         ///< the window lost the keyboard's focus (everything down is lifted)
+        FocusGained,       ///< the window has the focus again
     };
 
     /// Feeds `mapper`. Sizes start at the Screen's size for both window and drawable.

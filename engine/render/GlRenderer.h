@@ -94,9 +94,9 @@ public:
     /// into a smaller image and stretched over the screen with a linear filter; the scope
     /// overlay and the interface are always drawn at the screen's own resolution. Cameras
     /// that draw into a RenderTarget draw at the target's size.
-    void SetRenderScale(RenderScale scale);
+    void SetRenderScale(RenderScale scale) override;
     /// The setting last given.
-    RenderScale GetRenderScale() const;
+    RenderScale GetRenderScale() const override;
     /// The fraction the 3D view is drawn at now (the fixed one, or the automatic choice).
     float CurrentRenderScale() const;
     /// What the last frame drew.

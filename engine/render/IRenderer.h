@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/RenderScale.h"
+
 namespace engine {
 
 class Camera;
@@ -24,6 +26,11 @@ public:
     /// overlays and the interface) into `target`, laid out for its size, and reads it back
     /// into its pixels. A renderer that cannot leaves the target as it is.
     virtual void CaptureScreen(RenderTarget& target) { (void)target; }
+    /// How finely the 3D view is drawn (a player's render-quality setting); a renderer that
+    /// always draws at the screen's resolution ignores it.
+    virtual void SetRenderScale(RenderScale scale) { (void)scale; }
+    /// The render scale last given (a fixed 1 for a renderer that ignores it).
+    virtual RenderScale GetRenderScale() const { return RenderScale::Fixed(1.0f); }
 };
 
 }  // namespace engine

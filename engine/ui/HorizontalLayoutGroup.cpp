@@ -27,9 +27,10 @@ void HorizontalLayoutGroup::Arrange() {
     total += _spacing * static_cast<float>(row.size() - 1);
 
     const bool centred = _alignment == Alignment::Center;
-    float x = centred ? -total * 0.5f : _padding;
+    const bool right = _alignment == Alignment::Right;
+    float x = centred ? -total * 0.5f : right ? -total - _padding : _padding;
+    const float anchorX = centred ? 0.5f : right ? 1.0f : 0.0f;
     for (UiRect* rect : row) {
-        const float anchorX = centred ? 0.5f : 0.0f;
         rect->SetAnchors({anchorX, 0.5f}, {anchorX, 0.5f});
         rect->SetPivot({0.0f, 0.5f});
         rect->SetAnchoredPosition({x, 0.0f});

@@ -23,12 +23,13 @@ public:
     enum class Alignment {
         Left,    ///< starting at the left edge plus `padding`
         Center,  ///< centred as a whole
+        Right,   ///< ending at the right edge minus `padding` (a row mirrored for the other hand)
     };
 
     /// Gap between two children, layout units.
     float Spacing() const { return _spacing; }
     void SetSpacing(float units) { _spacing = units; }
-    /// Space before the first child when aligned left, layout units.
+    /// Space before the first child when aligned left (after the last when aligned right), layout units.
     float Padding() const { return _padding; }
     void SetPadding(float units) { _padding = units; }
     /// Where the row sits.
@@ -55,4 +56,5 @@ private:
 }  // namespace engine
 
 LONGSHOT_ENUM_NAMES(engine::HorizontalLayoutGroup::Alignment, {engine::HorizontalLayoutGroup::Alignment::Left, "Left"},
-                    {engine::HorizontalLayoutGroup::Alignment::Center, "Center"});
+                    {engine::HorizontalLayoutGroup::Alignment::Center, "Center"},
+                    {engine::HorizontalLayoutGroup::Alignment::Right, "Right"});

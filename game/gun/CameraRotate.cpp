@@ -13,6 +13,8 @@
 #include "game/core/EGunStateExt.h"
 #include "game/core/RootConfig.h"
 #include "game/gun/GunController.h"
+#include "game/ui/GamePause.h"
+#include "game/ui/GameSettings.h"
 
 namespace game {
 
@@ -30,6 +32,12 @@ void CameraRotate::Inject(engine::Injector& injector) {
 void CameraRotate::OnStart() { _levelBgnCameraEuler = CameraEuler(); }
 
 void CameraRotate::OnDrag(const engine::PointerEvent& event) {
+    if (GamePause::IsPaused(GetWorld())) {
+        // The view does not turn while the game stands still; a finger still down afterwards
+        // starts afresh from where it is then.
+        _isDrag = false;
+        return;
+    }
     if (!_isDrag) {
         StartDrag(event);
     } else {
@@ -47,6 +55,10 @@ void CameraRotate::StartDrag(const engine::PointerEvent& event) {
     _isDrag = true;
     _dragBgnScreenPos = event.position / static_cast<float>(engine::Screen::Width());
     _dragBgnCameraEuler = CameraEuler();
+    // The player's settings, read once a drag: they cannot change while a finger is down.
+    _lookSensitivity = GameSettings::Sensitivity(ESetting::LookSensitivity);
+    _aimSensitivity = GameSettings::Sensitivity(ESetting::AimSensitivity);
+    _invertLook = GameSettings::IsOn(ESetting::InvertLook);
     if (!_isZoomButton && _gunController->State().Value() != EGunState::Zoomed) FadeLookWidgets(1.0f, 0.0f);
 }
 
@@ -57,8 +69,10 @@ void CameraRotate::ContinueDrag(const engine::PointerEvent& event) {
     const engine::Vector2 delta =
         event.position / static_cast<float>(engine::Screen::Width()) - _dragBgnScreenPos;
     const bool zoomedSpeed = _isZoomButton || !EGunStateExt::IsUnzoomed(_gunController->State().Value());
-    const float speed = zoomedSpeed ? _rootConfig->RotationSpeedZoomed : _rootConfig->RotationSpeedNormal;
-    const engine::Vector3 v{-delta.y * speed, delta.x * speed, 0.0f};
+    const float speed = zoomedSpeed ? _rootConfig->RotationSpeedZoomed * _aimSensitivity
+                                    : _rootConfig->RotationSpeedNormal * _lookSensitivity;
+    const float up = _invertLook ? -delta.y : delta.y;
+    const engine::Vector3 v{-up * speed, delta.x * speed, 0.0f};
 
     engine::Vector3 e = CalcCameraEuler(v);
     // Signed offsets, so a start pitch just below 360 is limited symmetrically across the seam.

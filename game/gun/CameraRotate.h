@@ -69,6 +69,11 @@ private:
     engine::Vector3 _dragBgnCameraEuler{0.0f};
     // The centre of the angle limits for the whole level run.
     engine::Vector3 _levelBgnCameraEuler{0.0f};
+    // The player's look settings for the drag in progress: multipliers of the two speeds
+    // (scope down, scope up) and whether a drag up looks down.
+    float _lookSensitivity = 1.0f;
+    float _aimSensitivity = 1.0f;
+    bool _invertLook = false;
 };
 
 }  // namespace game

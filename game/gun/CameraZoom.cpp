@@ -2,6 +2,7 @@
 
 #include "engine/di/Injector.h"
 #include "game/gun/GunController.h"
+#include "game/ui/GamePause.h"
 #include "game/ui/UIMainMenu.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void CameraZoom::Inject(engine::Injector& injector) { _gunController = &injector.Resolve<GunController>(); }
 
 void CameraZoom::OnPointerDown(const engine::PointerEvent& event) {
+    if (GamePause::IsPaused(GetWorld())) return;  // the game takes no input while it stands still
     const EGunState state = _gunController->State().Value();
     // On the look area a press only matters to a scope that is up (it keeps it up) or coming
     // down (it raises it again).
@@ -24,6 +26,12 @@ void CameraZoom::OnPointerDown(const engine::PointerEvent& event) {
 }
 
 void CameraZoom::OnPointerUp(const engine::PointerEvent& event) {
+    // A finger lifted while the game stands still (or lifted for it, as the window lost its
+    // focus) fires nothing; the scope stays as it was.
+    if (GamePause::IsPaused(GetWorld())) {
+        ForgetForwarded(event.pointerId);
+        return;
+    }
     const EGunState state = _gunController->State().Value();
     if (_isZoomButton) {
         _gunController->OnPointerUp();

@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
-#include "engine/time/Clock.h"
+#include "game/ui/GamePause.h"
 #include "game/ui/UIMainMenu.h"
 
 namespace game {
@@ -29,21 +29,16 @@ void UIRotateDevice::OnDisable() {
 void UIRotateDevice::Show(bool show) {
     _shown = show;
     if (panel) panel->SetActive(show);
-    engine::Clock& clock = engine::Clock::Current();
+    GamePause& pause = GamePause::Of(GetWorld());
     if (show) {
         // Play is held still behind the panel. Before play starts nothing in the level moves
         // and the level's opening fade must run, so time is left alone there.
         const UIMainMenu* menu = UIMainMenu::Current();
         const bool playing = menu == nullptr || !menu->Owner().ActiveInHierarchy();
-        _holding = playing && clock.TimeScale() != 0.0f;
-        if (_holding) {
-            _heldScale = clock.TimeScale();
-            clock.SetTimeScale(0.0f);
-        }
-    } else if (_holding) {
-        _holding = false;
-        // A window that stopped time meanwhile keeps it stopped.
-        if (clock.TimeScale() == 0.0f) clock.SetTimeScale(_heldScale);
+        if (playing) pause.Hold(EPauseReason::Portrait);
+    } else {
+        // Time runs on at the scale it had; a window that stopped it meanwhile keeps it stopped.
+        pause.Release(EPauseReason::Portrait);
     }
 }
 

@@ -14,7 +14,7 @@ namespace game {
 /// two-thumb controls are made for a landscape screen. On a screen taller than it is wide
 /// this shows a panel over everything asking the player to turn the device, which takes
 /// every touch and, once play has started, holds the game's time still; turned back, the
-/// panel goes and time runs on at the scale it had. It reads the screen's size each frame, in the desktop window and in a
+/// panel goes and time runs on at the scale it had (through GamePause, like every pause). It reads the screen's size each frame, in the desktop window and in a
 /// phone's browser alike.
 class UIRotateDevice : public engine::Component {
     LONGSHOT_COMPONENT(UIRotateDevice)
@@ -38,8 +38,6 @@ private:
     void Show(bool show);
 
     bool _shown = false;
-    bool _holding = false;  // this panel stopped the game's time and gives it back
-    float _heldScale = 1.0f;
 };
 
 }  // namespace game

@@ -16,12 +16,16 @@ void UISettingsToggle::OnStart() {
     GameSettings::Apply(setting, GetWorld());
     if (switcher) switcher->SwitchIt(GameSettings::IsOn(setting));
     if (button) button->AddListener([this] { Toggle(); });
+    // Another switch of the same setting (the main menu's and the settings window's) may flip it.
+    _changes.Add(GameSettings::OnChanged(GetWorld()).Subscribe([this](const ESetting& changed) {
+        if (changed == setting && switcher) switcher->SwitchIt(GameSettings::IsOn(setting));
+    }));
 }
 
+void UISettingsToggle::OnDestroy() { _changes.Clear(); }
+
 void UISettingsToggle::Toggle() {
-    const bool on = !GameSettings::IsOn(setting);
-    GameSettings::Set(setting, on, GetWorld());
-    if (switcher) switcher->SwitchIt(on);
+    GameSettings::Set(setting, !GameSettings::IsOn(setting), GetWorld());  // the switch shows it when told
 }
 
 }  // namespace game

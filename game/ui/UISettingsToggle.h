@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/reactive/SubscriptionBag.h"
 #include "game/ui/ESetting.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ namespace game {
 
 class UISettingsSwitcher;
 
-/// What a settings switch of the main menu controls: its button flips one of the player's
+/// What a settings switch (of the main menu or the settings window) controls: its button flips one of the player's
 /// settings, which is stored and applied at once, and the switch shows the new state. On
 /// its first frame it applies the stored choice and shows it, so a restarted game comes back
 /// with the player's settings.
@@ -33,6 +34,10 @@ public:
 
 protected:
     void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    engine::SubscriptionBag _changes;
 };
 
 }  // namespace game

@@ -4,12 +4,17 @@
 #include "game/ui/DefeatScreenView.h"
 #include "game/ui/Touchable.h"
 #include "game/ui/UIGamePlay.h"
+#include "game/ui/UIHandedLayout.h"
 #include "game/ui/UIKillFeedback.h"
 #include "game/ui/UILowHealthVignette.h"
 #include "game/ui/UIQuitConfirm.h"
 #include "game/ui/UIRotateDevice.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UINavigation.h"
+#include "game/ui/UIPause.h"
+#include "game/ui/UISettingsChoice.h"
+#include "game/ui/UISettingsSlider.h"
+#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UISettingsSwitcher.h"
 #include "game/ui/UISettingsToggle.h"
 
@@ -27,6 +32,11 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();
     engine::ComponentRegistry::Register<Touchable>();
+    engine::ComponentRegistry::Register<UIPause>();
+    engine::ComponentRegistry::Register<UISettingsWindow>();
+    engine::ComponentRegistry::Register<UISettingsSlider>();
+    engine::ComponentRegistry::Register<UISettingsChoice>();
+    engine::ComponentRegistry::Register<UIHandedLayout>();
 }
 
 }  // namespace game

@@ -436,6 +436,48 @@ def icon_vibration():
     return c
 
 
+def icon_pause():
+    c = Canvas(64, 64)
+    c.paint(rounded_box(16, 12, 28, 52, 3), WHITE)
+    c.paint(rounded_box(36, 12, 48, 52, 3), WHITE)
+    return c
+
+
+def icon_play():
+    c = Canvas(64, 64)
+    c.paint(polygon([(20, 10), (54, 32), (20, 54)]), WHITE)
+    return c
+
+
+def icon_settings():
+    """A gear: a ring with eight teeth around a hole."""
+    c = Canvas(64, 64)
+    teeth = []
+    for i in range(8):
+        angle = i * math.pi / 4.0
+        dx, dy = math.cos(angle), math.sin(angle)
+        px, py = -dy, dx
+        teeth.append(polygon([(32 + dx * 18 + px * 6, 32 + dy * 18 + py * 6), (32 + dx * 29 + px * 4.5, 32 + dy * 29 + py * 4.5),
+                              (32 + dx * 29 - px * 4.5, 32 + dy * 29 - py * 4.5), (32 + dx * 18 - px * 6, 32 + dy * 18 - py * 6)]))
+    for tooth in teeth:
+        c.paint(tooth, WHITE)
+    c.paint(ring(32, 32, 22, 9), WHITE)
+    return c
+
+
+def icon_minus():
+    c = Canvas(64, 64)
+    c.paint(rounded_box(12, 27, 52, 37, 3), WHITE)
+    return c
+
+
+def icon_plus():
+    c = Canvas(64, 64)
+    c.paint(rounded_box(12, 27, 52, 37, 3), WHITE)
+    c.paint(rounded_box(27, 12, 37, 52, 3), WHITE)
+    return c
+
+
 def arrow(direction):
     c = Canvas(64, 64)
     if direction == "left":
@@ -487,6 +529,11 @@ SPRITES = {
     "rotate_device.png": rotate_device,
     "icon_sound.png": icon_sound,
     "icon_vibration.png": icon_vibration,
+    "icon_pause.png": icon_pause,
+    "icon_play.png": icon_play,
+    "icon_settings.png": icon_settings,
+    "icon_minus.png": icon_minus,
+    "icon_plus.png": icon_plus,
     "damage_arrow.png": damage_arrow,
     "reticle.png": reticle,
     "small_aim.png": small_aim,

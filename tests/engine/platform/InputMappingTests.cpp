@@ -225,7 +225,7 @@ TEST_F(InputMappingTest, LosingFocusLiftsEverythingThatIsDown) {
     Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 400, 300));
     Feed(Finger(SDL_FINGERDOWN, 3, 0.25f, 0.25f));
     Feed(KeyEvent(SDL_KEYDOWN, SDLK_SPACE));
-    Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_EQ(Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), SdlInput::Action::FocusLost) << "the app pauses the game";
     Frame();
     int downs = 0;
     int ups = 0;
@@ -252,6 +252,7 @@ TEST_F(InputMappingTest, KeysReachTheKeyboardAndTheAppGetsItsOwnActions) {
         {WindowEvent(SDL_WINDOWEVENT_HIDDEN), SdlInput::Action::Hidden},
         {WindowEvent(SDL_WINDOWEVENT_RESTORED), SdlInput::Action::Shown},
         {WindowEvent(SDL_WINDOWEVENT_SHOWN), SdlInput::Action::Shown},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), SdlInput::Action::FocusGained},
         {KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), SdlInput::Action::None},
     };
     for (const Row& row : rows) EXPECT_EQ(Feed(row.event), row.action) << "event type " << row.event.type;

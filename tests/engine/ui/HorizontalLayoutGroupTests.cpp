@@ -52,6 +52,18 @@ TEST_F(HorizontalLayoutGroupTest, ACentredRowIsCentredAsAWholeAndHiddenChildrenL
     EXPECT_FLOAT_EQ(Left(2), 410.0f);
 }
 
+TEST_F(HorizontalLayoutGroupTest, ARightAlignedRowEndsAtTheRightEdgeLessThePaddingInTheSameOrder) {
+    layout->SetSpacing(10.0f);
+    layout->SetPadding(5.0f);
+    layout->SetChildAlignment(HorizontalLayoutGroup::Alignment::Right);
+    layout->Arrange();
+    // 40 + 10 + 60 + 10 + 40 = 160 wide, ending at 700 - 5.
+    EXPECT_FLOAT_EQ(Left(0), 535.0f);
+    EXPECT_FLOAT_EQ(Left(1), 585.0f);
+    EXPECT_FLOAT_EQ(Left(2), 655.0f);
+    EXPECT_FLOAT_EQ(engine::UiRect::ScreenRectOf(*children[2]).max.x, 695.0f);
+}
+
 TEST_F(HorizontalLayoutGroupTest, TheRowIsRedoneEveryFrameSoNewChildrenFindTheirPlace) {
     layout->SetSpacing(10.0f);
     world.StepFrames(1, 0.02f);

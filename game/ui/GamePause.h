@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "engine/core/EnumNames.h"
+#include "engine/core/WorldModule.h"
+
+namespace game {
+
+/// Why the game stands still.
+enum class EPauseReason : std::int32_t {
+    Player = 0,    ///< the pause window: the pause button, the back key, the window losing focus
+    Hidden = 1,    ///< the window is minimised or the page is hidden
+    Portrait = 2,  ///< the device is held upright (the turn-the-device panel)
+};
+
+/// The one place the game is paused from. Each reason holds the game on its own: the first
+/// hold sets the time scale to 0 and holds the sound, the last release gives back the time
+/// scale that was in force at the first hold (a defeat's 0 stays 0) and lets the sound go
+/// on. Holding a reason twice is one hold. While the player's pause holds, the game takes
+/// no input (the pause window covers the screen, and a press begun before it ends in
+/// nothing). A world module, so every world (and test) has its own.
+class GamePause final : public engine::WorldModule {
+public:
+    /// Made by World::GetModule.
+    explicit GamePause(engine::World& world) : engine::WorldModule(world) {}
+
+    /// The pause of `world` (made on first use).
+    static GamePause& Of(engine::World& world);
+    /// True when `world` has a pause that holds for `reason` (without making the module).
+    static bool IsHeld(const engine::World& world, EPauseReason reason);
+    /// True when `world` has a pause that holds for any reason (without making the module).
+    static bool IsPaused(const engine::World& world);
+
+    /// Holds the game for `reason`; nothing happens when it already holds for it.
+    void Hold(EPauseReason reason);
+    /// Ends the hold for `reason`; nothing happens when it does not hold for it.
+    void Release(EPauseReason reason);
+    /// True while `reason` holds the game.
+    bool Holds(EPauseReason reason) const { return _held[Index(reason)]; }
+    /// True while any reason holds the game.
+    bool Paused() const { return _scaleBefore.has_value(); }
+    /// The time scale the last release will give back (1 when nothing holds).
+    float ScaleToRestore() const { return _scaleBefore.value_or(1.0f); }
+
+private:
+    static std::size_t Index(EPauseReason reason) { return static_cast<std::size_t>(reason); }
+    std::array<bool, 3> _held{};
+    std::optional<float> _scaleBefore;
+};
+
+}  // namespace game
+
+LONGSHOT_ENUM_NAMES(game::EPauseReason, {game::EPauseReason::Player, "Player"}, {game::EPauseReason::Hidden, "Hidden"},
+                    {game::EPauseReason::Portrait, "Portrait"});
