@@ -146,7 +146,8 @@ TEST_F(ScreensContentTest, EveryScreenTemplateLoadsOnItsOwn) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"arsenal.json", "defeat.json", "hud.json", "loading.json", "main_menu.json",
-                                              "new_rifle.json", "screens.json", "victory.json", "weapon_slot.json"}));
+                                              "new_rifle.json", "pause.json", "screens.json", "settings.json", "victory.json",
+                                              "weapon_slot.json"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW(Content().Load<engine::Template>("templates/ui/" + name));
