@@ -35,6 +35,11 @@ void UIHandedLayout::OnCreate() {
     SetMirrored(GameSettings::IsOn(ESetting::LeftHanded));
 }
 
+void UIHandedLayout::OnEnable() {
+    // The setting may have changed while the element was hidden and not yet listening.
+    SetMirrored(GameSettings::IsOn(ESetting::LeftHanded));
+}
+
 void UIHandedLayout::OnStart() {
     SetMirrored(GameSettings::IsOn(ESetting::LeftHanded));
     _changes.Add(GameSettings::OnChanged(GetWorld()).Subscribe([this](const ESetting& changed) {

@@ -24,6 +24,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
     void OnStart() override;
     void OnDestroy() override;
 

@@ -8,7 +8,12 @@
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Keyboard.h"
 #include "engine/core/World.h"
+#include "game/ui/GamePause.h"
+#include "game/ui/UIMainMenu.h"
+#include "game/ui/UIPause.h"
+#include "game/ui/UISettingsWindow.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/storage/ScopedDataDirectory.h"
 
@@ -71,6 +76,67 @@ TEST_F(GameRunTest, AHiddenPageHoldsTheGameAndItsSoundAndItsReturnRestoresTheSca
     run->SetHidden(true);
     run->SetHidden(false);
     EXPECT_EQ(Scale(), 0.0f);
+}
+
+// What the platform says during play (a lost focus, a hidden page, the back key) opens the pause
+// window; the game then waits for the player, whatever comes back.
+class GameRunInPlayTest : public GameRunTest {
+protected:
+    void SetUp() override {
+        GameRunTest::SetUp();
+        ASSERT_NE(game::UIMainMenu::Current(), nullptr);
+        game::UIMainMenu::Current()->HideOnStartPlay();  // play starts
+        Frames(5);
+        pause = game::UIPause::Current();
+        ASSERT_NE(pause, nullptr);
+        ASSERT_FALSE(pause->IsOpen());
+    }
+    void PressEscape() {
+        engine::Keyboard::Press(engine::Key::Escape);
+        Frames(1);
+        engine::Keyboard::Release(engine::Key::Escape);
+        Frames(1);
+    }
+    game::UIPause* pause = nullptr;
+};
+
+TEST_F(GameRunInPlayTest, ALostFocusOpensThePauseWindowAndTheFocusComingBackLeavesItForThePlayer) {
+    run->SetFocused(false);
+    EXPECT_TRUE(pause->IsOpen());
+    EXPECT_EQ(Scale(), 0.0f);
+    EXPECT_TRUE(SoundHeld());
+    run->SetFocused(true);
+    Frames(10);
+    EXPECT_TRUE(pause->IsOpen()) << "the player resumes, not the window";
+    pause->Resume();
+    EXPECT_EQ(Scale(), 1.0f);
+    EXPECT_FALSE(SoundHeld());
+}
+
+TEST_F(GameRunInPlayTest, AHiddenPageInPlayComesBackToThePauseWindow) {
+    run->SetHidden(true);
+    EXPECT_TRUE(pause->IsOpen());
+    EXPECT_TRUE(game::GamePause::IsHeld(run->GetWorld(), game::EPauseReason::Hidden));
+    run->SetHidden(false);
+    EXPECT_FALSE(game::GamePause::IsHeld(run->GetWorld(), game::EPauseReason::Hidden));
+    EXPECT_EQ(Scale(), 0.0f) << "still paused behind the window";
+    EXPECT_TRUE(SoundHeld());
+    pause->Resume();
+    EXPECT_EQ(Scale(), 1.0f);
+}
+
+TEST_F(GameRunInPlayTest, TheBackKeyPausesResumesAndClosesTheSettingsWindowFirst) {
+    PressEscape();
+    ASSERT_TRUE(pause->IsOpen());
+    EXPECT_EQ(Scale(), 0.0f);
+    ASSERT_NE(game::UISettingsWindow::Current(), nullptr);
+    game::UISettingsWindow::Current()->Open();
+    PressEscape();
+    EXPECT_FALSE(game::UISettingsWindow::Current()->IsOpen());
+    EXPECT_TRUE(pause->IsOpen()) << "back to the pause window";
+    PressEscape();
+    EXPECT_FALSE(pause->IsOpen());
+    EXPECT_EQ(Scale(), 1.0f);
 }
 
 TEST_F(GameRunTest, FramesStopAtTheirBoundAndTheInterfaceCanBeFoundOnScreen) {

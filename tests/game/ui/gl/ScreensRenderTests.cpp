@@ -16,7 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "../ScreensContentFixture.h"
+#include "game/ui/GameSettings.h"
+#include "game/ui/UIMainMenu.h"
+#include "game/ui/UIPause.h"
 #include "game/ui/UIQuitConfirm.h"
+#include "game/ui/UISettingsWindow.h"
 #include "engine/content/EngineContent.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/RecordingRemoteStore.h"
@@ -201,6 +205,21 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     Capture("hud");
     ExpectEverythingFits("hud");
 
+    // The pause window, and the settings window over it (opened by hand: upright, every press
+    // goes to the turn-the-device panel).
+    game::UIPause* pause = game::UIPause::Current();
+    ASSERT_NE(pause, nullptr);
+    if (GetParam().Portrait()) game::UIMainMenu::Current()->HideOnStartPlay();
+    ASSERT_TRUE(pause->Open());
+    Capture("pause");
+    ExpectEverythingFits("pause window");
+    ASSERT_NE(game::UISettingsWindow::Current(), nullptr);
+    game::UISettingsWindow::Current()->Open();
+    Capture("settings");
+    ExpectEverythingFits("settings window");
+    pause->Resume();
+    EXPECT_FALSE(game::UISettingsWindow::Current()->IsOpen());
+
     // The scope's view as the rifle raises it.
     engine::SceneObject& scope = Get("Screens/Hud/AimScreen");
     scope.SetActive(true);
@@ -256,6 +275,55 @@ TEST_P(ScreensRenderTest, TheSaveWarningFitsTheMainMenu) {
     }
     engine::DataDirectory::SetOverride(data.Path());
     engine::DataDirectory::ForgetCheck();
+}
+
+// The left-handed layout at every shape: the fire button, the magazine and the arsenal button on
+// the other side, each exactly where the mirror puts it, and everything still fitting.
+TEST_P(ScreensRenderTest, TheLeftHandedLayoutMirrorsTheFireButtonTheMagazineAndTheArsenalButton) {
+    const char* mirrored[] = {"Screens/MainMenu/Content/ArsenalButton", "Screens/Hud/FireButton",
+                              "Screens/Hud/Info/BulletsBar", "Screens/Hud/Info/ReloadBar"};
+    // Laid out though not yet shown (the reload bar shows only while the rifle reloads).
+    Get("Screens/Hud/Info").SetActive(true);
+    Get("Screens/Hud/Info/ReloadBar").SetActive(true);
+    Frames(1);
+    std::vector<engine::PixelRect> right;
+    for (const char* path : mirrored) right.push_back(engine::UiRect::ScreenRectOf(Get(path)));
+    const engine::PixelRect firstBullet =
+        engine::UiRect::ScreenRectOf(*Get("Screens/Hud/Info/BulletsBar/Row").Children().front());
+    Get("Screens/Hud/Info/ReloadBar").SetActive(false);
+    Get("Screens/Hud/Info").SetActive(false);
+
+    game::GameSettings::Set(game::ESetting::LeftHanded, true, World());
+    Capture("menu-left-handed");
+    ExpectEverythingFits("main menu, left-handed");
+    if (GetParam().Portrait()) {
+        Get("Screens/Hud/Info").SetActive(true);  // upright, the press would go to the turn-the-device panel
+    } else {
+        Tap("Screens/Hud/LookArea");
+    }
+    Capture("hud-left-handed");
+    ExpectEverythingFits("hud, left-handed");
+
+    const float width = static_cast<float>(GetParam().width);
+    for (std::size_t i = 0; i < std::size(mirrored); ++i) {
+        SCOPED_TRACE(mirrored[i]);
+        const engine::PixelRect left = engine::UiRect::ScreenRectOf(Get(mirrored[i]));
+        EXPECT_NEAR(left.min.x, width - right[i].max.x, 0.5f);
+        EXPECT_NEAR(left.max.x, width - right[i].min.x, 0.5f);
+        EXPECT_NEAR(left.min.y, right[i].min.y, 0.5f) << "at the same height";
+    }
+    // The magazine's bullets line up from the outer edge, as the right-handed row does from its own.
+    const engine::PixelRect outerBullet =
+        engine::UiRect::ScreenRectOf(*Get("Screens/Hud/Info/BulletsBar/Row").Children().back());
+    EXPECT_NEAR(outerBullet.max.x, width - firstBullet.min.x, 0.5f);
+    if (!GetParam().Portrait()) EXPECT_LT(engine::UiRect::ScreenRectOf(Get("Screens/Hud/FireButton")).max.x, width * 0.5f);
+
+    game::GameSettings::Set(game::ESetting::LeftHanded, false, World());
+    Frames(1);
+    for (std::size_t i = 0; i < std::size(mirrored); ++i) {
+        const engine::PixelRect back = engine::UiRect::ScreenRectOf(Get(mirrored[i]));
+        EXPECT_NEAR(back.min.x, right[i].min.x, 0.5f) << mirrored[i] << " back in its authored place";
+    }
 }
 
 // The game scene as shipped (content/scenes/game.json), its first level under the main menu.
