@@ -316,7 +316,9 @@ TEST_P(ScreensRenderTest, TheLeftHandedLayoutMirrorsTheFireButtonTheMagazineAndT
     const engine::PixelRect outerBullet =
         engine::UiRect::ScreenRectOf(*Get("Screens/Hud/Info/BulletsBar/Row").Children().back());
     EXPECT_NEAR(outerBullet.max.x, width - firstBullet.min.x, 0.5f);
-    if (!GetParam().Portrait()) EXPECT_LT(engine::UiRect::ScreenRectOf(Get("Screens/Hud/FireButton")).max.x, width * 0.5f);
+    if (!GetParam().Portrait()) {
+        EXPECT_LT(engine::UiRect::ScreenRectOf(Get("Screens/Hud/FireButton")).max.x, width * 0.5f);
+    }
 
     game::GameSettings::Set(game::ESetting::LeftHanded, false, World());
     Frames(1);
