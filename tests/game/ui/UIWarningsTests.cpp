@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -11,6 +12,7 @@
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UILowHealthVignette.h"
 #include "game/ui/UIMainMenu.h"
+#include "game/ui/GamePause.h"
 #include "game/ui/UIRotateDevice.h"
 
 namespace {
@@ -101,6 +103,19 @@ TEST_F(UIWarningsTest, AnUprightScreenIsAskedToTurnAndPlayStandsStillBehindThePa
     world.StepFrames(1, kFrame);
     EXPECT_FALSE(panel->ActiveSelf());
     EXPECT_EQ(world.GetClock().TimeScale(), 0.5f) << "the scale it had";
+
+    // Paused meanwhile (the window lost its focus while upright): turned back, the game waits
+    // for the player's resume, and the resume gives back the scale from before both.
+    engine::Screen::SetSize(1080, 2340);
+    world.StepFrames(1, kFrame);
+    game::GamePause::Of(world).Hold(game::EPauseReason::Player);
+    EXPECT_TRUE(world.GetModule<engine::AudioSystem>().Paused()) << "sound held behind the panel";
+    engine::Screen::SetSize(2340, 1080);
+    world.StepFrames(1, kFrame);
+    EXPECT_EQ(world.GetClock().TimeScale(), 0.0f) << "still paused";
+    game::GamePause::Of(world).Release(game::EPauseReason::Player);
+    EXPECT_EQ(world.GetClock().TimeScale(), 0.5f);
+    EXPECT_FALSE(world.GetModule<engine::AudioSystem>().Paused());
 }
 
 }  // namespace
