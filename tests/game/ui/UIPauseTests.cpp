@@ -134,6 +134,8 @@ TEST_F(UIPauseTest, RestartLevelPlaysTheSameLevelAgainAtFullSpeed) {
     EXPECT_EQ(TimeScale(), 1.0f);
     EXPECT_FALSE(game::GamePause::IsPaused(World()));
     EXPECT_FALSE(game::UIPause::Current()->IsOpen());
+    Seconds(3.0f);
+    EXPECT_FALSE(Shown("Screens/Victory")) << "the victory pending as it was paused went with the old level";
     EXPECT_EQ(Count("level_finish"), 0) << "a restart is neither a win nor a loss";
 }
 
