@@ -4,24 +4,17 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/EnumNames.h"
 #include "engine/core/WorldModule.h"
+#include "game/ui/EPauseReason.h"
 
 namespace game {
-
-/// Why the game stands still.
-enum class EPauseReason : std::int32_t {
-    Player = 0,    ///< the pause window: the pause button, the back key, the window losing focus
-    Hidden = 1,    ///< the window is minimised or the page is hidden
-    Portrait = 2,  ///< the device is held upright (the turn-the-device panel)
-};
 
 /// The one place the game is paused from. Each reason holds the game on its own: the first
 /// hold sets the time scale to 0 and holds the sound, the last release gives back the time
 /// scale that was in force at the first hold (a defeat's 0 stays 0) and lets the sound go
-/// on. Holding a reason twice is one hold. While the player's pause holds, the game takes
-/// no input (the pause window covers the screen, and a press begun before it ends in
-/// nothing). A world module, so every world (and test) has its own.
+/// on. Holding a reason twice is one hold. While anything holds it, the game's controls take
+/// no input (the pause window or the panel covers the screen, and a press begun before ends
+/// in nothing). A world module, so every world (and test) has its own.
 class GamePause final : public engine::WorldModule {
 public:
     /// Made by World::GetModule.
@@ -52,6 +45,3 @@ private:
 };
 
 }  // namespace game
-
-LONGSHOT_ENUM_NAMES(game::EPauseReason, {game::EPauseReason::Player, "Player"}, {game::EPauseReason::Hidden, "Hidden"},
-                    {game::EPauseReason::Portrait, "Portrait"});
