@@ -178,6 +178,30 @@ TEST_F(UISettingsWindowTest, ThePauseWindowOpensTheSameSettings) {
     EXPECT_EQ(TimeScale(), 1.0f);
 }
 
+TEST_F(UISettingsWindowTest, APressOrADragOnTheTrackSetsTheSensitivityFromWhereTheFingerIs) {
+    Launch();
+    Tap("Screens/MainMenu/Content/SettingsButton");
+    const std::string track = std::string(kPanel) + "AimSensitivity/Track";
+    const engine::PixelRect r = Rect(track);
+    auto& events = World().GetModule<engine::EventSystem>();
+    const float y = (r.min.y + r.max.y) * 0.5f;
+    // A press at three quarters of the track: 0.2 + 0.75 * 2.8 = 2.3.
+    events.PointerDown(4, {r.min.x + (r.max.x - r.min.x) * 0.75f, y});
+    Frames(1);
+    EXPECT_EQ(Label(std::string(kPanel) + "AimSensitivity/Value"), "2.3x");
+    // Dragged past the left end: the smallest.
+    for (int i = 1; i <= 10; ++i) {
+        events.PointerMove(4, {r.max.x - (r.max.x - r.min.x + 200.0f) * static_cast<float>(i) / 10.0f, y});
+        Frames(1);
+    }
+    events.PointerUp(4, {r.min.x - 100.0f, y});
+    Frames(1);
+    EXPECT_EQ(Label(std::string(kPanel) + "AimSensitivity/Value"), "0.2x");
+    EXPECT_NEAR(GameSettings::Sensitivity(ESetting::AimSensitivity), 0.2f, 1e-5f);
+    EXPECT_NEAR(Get(track + "/Fill").GetComponent<engine::Image>()->FillAmount(), 0.0f, 1e-5f);
+    EXPECT_EQ(GameSettings::Sensitivity(ESetting::LookSensitivity), 1.0f) << "the other slider is untouched";
+}
+
 TEST_F(UISettingsWindowTest, TheRenderQualityStopsAtItsEndsAndSaysWhenTheCommandLineHoldsIt) {
     Launch();
     GameSettings::SetCommandLineRenderScale(World(), true);
