@@ -230,14 +230,15 @@ void Trace::Watch() {
 
 void Trace::WatchPause() {
     int reasons = 0;
-    nlohmann::json names = nlohmann::json::array();
     for (const auto& [reason, name] : engine::EnumNames<game::EPauseReason>::Entries) {
-        if (!game::GamePause::IsHeld(_world, reason)) continue;
-        reasons |= 1 << static_cast<int>(reason);
-        names.push_back(std::string(name));
+        if (game::GamePause::IsHeld(_world, reason)) reasons |= 1 << static_cast<int>(reason);
     }
     if (reasons == _pauseReasons) return;
     _pauseReasons = reasons;
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& [reason, name] : engine::EnumNames<game::EPauseReason>::Entries) {
+        if ((reasons & (1 << static_cast<int>(reason))) != 0) names.push_back(std::string(name));
+    }
     Write("pause", {{"paused", reasons != 0}, {"reasons", std::move(names)}});
 }
 
