@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/di/Injector.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiRect.h"
 #include "game/core/IGameController.h"
 #include "game/ui/GamePause.h"
 #include "game/ui/UIMainMenu.h"
@@ -43,13 +44,8 @@ void UIPause::OnStart() {
             if (settings) settings->Open();
         }));
     }
-    if (quitButton) {
-        if (engine::Application::CanQuit()) {
-            _clicks.Add(quitButton->OnClick().Subscribe([] { engine::Application::Quit(); }));
-        } else {
-            quitButton->Owner().SetActive(false);
-        }
-    }
+    if (quitButton) _clicks.Add(quitButton->OnClick().Subscribe([] { engine::Application::Quit(); }));
+    OfferQuit(engine::Application::CanQuit());
 }
 
 void UIPause::OnDestroy() {
@@ -58,6 +54,20 @@ void UIPause::OnDestroy() {
     if (_open) GamePause::Of(GetWorld()).Release(EPauseReason::Player);
     _open = false;
     if (_current == this) _current = nullptr;
+}
+
+void UIPause::OfferQuit(bool offered) {
+    if (!quitButton || quitButton->Owner().ActiveSelf() == offered) return;
+    // The window closes up over the row the button takes (the step from the button above it),
+    // or opens it again.
+    engine::SceneObject& quit = quitButton->Owner();
+    quit.SetActive(offered);
+    engine::UiRect* panel = quit.Parent() != nullptr ? quit.Parent()->GetComponent<engine::UiRect>() : nullptr;
+    const engine::UiRect* quitRect = quit.GetComponent<engine::UiRect>();
+    const engine::UiRect* aboveRect = settingsButton ? settingsButton->Owner().GetComponent<engine::UiRect>() : nullptr;
+    if (panel == nullptr || quitRect == nullptr || aboveRect == nullptr) return;
+    const float step = aboveRect->AnchoredPosition().y - quitRect->AnchoredPosition().y;
+    if (step > 0.0f) panel->SetSizeDelta(panel->SizeDelta() + engine::Vector2{0.0f, offered ? step : -step});
 }
 
 bool UIPause::CanPause() const {

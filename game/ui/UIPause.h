@@ -43,6 +43,9 @@ public:
     void Restart();
     /// True while the window shows.
     bool IsOpen() const { return _open; }
+    /// Shows QUIT, or hides it and closes the window up over its row (where the game cannot
+    /// end itself, engine::Application::CanQuit).
+    void OfferQuit(bool offered);
 
     // --- Editor fields ---------------------------------------------------------------------
     /// The window (inactive while closed).

@@ -110,6 +110,24 @@ TEST_F(UIPauseTest, ResumingOverTheDefeatWindowLeavesItsClockStopped) {
     EXPECT_FALSE(game::GamePause::IsPaused(World()));
 }
 
+TEST_F(UIPauseTest, WhereTheGameCannotEndItselfTheWindowClosesUpOverQuit) {
+    ASSERT_TRUE(pause->Open());
+    const std::string panel = "Screens/Pause/Window/Panel";
+    const engine::PixelRect full = engine::UiRect::ScreenRectOf(Get(panel));
+    const engine::PixelRect settings = engine::UiRect::ScreenRectOf(Get(panel + "/SettingsButton"));
+    const engine::PixelRect quit = engine::UiRect::ScreenRectOf(Get(panel + "/QuitButton"));
+    pause->OfferQuit(false);
+    EXPECT_FALSE(Shown(panel + "/QuitButton"));
+    const engine::PixelRect shut = engine::UiRect::ScreenRectOf(Get(panel));
+    const engine::PixelRect settingsAfter = engine::UiRect::ScreenRectOf(Get(panel + "/SettingsButton"));
+    EXPECT_NEAR((full.max.y - full.min.y) - (shut.max.y - shut.min.y), settings.min.y - quit.min.y, 0.5f)
+        << "shorter by one row";
+    EXPECT_NEAR(shut.min.y - settingsAfter.min.y, full.min.y - quit.min.y, 0.5f) << "the same margin below the last button";
+    pause->OfferQuit(true);
+    EXPECT_TRUE(Shown(panel + "/QuitButton"));
+    EXPECT_NEAR(engine::UiRect::ScreenRectOf(Get(panel)).min.y, full.min.y, 0.5f);
+}
+
 TEST_F(UIPauseTest, TheWindowOpensOnlyOncePlayHasStarted) {
     Launch();
     game::UIPause* fresh = game::UIPause::Current();
