@@ -10,6 +10,12 @@ namespace engine {
 void AudioSystem::SetMixer(std::shared_ptr<IAudioMixer> mixer) {
     _mixer = std::move(mixer);
     if (_mixer && _paused) _mixer->SetPaused(true);
+    if (_mixer && _held) _mixer->SetHeld(true);
+}
+
+void AudioSystem::SetHeld(bool held) {
+    _held = held;
+    if (_mixer) _mixer->SetHeld(held);
 }
 
 void AudioSystem::SetPaused(bool paused) {

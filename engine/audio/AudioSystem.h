@@ -46,9 +46,17 @@ public:
     /// True when `world` has an audio system that is paused (without making the module).
     static bool IsPaused(const World& world);
 
+    // --- Holding (a pause window) --------------------------------------------------------
+    /// Holds the sounds playing now where they are, while new ones (the window's buttons)
+    /// still play; or lets the held ones go on. A mixer installed later is told too.
+    void SetHeld(bool held);
+    /// True while the playing sounds are held.
+    bool Held() const { return _held; }
+
 private:
     std::shared_ptr<IAudioMixer> _mixer;
     bool _paused = false;
+    bool _held = false;
     bool _muted = false;
 };
 

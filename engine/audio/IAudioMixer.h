@@ -30,6 +30,10 @@ public:
     virtual void SetVolume(AudioSourceId source, float volume) = 0;
     /// Holds every sound where it is (the window or the page is hidden) or lets them go on.
     virtual void SetPaused(bool paused) = 0;
+    /// Holds the sounds playing now where they are while new ones still play (a pause
+    /// window's buttons are heard), or lets the held ones go on. A mixer that cannot tell the
+    /// two apart holds everything.
+    virtual void SetHeld(bool held) { SetPaused(held); }
 };
 
 }  // namespace engine

@@ -23,6 +23,8 @@ public:
     void SetVolume(AudioSourceId source, float volume) override;
     /// Records whether sound is held (nothing is appended to the requests).
     void SetPaused(bool paused) override { _paused = paused; }
+    /// Records whether the sounds playing are held (nothing is appended to the requests).
+    void SetHeld(bool held) override { _held = held; }
 
     // --- What was asked ---------------------------------------------------------------------
     /// Every request so far, oldest first.
@@ -33,12 +35,15 @@ public:
     int CountOneShots(std::string_view clipName) const;
     /// True while sound is held by SetPaused.
     bool Paused() const { return _paused; }
+    /// True while the sounds playing are held by SetHeld.
+    bool Held() const { return _held; }
     /// Forgets every request.
     void Clear() { _requests.clear(); }
 
 private:
     std::vector<AudioRequest> _requests;
     bool _paused = false;
+    bool _held = false;
 };
 
 }  // namespace engine

@@ -211,6 +211,15 @@ void SdlAudioMixer::SetVolume(AudioSourceId source, float volume) {
     }
 }
 
+void SdlAudioMixer::SetHeld(bool held) {
+    // The channels playing now; a channel started later plays at once.
+    if (held) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
+}
+
 void SdlAudioMixer::SetPaused(bool paused) {
     // The whole device: the mixer's channels keep their places, and in a browser the audio
     // callback stops asking for samples.

@@ -37,6 +37,8 @@ public:
     void Stop(AudioSourceId source) override;
     void SetVolume(AudioSourceId source, float volume) override;
     void SetPaused(bool paused) override;
+    /// The channels playing now (Mix_Pause); channels started later play at once.
+    void SetHeld(bool held) override;
 
     /// Channels mixed at once.
     int Channels() const { return _channels; }

@@ -10,9 +10,10 @@
 namespace game {
 
 /// The one place the game is paused from. Each reason holds the game on its own: the first
-/// hold sets the time scale to 0 and holds the sound, the last release gives back the time
-/// scale that was in force at the first hold (a defeat's 0 stays 0) and lets the sound go
-/// on. Holding a reason twice is one hold. While anything holds it, the game's controls take
+/// hold sets the time scale to 0, the last release gives back the time scale that was in force
+/// at the first hold (a defeat's 0 stays 0). Sound: a hidden window or page pauses all of it;
+/// the pause window and the turn-the-device panel hold the sounds that were playing, while
+/// their own buttons are still heard. Holding a reason twice is one hold. While anything holds it, the game's controls take
 /// no input (the pause window or the panel covers the screen, and a press begun before ends
 /// in nothing). A world module, so every world (and test) has its own.
 class GamePause final : public engine::WorldModule {
@@ -40,6 +41,7 @@ public:
 
 private:
     static std::size_t Index(EPauseReason reason) { return static_cast<std::size_t>(reason); }
+    void SyncSound();
     std::array<bool, 3> _held{};
     std::optional<float> _scaleBefore;
 };

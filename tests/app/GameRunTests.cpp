@@ -48,6 +48,8 @@ protected:
     float Scale() { return run->GetWorld().GetClock().TimeScale(); }
     double Time() { return run->GetWorld().GetClock().Time(); }
     bool SoundHeld() { return run->GetWorld().GetModule<engine::AudioSystem>().Paused(); }
+    /// The pause window's hold: the playing sounds wait, the window's buttons are heard.
+    bool SoundsWaiting() { return run->GetWorld().GetModule<engine::AudioSystem>().Held(); }
 
     engine::ScopedDataDirectory data;
     app::Options options;
@@ -104,13 +106,14 @@ TEST_F(GameRunInPlayTest, ALostFocusOpensThePauseWindowAndTheFocusComingBackLeav
     run->SetFocused(false);
     EXPECT_TRUE(pause->IsOpen());
     EXPECT_EQ(Scale(), 0.0f);
-    EXPECT_TRUE(SoundHeld());
+    EXPECT_TRUE(SoundsWaiting());
+    EXPECT_FALSE(SoundHeld()) << "the window's buttons are heard";
     run->SetFocused(true);
     Frames(10);
     EXPECT_TRUE(pause->IsOpen()) << "the player resumes, not the window";
     pause->Resume();
     EXPECT_EQ(Scale(), 1.0f);
-    EXPECT_FALSE(SoundHeld());
+    EXPECT_FALSE(SoundsWaiting());
 }
 
 TEST_F(GameRunInPlayTest, AHiddenPageInPlayComesBackToThePauseWindow) {
@@ -120,7 +123,8 @@ TEST_F(GameRunInPlayTest, AHiddenPageInPlayComesBackToThePauseWindow) {
     run->SetHidden(false);
     EXPECT_FALSE(game::GamePause::IsHeld(run->GetWorld(), game::EPauseReason::Hidden));
     EXPECT_EQ(Scale(), 0.0f) << "still paused behind the window";
-    EXPECT_TRUE(SoundHeld());
+    EXPECT_FALSE(SoundHeld()) << "seen again: the window's buttons are heard";
+    EXPECT_TRUE(SoundsWaiting()) << "the game's sounds wait for the resume";
     pause->Resume();
     EXPECT_EQ(Scale(), 1.0f);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioMixer.h"
 #include "engine/core/World.h"
 #include "engine/time/Clock.h"
 
@@ -16,9 +19,13 @@ using game::GamePause;
 class GamePauseTest : public ::testing::Test {
 protected:
     float Scale() { return world.GetClock().TimeScale(); }
-    bool SoundHeld() { return world.GetModule<engine::AudioSystem>().Paused(); }
+    bool SoundOff() { return world.GetModule<engine::AudioSystem>().Paused(); }
+    bool SoundsWaiting() { return world.GetModule<engine::AudioSystem>().Held(); }
+
+    GamePauseTest() { world.GetModule<engine::AudioSystem>().SetMixer(mixer); }
 
     engine::World world;
+    std::shared_ptr<engine::RecordingAudioMixer> mixer = std::make_shared<engine::RecordingAudioMixer>();
     GamePause& pause = GamePause::Of(world);
 };
 
@@ -27,17 +34,24 @@ TEST_F(GamePauseTest, TheFirstHoldStopsTimeAndSoundAndOnlyTheLastReleaseGivesBac
     EXPECT_FALSE(GamePause::IsPaused(world));
     pause.Hold(EPauseReason::Player);
     EXPECT_EQ(Scale(), 0.0f);
-    EXPECT_TRUE(SoundHeld());
+    EXPECT_TRUE(SoundsWaiting()) << "the playing sounds wait";
+    EXPECT_FALSE(SoundOff()) << "the pause window's buttons are heard";
+    EXPECT_TRUE(mixer->Held());
     pause.Hold(EPauseReason::Hidden);
+    EXPECT_TRUE(SoundOff()) << "unseen, nothing is heard";
+    EXPECT_TRUE(mixer->Paused());
     pause.Hold(EPauseReason::Player);  // twice is one hold
     pause.Release(EPauseReason::Player);
     EXPECT_EQ(Scale(), 0.0f) << "the hidden page still holds it";
-    EXPECT_TRUE(SoundHeld());
+    EXPECT_TRUE(SoundOff());
+    EXPECT_FALSE(SoundsWaiting());
     EXPECT_TRUE(GamePause::IsHeld(world, EPauseReason::Hidden));
     EXPECT_FALSE(GamePause::IsHeld(world, EPauseReason::Player));
     pause.Release(EPauseReason::Hidden);
     EXPECT_EQ(Scale(), 0.5f) << "the scale in force at the first hold";
-    EXPECT_FALSE(SoundHeld());
+    EXPECT_FALSE(SoundOff());
+    EXPECT_FALSE(mixer->Paused());
+    EXPECT_FALSE(mixer->Held());
     EXPECT_FALSE(pause.Paused());
     pause.Release(EPauseReason::Portrait);  // not held: nothing
     EXPECT_EQ(Scale(), 0.5f);
@@ -48,7 +62,7 @@ TEST_F(GamePauseTest, ADefeatsStoppedClockStaysStoppedAndAScaleSetMeanwhileWins)
     pause.Hold(EPauseReason::Player);
     pause.Release(EPauseReason::Player);
     EXPECT_EQ(Scale(), 0.0f);
-    EXPECT_FALSE(SoundHeld());
+    EXPECT_FALSE(SoundsWaiting());
 
     world.GetClock().SetTimeScale(1.0f);
     pause.Hold(EPauseReason::Portrait);

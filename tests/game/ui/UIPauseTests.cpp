@@ -49,7 +49,7 @@ TEST_F(UIPauseTest, ThePauseButtonStopsTheGameTheWindowTakesEveryPressAndResumeG
     ASSERT_TRUE(pause->IsOpen());
     EXPECT_TRUE(Shown("Screens/Pause/Window"));
     EXPECT_EQ(TimeScale(), 0.0f);
-    EXPECT_TRUE(World().GetModule<engine::AudioSystem>().Paused());
+    EXPECT_TRUE(World().GetModule<engine::AudioSystem>().Held());
     const double paused = World().GetClock().Time();
     EXPECT_LT(paused - before, 0.1);
 
@@ -72,7 +72,7 @@ TEST_F(UIPauseTest, ThePauseButtonStopsTheGameTheWindowTakesEveryPressAndResumeG
     EXPECT_FALSE(pause->IsOpen());
     EXPECT_FALSE(Shown("Screens/Pause/Window"));
     EXPECT_EQ(TimeScale(), 1.0f);
-    EXPECT_FALSE(World().GetModule<engine::AudioSystem>().Paused());
+    EXPECT_FALSE(World().GetModule<engine::AudioSystem>().Held());
     Frames(10);
     EXPECT_GT(World().GetClock().Time(), paused);
     Events().PointerDown(8, Middle("Screens/Hud/FireButton"));

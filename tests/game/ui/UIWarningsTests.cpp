@@ -109,13 +109,13 @@ TEST_F(UIWarningsTest, AnUprightScreenIsAskedToTurnAndPlayStandsStillBehindThePa
     engine::Screen::SetSize(1080, 2340);
     world.StepFrames(1, kFrame);
     game::GamePause::Of(world).Hold(game::EPauseReason::Player);
-    EXPECT_TRUE(world.GetModule<engine::AudioSystem>().Paused()) << "sound held behind the panel";
+    EXPECT_TRUE(world.GetModule<engine::AudioSystem>().Held()) << "sound held behind the panel";
     engine::Screen::SetSize(2340, 1080);
     world.StepFrames(1, kFrame);
     EXPECT_EQ(world.GetClock().TimeScale(), 0.0f) << "still paused";
     game::GamePause::Of(world).Release(game::EPauseReason::Player);
     EXPECT_EQ(world.GetClock().TimeScale(), 0.5f);
-    EXPECT_FALSE(world.GetModule<engine::AudioSystem>().Paused());
+    EXPECT_FALSE(world.GetModule<engine::AudioSystem>().Held());
 }
 
 }  // namespace
