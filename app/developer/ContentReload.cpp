@@ -1,0 +1,177 @@
+#include "app/developer/ContentReload.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/ContentError.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/RootConfig.h"
+#include "game/core/SoundConfig.h"
+#include "game/core/WeaponConfig.h"
+#include "game/developer/DeveloperView.h"
+#include "game/scenes/LoaderManager.h"
+#include "tools/validate/ContentValidator.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A fresh library over the same folder and layers: what it loads is new, whatever the
+/// running game's library holds.
+std::shared_ptr<engine::ContentLibrary> FreshLibrary(const std::shared_ptr<engine::ContentLibrary>& library) {
+    auto fresh = std::make_shared<engine::ContentLibrary>(library->Root());
+    std::weak_ptr<engine::ContentLibrary> live = library;
+    fresh->SetLayerResolver([live](std::string_view name) {
+        const auto owner = live.lock();
+        return owner ? owner->LayerIndex(name) : -1;
+    });
+    return fresh;
+}
+
+/// Reads `path` again into the asset the running game holds.
+template <class A>
+void Reread(engine::ContentLibrary& live, const std::shared_ptr<engine::ContentLibrary>& fresh, const std::string& path) {
+    std::shared_ptr<A> running = live.Load<A>(path);
+    std::shared_ptr<A> reread = fresh->Load<A>(path);
+    *running = *reread;
+}
+
+std::string Milliseconds(std::chrono::steady_clock::duration d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f ms", std::chrono::duration<double, std::milli>(d).count());
+    return text;
+}
+
+}  // namespace
+
+ContentReload::ContentReload(engine::World& world, game::DeveloperView& view,
+                             std::shared_ptr<engine::ContentLibrary> library)
+    : _world(world), _view(view), _library(std::move(library)) {}
+
+ContentReload::Kind ContentReload::KindOf(const std::string& path) const {
+    const fs::path file = _library->Root() / path;
+    const std::string extension = fs::path(path).extension().string();
+    if (extension.empty() || path.starts_with("fonts/") || path.ends_with(".md") || path.ends_with(".txt")) {
+        return Kind::Ignored;
+    }
+    if (path == "build.json" || path == "layers.json") return Kind::NextStart;
+    const auto& buildList = _world.GetModule<engine::SceneManager>().BuildList();
+    for (std::size_t i = 0; i < buildList.size(); ++i) {
+        if (buildList[i].file != path) continue;
+        return static_cast<int>(i) == game::LoaderManager::GameSceneBuildIndex ? Kind::GameScene : Kind::NextStart;
+    }
+    if (extension == ".json") {
+        std::error_code error;
+        if (fs::is_regular_file(file, error)) {
+            try {
+                const nlohmann::json j = _library->ReadJson(path);
+                if (j.is_object() && j.contains("asset") && j["asset"].is_string()) {
+                    const std::string asset = j["asset"];
+                    if (asset == "RootConfig" || asset == "SoundConfig" || asset == "WeaponConfig") return Kind::Config;
+                }
+            } catch (const std::exception&) {
+                // Unreadable: the check below says why.
+            }
+        }
+    }
+    return Kind::SceneAsset;
+}
+
+bool ContentReload::Check(const std::string& what) {
+    const auto start = std::chrono::steady_clock::now();
+    tools::ContentValidator validator(_library->Root());
+    // The level being edited no longer matches its baked mesh; the game rebuilds it.
+    validator.SetCheckBakedNavMeshes(false);
+    std::vector<std::string> problems;
+    for (const tools::ContentProblem& problem : validator.Run()) {
+        if (problem.severity == tools::ContentProblem::Severity::Error) problems.push_back(problem.ToString());
+    }
+    const std::string took = Milliseconds(std::chrono::steady_clock::now() - start);
+    if (problems.empty()) return true;
+    _problems = std::move(problems);
+    ++_refused;
+    _status = what + " not reloaded: " + std::to_string(_problems.size()) + " problem" +
+              (_problems.size() == 1 ? "" : "s") + " (checked in " + took + "); the game goes on as it was";
+    engine::Log::Error("content: " + _status);
+    for (const std::string& problem : _problems) engine::Log::Error("content: " + problem);
+    return false;
+}
+
+void ContentReload::ApplyConfig(const std::string& path) {
+    const auto fresh = FreshLibrary(_library);
+    const std::string asset = _library->ReadJson(path)["asset"];
+    if (asset == "RootConfig") {
+        // The rifles' configs the running root holds stay the same objects, read again.
+        auto running = _library->Load<game::RootConfig>(path);
+        auto reread = fresh->Load<game::RootConfig>(path);
+        auto weapons = running->Weapons;
+        *running = *reread;
+        for (auto& [weapon, config] : running->Weapons) {
+            auto old = weapons.find(weapon);
+            if (old == weapons.end() || !old->second || !config) continue;
+            *old->second = *config;
+            config = old->second;
+        }
+    } else if (asset == "SoundConfig") {
+        Reread<game::SoundConfig>(*_library, fresh, path);
+    } else {
+        Reread<game::WeaponConfig>(*_library, fresh, path);
+    }
+}
+
+void ContentReload::Apply(const std::set<std::string>& changed) {
+    std::vector<std::string> configs;
+    std::string reloadFor;
+    std::string nextStart;
+    bool assets = false;
+    for (const std::string& path : changed) {
+        switch (KindOf(path)) {
+            case Kind::Ignored: break;
+            case Kind::NextStart: nextStart += (nextStart.empty() ? "" : ", ") + path; break;
+            case Kind::Config: configs.push_back(path); break;
+            case Kind::SceneAsset: assets = true; [[fallthrough]];
+            case Kind::GameScene: reloadFor += (reloadFor.empty() ? "" : ", ") + path; break;
+        }
+    }
+    if (!nextStart.empty()) engine::Log::Info("content: " + nextStart + " changed; used from the next start");
+    if (configs.empty() && reloadFor.empty()) return;
+    std::string what;
+    for (const std::string& path : configs) what += (what.empty() ? "" : ", ") + path;
+    if (!reloadFor.empty()) what += (what.empty() ? "" : ", ") + reloadFor;
+    if (!Check(what)) return;
+    try {
+        for (const std::string& path : configs) ApplyConfig(path);
+    } catch (const std::exception& error) {
+        // The check passed, so only a file changed again since would land here.
+        _problems = {error.what()};
+        ++_refused;
+        _status = what + " not reloaded: " + error.what();
+        engine::Log::Error("content: " + _status);
+        return;
+    }
+    _problems.clear();
+    ++_applied;
+    if (!reloadFor.empty()) {
+        // What the scene's objects are made from is read anew by the next copy.
+        if (assets) _library->ClearCache();
+        if (!_view.ReloadFromFiles()) {
+            _status = reloadFor + " checked; the game scene is not running, so it shows at its next load";
+            engine::Log::Info("content: " + _status);
+            return;
+        }
+        _status = what + " reloaded: the scene is built again from the files";
+    } else {
+        _status = what + " applied";
+    }
+    engine::Log::Info("content: " + _status);
+}
+
+}  // namespace app
