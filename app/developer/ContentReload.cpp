@@ -1,5 +1,6 @@
 #include "app/developer/ContentReload.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/ContentError.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/SceneManager.h"
@@ -43,6 +45,24 @@ void Reread(engine::ContentLibrary& live, const std::shared_ptr<engine::ContentL
     std::shared_ptr<A> reread = fresh->Load<A>(path);
     *running = *reread;
 }
+
+/// The process-wide layer table as it stands, put back when it goes: the validator loads the
+/// folder's table and forgets it again, and the running game needs its own.
+class KeptLayers {
+public:
+    KeptLayers() {
+        for (int i = 0; i < engine::PhysicsLayers::Count; ++i) _names[static_cast<std::size_t>(i)] = engine::PhysicsLayers::NameOf(i);
+    }
+    ~KeptLayers() {
+        engine::PhysicsLayers::Reset();
+        for (int i = 1; i < engine::PhysicsLayers::Count; ++i) engine::PhysicsLayers::SetName(i, _names[static_cast<std::size_t>(i)]);
+    }
+    KeptLayers(const KeptLayers&) = delete;
+    KeptLayers& operator=(const KeptLayers&) = delete;
+
+private:
+    std::array<std::string, engine::PhysicsLayers::Count> _names;
+};
 
 std::string Milliseconds(std::chrono::steady_clock::duration d) {
     char text[32];
@@ -87,12 +107,15 @@ ContentReload::Kind ContentReload::KindOf(const std::string& path) const {
 
 bool ContentReload::Check(const std::string& what) {
     const auto start = std::chrono::steady_clock::now();
-    tools::ContentValidator validator(_library->Root());
-    // The level being edited no longer matches its baked mesh; the game rebuilds it.
-    validator.SetCheckBakedNavMeshes(false);
     std::vector<std::string> problems;
-    for (const tools::ContentProblem& problem : validator.Run()) {
-        if (problem.severity == tools::ContentProblem::Severity::Error) problems.push_back(problem.ToString());
+    {
+        const KeptLayers layers;
+        tools::ContentValidator validator(_library->Root());
+        // The level being edited no longer matches its baked mesh; the game rebuilds it.
+        validator.SetCheckBakedNavMeshes(false);
+        for (const tools::ContentProblem& problem : validator.Run()) {
+            if (problem.severity == tools::ContentProblem::Severity::Error) problems.push_back(problem.ToString());
+        }
     }
     const std::string took = Milliseconds(std::chrono::steady_clock::now() - start);
     if (problems.empty()) return true;
