@@ -79,9 +79,9 @@ ContentReload::ContentReload(engine::World& world, game::DeveloperView& view,
 ContentReload::Kind ContentReload::KindOf(const std::string& path) const {
     const fs::path file = _library->Root() / path;
     const std::string extension = fs::path(path).extension().string();
-    if (extension.empty() || path.starts_with("fonts/") || path.ends_with(".md") || path.ends_with(".txt")) {
-        return Kind::Ignored;
-    }
+    // What the game reads: JSON files, PNG sprites, WAV sounds, baked navigation meshes
+    // (editors' scratch files and backups beside them are not).
+    if (extension != ".json" && extension != ".png" && extension != ".wav" && extension != ".navmesh") return Kind::Ignored;
     if (path == "build.json" || path == "layers.json") return Kind::NextStart;
     const auto& buildList = _world.GetModule<engine::SceneManager>().BuildList();
     for (std::size_t i = 0; i < buildList.size(); ++i) {

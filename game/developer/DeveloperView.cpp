@@ -218,6 +218,10 @@ bool DeveloperView::ReloadIntoLevel(int index) {
     GameController* controller = Controller();
     if (controller == nullptr || ReloadSceneManager::Current() == nullptr || !_level.inGame) return false;
     controller->SetLevelIndex(std::max(0, index));
+    // The new level's camera looks where that level starts.
+    _pendingLook.reset();
+    _reloadRequested = true;
+    _reloadFromSerial = _sceneSerial;
     controller->ReloadScene();
     return true;
 }

@@ -80,7 +80,8 @@ public:
     /// running. The files should have been checked first: a scene that fails to build ends
     /// like any failed load.
     bool ReloadFromFiles();
-    /// True from a ReloadFromFiles until the new copy looks where the old one did.
+    /// True from a reload asked for here until the new copy has started (and, after
+    /// ReloadFromFiles, looks where the old one did).
     bool ReloadPending() const { return _pendingLook.has_value() || _reloadRequested; }
     /// Sets the saved coin balance (stored at once).
     void SetCoins(int coins);
