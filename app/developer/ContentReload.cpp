@@ -118,6 +118,7 @@ bool ContentReload::Check(const std::string& what) {
         }
     }
     const std::string took = Milliseconds(std::chrono::steady_clock::now() - start);
+    _checkTook = took;
     if (problems.empty()) return true;
     _problems = std::move(problems);
     ++_refused;
@@ -148,6 +149,14 @@ void ContentReload::ApplyConfig(const std::string& path) {
     } else {
         Reread<game::WeaponConfig>(*_library, fresh, path);
     }
+}
+
+void ContentReload::SceneReloaded() {
+    if (!_reloadSince) return;
+    const std::string took = Milliseconds(std::chrono::steady_clock::now() - *_reloadSince);
+    _reloadSince.reset();
+    _status += "; in play " + took + " after the check";
+    engine::Log::Info("content: the scene built from the saved files is in play, " + took + " after the check");
 }
 
 void ContentReload::Apply(const std::set<std::string>& changed) {
@@ -190,9 +199,10 @@ void ContentReload::Apply(const std::set<std::string>& changed) {
             engine::Log::Info("content: " + _status);
             return;
         }
-        _status = what + " reloaded: the scene is built again from the files";
+        _status = what + " checked in " + _checkTook + "; the scene is built again from the files";
+        _reloadSince = std::chrono::steady_clock::now();
     } else {
-        _status = what + " applied";
+        _status = what + " checked in " + _checkTook + " and applied";
     }
     engine::Log::Info("content: " + _status);
 }

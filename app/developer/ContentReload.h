@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     /// Handles a batch of changed content paths ('/' separators, under the content folder).
     void Apply(const std::set<std::string>& changed);
 
+    /// Call once the scene asked for by the last batch is in play: says how long it took.
+    void SceneReloaded();
+
     /// The problems of the last batch that was refused, one "file: object: component.field:
     /// message" a line; empty once a batch has passed.
     const std::vector<std::string>& Problems() const { return _problems; }
@@ -58,6 +63,8 @@ private:
     std::shared_ptr<engine::ContentLibrary> _library;
     std::vector<std::string> _problems;
     std::string _status;
+    std::string _checkTook;
+    std::optional<std::chrono::steady_clock::time_point> _reloadSince;
     int _applied = 0;
     int _refused = 0;
 };

@@ -110,7 +110,9 @@ void DeveloperTools::AfterStep() {
     // The timings add up per module and phase; what was read is forgotten, so they stay small.
     _world.ResetTimings();
 
+    const bool reloading = _view->ReloadPending();
     _view->Refresh();
+    if (reloading && !_view->ReloadPending() && _reload) _reload->SceneReloaded();
     ApplyActions();
     if (_watcher && _reload) {
         // A save may come as several events over a frame or two: what changed is put in once

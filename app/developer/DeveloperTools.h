@@ -65,6 +65,8 @@ public:
     const ContentReload* Reload() const { return _reload.get(); }
     /// The layers drawn in the 3D view.
     WorldLayers& Layers() { return _layers; }
+    /// The lines of the layers asked for, as the next frame draws them.
+    const engine::DebugLines& Lines() const { return *_lines; }
     /// The frames' timing by phase.
     const PhaseTimes& Times() const { return _times; }
 

@@ -5,6 +5,8 @@
 // put where the control was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,15 +21,39 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/GlContext.h"
+#include "engine/render/DebugLines.h"
+#include "engine/render/RenderTargetPng.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/storage/ScopedDataDirectory.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "game/developer/DeveloperView.h"
+#include "game/environment/BuildingExplodable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path kContent = fs::path(LONGSHOT_TEST_SOURCE_DIR) / "../content";
+
+/// Pixels (every fourth in each direction) that differ clearly between two captures of one size.
+int Differing(const engine::RenderTarget& a, const engine::RenderTarget& b) {
+    int differing = 0;
+    for (int y = 0; y < a.Height(); y += 4) {
+        for (int x = 0; x < a.Width(); x += 4) {
+            const auto p = a.GetPixel(x, y);
+            const auto q = b.GetPixel(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++differing;
+        }
+    }
+    return differing;
+}
+
+/// LONGSHOT_DEVELOPER_CAPTURE_DIR, when set, names a folder the captures are written to for a look.
+void Keep(const engine::RenderTarget& target, const std::string& name) {
+    const char* folder = std::getenv("LONGSHOT_DEVELOPER_CAPTURE_DIR");
+    if (folder != nullptr && *folder != '\0') engine::WritePng(fs::path(folder) / name, target);
+}
 
 class DeveloperOverlayTest : public ::testing::Test {
 protected:
@@ -106,16 +132,9 @@ TEST_F(DeveloperOverlayTest, ItDrawsOverTheGameWithEveryPanelOnScreenAtEveryShap
         const std::map<std::string, app::OverlayRect> panels = Overlay().Panels();
         Overlay().SetOpen(false);
         const engine::RenderTarget hidden = Capture(w, h);
+        Keep(shown, "overlay-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
         // The overlay covers a good part of the picture where its panels lie.
-        int differing = 0;
-        for (int y = 0; y < h; y += 4) {
-            for (int x = 0; x < w; x += 4) {
-                const auto a = shown.GetPixel(x, y);
-                const auto b = hidden.GetPixel(x, y);
-                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++differing;
-            }
-        }
-        EXPECT_GT(differing, (w / 4) * (h / 4) / 5) << "the overlay shows in the capture";
+        EXPECT_GT(Differing(shown, hidden), (w / 4) * (h / 4) / 5) << "the overlay shows in the capture";
         ASSERT_EQ(panels.size(), 5u);
         for (const auto& [title, rect] : panels) {
             SCOPED_TRACE(title);
@@ -134,6 +153,53 @@ TEST_F(DeveloperOverlayTest, ItDrawsOverTheGameWithEveryPanelOnScreenAtEveryShap
         }
     }
     Overlay().SetOpen(true);
+}
+
+TEST_F(DeveloperOverlayTest, TheWorldsLayersAreDrawnInTheViewWhenAskedFor) {
+    // Level 5 has a house standing on its support graph.
+    ASSERT_TRUE(run->Developer()->View().ReloadIntoLevel(4));
+    for (int i = 0; i < 300 && (run->Developer()->View().ReloadPending() || !run->LevelInView()); ++i) Frames(1);
+    ASSERT_EQ(run->Developer()->View().Level().chosen, 4);
+    // A building's destruction kit comes into play when the building is first struck; its
+    // pieces are put in place here as a blast puts them, standing on one another.
+    int kits = 0;
+    for (game::BuildingExplodable* building : run->GetWorld().ActiveScene().FindAll<game::BuildingExplodable>()) {
+        if (engine::SceneObject* pieces = building->ShatterObject.Get()) {
+            pieces->SetActive(true);
+            ++kits;
+        }
+    }
+    ASSERT_GT(kits, 0);
+    Frames(2);
+    app::WorldLayers& layers = run->Developer()->Layers();
+    const engine::RenderTarget plain = Capture(1280, 720);
+    std::size_t all = 0;
+    for (bool app::WorldLayers::*layer : {&app::WorldLayers::colliders, &app::WorldLayers::navigation, &app::WorldLayers::support}) {
+        SCOPED_TRACE(layer == &app::WorldLayers::colliders ? "colliders" : layer == &app::WorldLayers::navigation ? "navigation" : "support");
+        layers = {};
+        layers.*layer = true;
+        Frames(1);
+        EXPECT_GT(run->Developer()->Lines().Lines().size(), 10u);
+        all += run->Developer()->Lines().Lines().size();
+    }
+    layers.colliders = layers.navigation = layers.support = true;
+    Frames(1);
+    EXPECT_EQ(run->Developer()->Lines().Lines().size(), all);
+    const engine::RenderTarget lined = Capture(1280, 720);
+    Keep(lined, "world-layers-1280x720.png");
+    // Between the panels, over the 3D view.
+    int differing = 0;
+    for (int y = 100; y < 620; y += 4) {
+        for (int x = 400; x < 860; x += 4) {
+            const auto p = plain.GetPixel(x, y);
+            const auto q = lined.GetPixel(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++differing;
+        }
+    }
+    EXPECT_GT(differing, 200) << "the lines show in the view";
+    layers = {};
+    Frames(1);
+    EXPECT_TRUE(run->Developer()->Lines().Empty());
 }
 
 TEST_F(DeveloperOverlayTest, TheTimeScaleButtonsSetTheClockAndTheTraceSaysSo) {
