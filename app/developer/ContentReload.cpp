@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <typeindex>
 
 #include <nlohmann/json.hpp>
 
@@ -192,8 +193,21 @@ void ContentReload::Apply(const std::set<std::string>& changed) {
     _problems.clear();
     ++_applied;
     if (!reloadFor.empty()) {
-        // What the scene's objects are made from is read anew by the next copy.
-        if (assets) _library->ClearCache();
+        // What the scene's objects are made from is read anew by the next copy. The config
+        // assets stay the objects the game holds, read again so that what they name (a
+        // rifle's model and icon) is the new copy too.
+        if (assets) {
+            const std::vector<std::type_index> configTypes{typeid(game::RootConfig), typeid(game::SoundConfig),
+                                                           typeid(game::WeaponConfig)};
+            _library->ClearCacheExcept(configTypes);
+            try {
+                for (const std::type_index& type : configTypes) {
+                    for (const std::string& path : _library->CachedPaths(type)) ApplyConfig(path);
+                }
+            } catch (const std::exception& error) {
+                engine::Log::Error("content: a config asset could not be read again: " + std::string(error.what()));
+            }
+        }
         if (!_view.ReloadFromFiles()) {
             _status = reloadFor + " checked; the game scene is not running, so it shows at its next load";
             engine::Log::Info("content: " + _status);

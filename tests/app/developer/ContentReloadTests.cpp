@@ -25,7 +25,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "game/core/RootConfig.h"
+#include "game/environment/ExplosionBarrel.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "game/developer/DeveloperView.h"
 #include "support/ExpectLog.h"
@@ -184,6 +188,51 @@ TEST_F(ContentReloadTest, ABrokenLevelFileLeavesTheGameAsItWasAndSaysWhatIsWrong
     EXPECT_TRUE(reload.Problems().empty());
     ASSERT_NE(Barrel(), nullptr);
     EXPECT_FLOAT_EQ(Barrel()->GetTransform().LocalPosition().x, before.x + 1.0f);
+}
+
+TEST_F(ContentReloadTest, AConfigAssetSavedAppliesAtOnceToTheAssetTheGameHolds) {
+    engine::DiContainer* project = run->GetWorld().GetModule<engine::Composition>().ProjectContainer();
+    ASSERT_NE(project, nullptr);
+    game::RootConfig* config = project->TryResolve<game::RootConfig>();
+    ASSERT_NE(config, nullptr);
+    const float zoomed = config->HorizontalFovZoomed;
+    const std::uint64_t serial = run->GetWorld().ActiveScene().Serial();
+    std::stringstream text;
+    text << std::ifstream(content / "configs/root.json").rdbuf();
+    nlohmann::json root = nlohmann::json::parse(text.str());
+    root["fields"]["HorizontalFovZoomed"] = zoomed + 7.0f;
+    std::ofstream(content / "configs/root.json") << root.dump(1);
+    for (int i = 0; i < 30 && run->Developer()->Reload()->Applied() == 0; ++i) Frames(1);
+    EXPECT_EQ(run->Developer()->Reload()->Applied(), 1) << run->Developer()->Reload()->Status();
+    EXPECT_EQ(project->TryResolve<game::RootConfig>(), config) << "the same asset, read again";
+    EXPECT_FLOAT_EQ(config->HorizontalFovZoomed, zoomed + 7.0f);
+    EXPECT_FALSE(config->Weapons.empty()) << "the rifles' configs are kept";
+    Frames(30);
+    EXPECT_EQ(run->GetWorld().ActiveScene().Serial(), serial) << "a config asset does not reload the scene";
+}
+
+TEST_F(ContentReloadTest, ATemplateSavedRemakesTheObjectsMadeFromIt) {
+    ASSERT_NE(Barrel(), nullptr);
+    const game::ExplosionBarrel* before = Barrel()->GetComponent<game::ExplosionBarrel>();
+    ASSERT_NE(before, nullptr);
+    const float radius = before->ExplosionRadius;
+    const std::uint64_t serial = run->GetWorld().ActiveScene().Serial();
+    const fs::path file = content / "templates/environment/barrel.json";
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    nlohmann::json barrel = nlohmann::json::parse(text.str());
+    for (nlohmann::json& component : barrel["template"]["components"]) {
+        if (component["type"] == "ExplosionBarrel") component["fields"]["ExplosionRadius"] = radius + 3.0f;
+    }
+    std::ofstream(file) << barrel.dump(1);
+    for (int i = 0; i < 120 && (run->GetWorld().ActiveScene().Serial() == serial || View().ReloadPending()); ++i) Frames(1);
+    ASSERT_NE(run->GetWorld().ActiveScene().Serial(), serial) << run->Developer()->Reload()->Status();
+    ASSERT_NE(Barrel(), nullptr);
+    // Every barrel of the level is made from the template: each has the new radius.
+    for (const game::ExplosionBarrel* each : run->GetWorld().ActiveScene().FindAll<game::ExplosionBarrel>()) {
+        EXPECT_FLOAT_EQ(each->ExplosionRadius, radius + 3.0f) << each->Owner().Name();
+    }
+    EXPECT_EQ(View().Level().chosen, 1) << "the same level";
 }
 
 }  // namespace
