@@ -48,6 +48,20 @@ void ContentWatcher::Watch(const fs::path& folder) {
     _folders[wd] = folder;
 }
 
+void ContentWatcher::WatchNew(const fs::path& folder, std::set<std::string>& changed) {
+    // What was made inside it before its watch began (mkdir -p, a folder moved in whole) is
+    // watched, and told, now.
+    Watch(folder);
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error)) {
+            Watch(it->path());
+        } else if (it->is_regular_file(error)) {
+            changed.insert(fs::relative(it->path(), _root, error).generic_string());
+        }
+    }
+}
+
 std::set<std::string> ContentWatcher::Poll() {
     std::set<std::string> changed;
     if (_fd < 0) return changed;
@@ -62,7 +76,7 @@ std::set<std::string> ContentWatcher::Poll() {
             if (folder == _folders.end() || event->len == 0) continue;
             const fs::path path = folder->second / event->name;
             if ((event->mask & IN_ISDIR) != 0) {
-                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) Watch(path);
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) WatchNew(path, changed);
                 continue;
             }
             // A file being created is not whole yet; its closing write (or the rename that

@@ -27,6 +27,7 @@ public:
 
 private:
     void Watch(const std::filesystem::path& folder);
+    void WatchNew(const std::filesystem::path& folder, std::set<std::string>& changed);
 
     std::filesystem::path _root;
     int _fd = -1;

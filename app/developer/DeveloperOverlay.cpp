@@ -336,6 +336,12 @@ void DeveloperOverlay::ProgressPanel(const OverlayModel& model, OverlayActions& 
         ImGui::TextDisabled("no saved progress");
         return;
     }
+    if (!_fieldsSeeded) {
+        // The fields start from what is saved.
+        _coinsField = progress.coins;
+        _levelField = progress.currentLevel + 1;
+        _fieldsSeeded = true;
+    }
     ImGui::Text("coins %d   saved level %d   rifle %s", progress.coins, progress.currentLevel + 1,
                 std::string(engine::EnumName(progress.currentWeapon)).c_str());
     const float field = ImGui::GetFontSize() * 7.0f;

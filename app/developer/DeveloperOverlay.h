@@ -98,6 +98,7 @@ private:
     std::optional<engine::Vector2> _injectedAt;
     bool _injectedPressed = false;
     bool _injected = false;
+    bool _fieldsSeeded = false;
     int _coinsField = 0;
     int _levelField = 1;
     float _scaleField = 1.0f;
