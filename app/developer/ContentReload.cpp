@@ -107,6 +107,9 @@ ContentReload::Kind ContentReload::KindOf(const std::string& path) const {
 }
 
 bool ContentReload::Check(const std::string& what) {
+    // The check swaps the process-wide layer table out and back; no scene may be reading
+    // files with it meanwhile (the next copy of the level is prepared in the background).
+    _world.GetModule<engine::SceneManager>().WaitUntilPrepared();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> problems;
     {
