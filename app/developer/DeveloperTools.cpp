@@ -111,6 +111,7 @@ void DeveloperTools::AfterStep() {
     _world.ResetTimings();
 
     const bool reloading = _view->ReloadPending();
+    _view->SetRoutes(_overlay && _overlay->IsOpen() && _layers.navigation);
     _view->Refresh();
     if (reloading && !_view->ReloadPending() && _reload) _reload->SceneReloaded();
     ApplyActions();

@@ -47,10 +47,16 @@ GameController* DeveloperView::Controller() const {
     return dynamic_cast<GameController*>(project->TryResolve<IGameController>());
 }
 
-LevelsManager* DeveloperView::Levels() const {
-    if (!_level.inGame) return nullptr;
+LevelsManager* DeveloperView::Levels() const { return _level.inGame ? _levelsManager.Get() : nullptr; }
+
+void DeveloperView::Search() {
+    _framesSinceSearch = 0;
+    _levelsManager = nullptr;
+    _views.clear();
+    if (!_level.inGame) return;
     std::vector<LevelsManager*> found = _world.ActiveScene().FindAll<LevelsManager>(true);
-    return found.empty() ? nullptr : found.front();
+    if (!found.empty()) _levelsManager = found.front();
+    for (AgentView* view : _world.ActiveScene().FindAll<AgentView>(true)) _views.emplace_back(view);
 }
 
 void DeveloperView::Refresh() {
@@ -64,6 +70,9 @@ void DeveloperView::Refresh() {
     } else {
         ++_framesInNewScene;
     }
+    // Figures are made with the scene and never leave it before it goes; a search a second
+    // catches what a level's first frames may add.
+    if (++_framesSinceSearch >= 60 || _framesInNewScene <= 1) Search();
     ReadLevel();
     ReadAgents();
     ReadProgress();
@@ -151,7 +160,9 @@ void DeveloperView::ReadAgents() {
         }
     }
     const engine::NavigationWorld* navigation = _world.FindModule<engine::NavigationWorld>();
-    for (AgentView* view : _world.ActiveScene().FindAll<AgentView>(true)) {
+    for (const engine::Ref<AgentView>& ref : _views) {
+        AgentView* view = ref.Get();
+        if (view == nullptr) continue;
         auto seen = std::find_if(_seen.begin(), _seen.end(), [view](const Seen& s) { return s.view == view; });
         if (seen == _seen.end()) {
             _seen.push_back({view, static_cast<int>(_seen.size()), view->lastState, now});
@@ -169,7 +180,7 @@ void DeveloperView::ReadAgents() {
         agent.startHealth = view->startHealth;
         agent.position = view->Position();
         agent.destination = view->DestinationPoint();
-        if (agent.destination && navigation != nullptr && navigation->IsBuilt() && !view->IsDead() &&
+        if (_routes && agent.destination && navigation != nullptr && navigation->IsBuilt() && !view->IsDead() &&
             view->Owner().ActiveInHierarchy()) {
             agent.path = navigation->CalculatePath(agent.position, *agent.destination);
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "game/core/EAgentState.h"
 #include "game/core/EWeapon.h"
@@ -29,7 +30,7 @@ struct DeveloperAgent {
     int startHealth = 0;         ///< hit points it started the level with
     engine::Vector3 position{0.0f};  ///< where it stands, world units
     std::optional<engine::Vector3> destination;  ///< where it runs to once alerted, if anywhere
-    std::vector<engine::Vector3> path;           ///< its route there on the navigation mesh, when it has one
+    std::vector<engine::Vector3> path;           ///< its route there on the navigation mesh (see SetRoutes)
     double secondsInState = 0.0; ///< scaled seconds since it entered `state`
     bool underCrosshair = false; ///< the line of sight through the view's centre strikes it first
 };
@@ -63,6 +64,9 @@ public:
 
     /// Reads the game anew; call after each world step.
     void Refresh();
+    /// Whether Refresh works out each figure's route to its destination (off by default: it
+    /// is a path search a figure, for the navigation layer only).
+    void SetRoutes(bool on) { _routes = on; }
 
     // --- What it read -------------------------------------------------------------------
     const DeveloperLevel& Level() const { return _level; }
@@ -111,11 +115,18 @@ private:
     std::vector<DeveloperAgent> _agents;
     DeveloperProgress _progress;
     std::vector<Seen> _seen;
+    /// The scene's level selection and figures, looked for again now and then (looking
+    /// walks the whole scene).
+    engine::Ref<LevelsManager> _levelsManager;
+    std::vector<engine::Ref<AgentView>> _views;
+    int _framesSinceSearch = 0;
+    void Search();
     std::uint64_t _sceneSerial = 0;
     std::optional<engine::Vector3> _pendingLook;
     bool _reloadRequested = false;
     std::uint64_t _reloadFromSerial = 0;
     int _framesInNewScene = 0;
+    bool _routes = false;
 };
 
 }  // namespace game
