@@ -3,6 +3,7 @@
 // buttons change the clock (and so the trace's time_scale), and its level list reloads the
 // scene into the level clicked. Clicks go through Dear ImGui's own widgets, with the pointer
 // put where the control was drawn.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +201,27 @@ TEST_F(DeveloperOverlayTest, TheWorldsLayersAreDrawnInTheViewWhenAskedFor) {
     layers = {};
     Frames(1);
     EXPECT_TRUE(run->Developer()->Lines().Empty());
+}
+
+TEST_F(DeveloperOverlayTest, F1PressedInTheWindowHidesAndShowsIt) {
+    const auto pressF1 = [this] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = SDLK_F1;
+        event.key.keysym.scancode = SDL_SCANCODE_F1;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        event.type = SDL_KEYUP;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        Frames(1);
+    };
+    ASSERT_TRUE(Overlay().IsOpen());
+    pressF1();
+    EXPECT_FALSE(Overlay().IsOpen());
+    const engine::RenderTarget hidden = Capture(1280, 720);
+    pressF1();
+    EXPECT_TRUE(Overlay().IsOpen());
+    const engine::RenderTarget shown = Capture(1280, 720);
+    EXPECT_GT(Differing(shown, hidden), 320 * 180 / 5);
 }
 
 TEST_F(DeveloperOverlayTest, TheTimeScaleButtonsSetTheClockAndTheTraceSaysSo) {
