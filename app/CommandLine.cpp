@@ -57,7 +57,7 @@ constexpr Flag Flags[] = {
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
     {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},      {"--render-scale", Kind::Value},
-    {"--stream-outputs", Kind::Switch},
+    {"--stream-outputs", Kind::Switch}, {"--developer-overlay", Kind::Switch},
 };
 
 /// A file to write: a name whose folder exists.
@@ -80,6 +80,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--fullscreen") o.fullscreen = true;
     else if (flag == "--headless") o.headless = true;
     else if (flag == "--developer") o.developer = true;
+    else if (flag == "--developer-overlay") o.developer = o.developerOverlay = true;
     else if (flag == "--trace-no-real-time") o.traceRealTime = false;
     else if (flag == "--until-level-end") o.untilLevelEnd = true;
     else if (flag == "--unpaced") o.unpaced = true;
@@ -207,7 +208,9 @@ std::string CommandLine::Usage() {
            "  --fullscreen        fill the desktop (F11 switches while playing)\n"
            "  --headless          open no window and play no sound (for tests and bots)\n"
            "  --seed N            seed of the game's random numbers (default 0)\n"
-           "  --developer         developer aids on (N steps through the rifles)\n"
+           "  --developer         developer aids on: the overlay on F1, content that reloads as\n"
+           "                      it is saved, N steps through the rifles\n"
+           "  --developer-overlay --developer with the overlay shown from the start\n"
            "  --screenshot FILE   save the first frame of the level as a PNG and exit\n"
            "  --frames N          run N frames, then exit\n"
            "  --fixed-dt S        every frame lasts S seconds of game time\n"

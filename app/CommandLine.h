@@ -24,6 +24,7 @@ struct Options {
     bool headless = false;                            ///< --headless: no window, no sound
     std::optional<std::uint64_t> seed;                ///< --seed N: the random source's seed
     bool developer = false;                           ///< --developer: developer aids on
+    bool developerOverlay = false;                    ///< --developer-overlay: --developer, the overlay shown from the start
     std::optional<std::filesystem::path> screenshot;  ///< --screenshot FILE: capture the level, then exit
     std::optional<int> frames;                        ///< --frames N: run N frames, then exit
     std::optional<double> fixedDt;                    ///< --fixed-dt S: every frame lasts S seconds

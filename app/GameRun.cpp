@@ -24,6 +24,9 @@
 #include "app/StartFailure.h"
 #include "app/KeyboardControls.h"
 #include "app/Trace.h"
+#if LONGSHOT_DEVELOPER_TOOLS
+#include "app/developer/DeveloperTools.h"
+#endif
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Keyboard.h"
@@ -290,7 +293,8 @@ int GameRun::OpenDisplay() {
     // A window was wanted and none could be opened: nothing would ever end the run.
     if (!_windowed && !BoundsHeadlessRun(_options, _script.has_value())) return RefuseUnboundedRun(_options.headless);
     // A developer's script may press the key of the main camera's capture.
-    const bool needsCapture = _options.screenshot || (_script && (_script->Captures() || _options.developer));
+    const bool needsCapture = _options.screenshot || (_script && (_script->Captures() || _options.developer)) ||
+                              _options.developerOverlay;
     if (!_windowed && needsCapture) {
         engine::GlContextOptions offscreen;
         offscreen.width = _options.windowWidth;
@@ -384,7 +388,11 @@ void GameRun::MakeDrivers() {
     _mapper = std::make_unique<engine::InputMapper>(world);
     _input = std::make_unique<engine::SdlInput>(*_mapper);
     ReadSizes();
-    if (_traceFile) _trace = std::make_unique<Trace>(world, _traceFile->Get(), _options.traceRealTime);
+#if LONGSHOT_DEVELOPER_TOOLS
+    // The overlay lists the trace's last events, also when no file is written.
+    if (_options.developer && !_traceFile) _trace = std::make_unique<Trace>(world, nullptr, _options.traceRealTime);
+#endif
+    if (_traceFile && !_trace) _trace = std::make_unique<Trace>(world, _traceFile->Get(), _options.traceRealTime);
     if (_recordFile) _recorder = std::make_unique<ScriptRecorder>(*_mapper, _recordFile->Get());
     if (_script) _player = std::make_unique<ScriptPlayer>(*_script, world, *_mapper, _gl ? &ScriptCapture : nullptr);
     _scriptBoundsRun = _script && !_windowed && !_options.frames && !_options.untilLevelEnd && !_options.autoplay;
@@ -394,8 +402,19 @@ void GameRun::MakeDrivers() {
 #ifndef __EMSCRIPTEN__  // the browser paces its frame callback itself
     if (_windowed && !_vsync && !_options.unpaced) engine::Log::Info("display: no vsync; frames are paced to 60 a second");
 #endif
+#if LONGSHOT_DEVELOPER_TOOLS
+    if (_options.developer) MakeDeveloperTools();
+#endif
     _lastFrame = Clock::now();
 }
+
+#if LONGSHOT_DEVELOPER_TOOLS
+void GameRun::MakeDeveloperTools() {
+    _developer = std::make_unique<DeveloperTools>(*_world, _gl.get(), _renderer.get(), _content.library,
+                                                  _contentDir / FontFile, _options.developerOverlay);
+    if (_trace) _trace->SetLineListener([tools = _developer.get()](const std::string& line) { tools->TraceLine(line); });
+}
+#endif
 
 void GameRun::ReadSizes() {
     if (!_gl) return;
@@ -441,6 +460,9 @@ bool GameRun::ReadInput() {
     if (!_gl) return true;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+#if LONGSHOT_DEVELOPER_TOOLS
+        if (_developer && _developer->HandleEvent(event)) continue;
+#endif
         switch (_input->Handle(event)) {
             case engine::SdlInput::Action::Quit: return false;
             case engine::SdlInput::Action::ToggleFullscreen:
@@ -493,8 +515,14 @@ void GameRun::StepWorld(double frameSeconds) {
     // scene switched to at the end of a frame has not run yet).
     const bool gameFrame = world.HasActiveScene() && world.ActiveScene().BuildIndex() == gameBuildIndex;
     if (_trace) _trace->BeginFrame(_frame + 1);
+#if LONGSHOT_DEVELOPER_TOOLS
+    if (_developer) _developer->BeforeStep();
+#endif
     world.Step(static_cast<float>(frameSeconds));
     ++_frame;
+#if LONGSHOT_DEVELOPER_TOOLS
+    if (_developer) _developer->AfterStep();
+#endif
     if (_trace) _trace->EndFrame();
     CheckOutputs();
     _gameSeconds += frameSeconds;
@@ -636,6 +664,10 @@ int GameRun::Stop() {
                                : "--expect-victory: the run ended before the level was won or lost");
         _status = GameApp::FailureStatus;
     }
+#if LONGSHOT_DEVELOPER_TOOLS
+    if (_trace) _trace->SetLineListener({});
+    _developer.reset();
+#endif
     _world->UnloadAllScenes();
     _trace.reset();
     _recorder.reset();

@@ -25,6 +25,7 @@ class World;
 namespace app {
 
 class Autoplay;
+class DeveloperTools;
 class PlatformServices;
 class ScriptPlayer;
 class ScriptRecorder;
@@ -76,6 +77,10 @@ public:
     /// the root, separated by '/'), in screen pixels from the bottom left; nothing when no
     /// such object is in a scene. What a script's `at PATH` resolves, for the page's tests.
     std::optional<engine::Vector2> ScreenPointOf(const std::string& path) const;
+#if LONGSHOT_DEVELOPER_TOOLS
+    /// What --developer adds (the overlay, the content watch), or nullptr without it.
+    DeveloperTools* Developer() const { return _developer.get(); }
+#endif
 
 private:
     explicit GameRun(const Options& options);
@@ -88,6 +93,9 @@ private:
     void CheckOutputs();
     int BuildWorld(const BuildSettings& settings);
     void MakeDrivers();
+#if LONGSHOT_DEVELOPER_TOOLS
+    void MakeDeveloperTools();
+#endif
 
     // --- One frame --------------------------------------------------------------------------
     bool BoundReached();
@@ -122,6 +130,9 @@ private:
     std::unique_ptr<ScriptRecorder> _recorder;
     std::unique_ptr<ScriptPlayer> _player;
     std::unique_ptr<Autoplay> _bot;
+#if LONGSHOT_DEVELOPER_TOOLS
+    std::unique_ptr<DeveloperTools> _developer;  // goes first: its overlay draws with the GL context
+#endif
 
     // --- The run so far ---------------------------------------------------------------------
     using Clock = std::chrono::steady_clock;

@@ -94,7 +94,7 @@ Trace::~Trace() {
     game::PPSerialization::SetSaveListener(nullptr);
     game::SoundPlayer::SetPlayListener(nullptr);
     engine::Analytics::SetClient(_previousAnalytics);
-    std::fflush(_out);
+    if (_out != nullptr) std::fflush(_out);
 }
 
 void Trace::Write(const std::string& type, nlohmann::json fields) {
@@ -105,8 +105,11 @@ void Trace::Write(const std::string& type, nlohmann::json fields) {
     line["event"] = type;
     for (auto& [key, value] : fields.items()) line[key] = value;
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fwrite(text.data(), 1, text.size(), _out);
-    std::fputc('\n', _out);
+    if (_out != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), _out);
+        std::fputc('\n', _out);
+    }
+    if (_listener) _listener(text);
     ++_lines;
 }
 
@@ -123,7 +126,7 @@ void Trace::EndFrame() {
     // A frame's lines are out when it ends: a page reads them while the game runs, and a run
     // that is killed keeps its trace up to its last whole frame.
     if (_lines != _linesFlushed) {
-        std::fflush(_out);
+        if (_out != nullptr) std::fflush(_out);
         _linesFlushed = _lines;
     }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ class TraceWatch;
 /// trace, byte for byte, when the real time is left out.
 class Trace {
 public:
-    /// Writes to `out` (kept open by the caller); `realTime` adds the "real" field.
+    /// Writes to `out` (kept open by the caller; nullptr writes no file, for a run that only
+    /// shows its events); `realTime` adds the "real" field.
     Trace(engine::World& world, std::FILE* out, bool realTime);
     ~Trace();
     Trace(const Trace&) = delete;
@@ -51,6 +53,8 @@ public:
     void EndFrame();
     /// Writes one event of `type` with `fields` (an object) at the current frame and time.
     void Write(const std::string& type, nlohmann::json fields = nlohmann::json::object());
+    /// Hands every line written (without its newline) to `listener` too; empty stops it.
+    void SetLineListener(std::function<void(const std::string&)> listener) { _listener = std::move(listener); }
     /// Lines written so far.
     std::int64_t Lines() const { return _lines; }
     /// Writes a `capture` event to the trace being written, if any: a picture of `width` ×
@@ -94,6 +98,7 @@ private:
     float _timeScale = 1.0f;
     int _pauseReasons = 0;  // a bit for each game::EPauseReason holding the game
     std::unique_ptr<TraceWatch> _watch;
+    std::function<void(const std::string&)> _listener;
     bool _afterStep = false;
 };
 

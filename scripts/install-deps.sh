@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ clang cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libbullet-dev librecast-dev libstb-dev libsdl2-dev libsdl2-mixer-dev
-  libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
+  libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
 )

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/WorldModule.h"
@@ -68,6 +69,9 @@ public:
     void Clear();
     /// Polygons in the mesh in use (0 without one).
     int PolygonCount() const;
+    /// The outline of every polygon of the installed mesh, as pairs of world points (each
+    /// edge once per polygon it borders), for drawing it; empty without a mesh.
+    std::vector<std::pair<Vector3, Vector3>> MeshEdges() const;
 
     // --- Queries ---------------------------------------------------------------------------
     /// The nearest point of the mesh within `maxDistance` world units of `point`, or nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -97,6 +98,10 @@ public:
     int ActivatedCount() const { return _activatedCount; }
     /// Pieces still held at rest.
     int RestingCount() const;
+    /// The support graph as it stands: for each piece at rest, a line from where it is to
+    /// where each of its supporters is (another piece, or the centre of a collider), for
+    /// drawing it. Empty before the first frame.
+    std::vector<std::pair<Vector3, Vector3>> SupportLinks() const;
 
     // --- Breaking --------------------------------------------------------------------------
     /// Sets a resting piece loose and reports it (as an impact).

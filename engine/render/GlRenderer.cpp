@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <iterator>
@@ -26,7 +27,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/EffectGeometry.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GlDebugLines.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlShaderSources.h"
 #include "engine/render/Material.h"
@@ -368,6 +371,11 @@ struct GlRenderer::Impl {
 
     std::vector<TargetBuffers> targets;
     GLuint captureFbo = 0;  // the screen's stand-in during CaptureScreen (0: the real screen)
+
+    // --- What a developer asks to see over the picture (nothing unless set) --------------------
+    std::shared_ptr<const DebugLines> debugLines;
+    GlDebugLines debugLineDrawer;
+    std::function<void(Vector2Int)> screenOverlay;
 
     EffectGeometry effects;
     UiGeometry ui;
@@ -1551,6 +1559,7 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     // Effects.
     effects.Build(scene, eye, transform.Right(), transform.Up(), forward, world.GetClock().Time());
     DrawEffects(viewProjection);
+    if (screen && debugLines) stats.drawCalls += debugLineDrawer.Draw(*debugLines, viewProjection, es);
 
     glBindVertexArray(0);
     glUseProgram(0);
@@ -1947,6 +1956,11 @@ void GlRenderer::EndFrame() {
     }
     if (r.sceneScaled) r.DrawUpscaledScene(r.captureFbo, r.screenSize);
     r.DrawOverlays(r.captureFbo, r.screenSize);
+    if (r.screenOverlay) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.captureFbo);
+        glViewport(0, 0, r.screenSize.x, r.screenSize.y);
+        r.screenOverlay(r.screenSize);
+    }
     r.lastStats = r.stats;
 }
 
@@ -2008,5 +2022,11 @@ float GlRenderer::CurrentRenderScale() const { return _impl->scale; }
 const RenderStats& GlRenderer::LastFrameStats() const { return _impl->lastStats; }
 
 bool GlRenderer::IsEs() const { return _impl->es; }
+
+void GlRenderer::SetDebugLines(std::shared_ptr<const DebugLines> lines) { _impl->debugLines = std::move(lines); }
+
+void GlRenderer::SetScreenOverlay(std::function<void(Vector2Int size)> overlay) {
+    _impl->screenOverlay = std::move(overlay);
+}
 
 }  // namespace engine

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "engine/math/Vector.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderScale.h"
 
 namespace engine {
 
+class DebugLines;
 class World;
 
 /// How a GlRenderer is set up.
@@ -103,6 +106,16 @@ public:
     const RenderStats& LastFrameStats() const;
     /// True when the context is OpenGL ES.
     bool IsEs() const;
+
+    // --- What a developer sees over the picture ---------------------------------------------
+    /// Lines drawn over the 3D view of every camera that draws to the screen (and so in
+    /// captures of it), after its geometry and effects, without depth test; nullptr (the
+    /// default) draws none. The renderer reads them each time it draws; keep them alive.
+    void SetDebugLines(std::shared_ptr<const DebugLines> lines);
+    /// Called at the end of every frame drawn to the screen (and of every CaptureScreen),
+    /// after the interface, with the framebuffer to draw into bound and its size in pixels:
+    /// a developer overlay draws itself there, over everything. Empty (the default) calls nothing.
+    void SetScreenOverlay(std::function<void(Vector2Int size)> overlay);
 
 private:
     struct Impl;

@@ -470,6 +470,22 @@ void ContentLibrary::ClearCache() {
     _cache.clear();
 }
 
+void ContentLibrary::ClearCacheExcept(const std::vector<std::type_index>& kept) {
+    std::lock_guard lock(_mutex);
+    std::erase_if(_cache, [&kept](const auto& entry) {
+        return std::find(kept.begin(), kept.end(), entry.first.first) == kept.end();
+    });
+}
+
+std::vector<std::string> ContentLibrary::CachedPaths(std::type_index type) {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> paths;
+    for (const auto& [key, asset] : _cache) {
+        if (key.first == type) paths.push_back(key.second);
+    }
+    return paths;
+}
+
 std::shared_ptr<void> ContentLibrary::LoadUncached(std::type_index type, const std::string& path) {
     if (type == std::type_index(typeid(Template))) {
         const nlohmann::json j = ReadJson(path);

@@ -67,6 +67,11 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path);
     /// Forgets every loaded asset (the next load reads the files again).
     void ClearCache();
+    /// Forgets every loaded asset but those of the `kept` types, which stay the objects
+    /// already handed out (assets that others hold on to and that are read again in place).
+    void ClearCacheExcept(const std::vector<std::type_index>& kept);
+    /// The paths of the loaded assets of `type`, in path order.
+    std::vector<std::string> CachedPaths(std::type_index type);
 
     // --- Scenes -----------------------------------------------------------------------------------
     /// Reads and builds a scene file. `progress` (optional) is told the fraction of the file's

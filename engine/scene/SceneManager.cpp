@@ -95,6 +95,14 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& en
     return op;
 }
 
+void SceneManager::Abandon(const std::shared_ptr<SceneLoadOperation>& operation) {
+    auto it = std::find(_pending.begin(), _pending.end(), operation);
+    if (it == _pending.end()) return;
+    _pending.erase(it);
+    operation->Join();
+    operation->_done.store(true);
+}
+
 void SceneManager::Activate(SceneLoadOperation& op) {
     op.Join();
     World& world = GetWorld();

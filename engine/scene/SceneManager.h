@@ -52,6 +52,10 @@ public:
     /// first frame after it is prepared with activation allowed.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
+    /// Gives up a load that has not switched yet (a held-back copy made from files that have
+    /// changed since, say): it never activates and is forgotten once its preparation ends.
+    /// Nothing for a load that is done or not this manager's.
+    void Abandon(const std::shared_ptr<SceneLoadOperation>& operation);
     /// Loads still waiting (preparing, or prepared but held back).
     std::size_t PendingLoads() const { return _pending.size(); }
     /// Blocks until every pending load has finished preparing. Runs on a fixed frame time

@@ -176,4 +176,11 @@ void AgentView::Explode(engine::Vector3 origin, float effectiveDistance, float f
     }
 }
 
+std::optional<engine::Vector3> AgentView::DestinationPoint() const {
+    if (const engine::Transform* target = _targetPosition.Get()) return target->Position();
+    return std::nullopt;
+}
+
+engine::NavMeshAgent* AgentView::NavAgent() const { return _navMeshAgent.Get(); }
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ public:
 
     /// The ragdoll shown on death (the chosen one once it died), or nullptr.
     RigidbodyHolder* Ragdoll() const;
+    /// Where the agent runs to once alerted (its authored target's position now), or nothing
+    /// for an agent without one.
+    std::optional<engine::Vector3> DestinationPoint() const;
+    /// The navigation agent that walks it, or nullptr.
+    engine::NavMeshAgent* NavAgent() const;
     /// The weapon the agent holds, or nullptr.
     engine::SceneObject* Weapon() const { return _weapon.Get(); }
 

@@ -27,6 +27,9 @@ public:
     void SetIsPlayerKilled(bool killed) override { _isPlayerKilled = killed; }
     /// Resets the run (enemy count, defeat flags, time scale) and reloads the level scene.
     void ReloadScene() override;
+    /// Makes `index` (from 0, not wrapped) the level the next reload builds, without saving
+    /// it: the developer's level picker sets it and then reloads.
+    void SetLevelIndex(int index) { _levelIndex = index; }
 
     // --- Container steps --------------------------------------------------------------------
     /// Takes the level index from saved progress, when a saved-progress holder exists.

@@ -47,6 +47,15 @@ TEST(CommandLineTest, EachFlagSetsItsOption) {
     EXPECT_FALSE(o.version);
 }
 
+TEST(CommandLineTest, TheDeveloperOverlayFlagIsTheDeveloperFlagWithTheOverlayShown) {
+    const Options overlay = std::get<Options>(Parse({"--developer-overlay"}));
+    EXPECT_TRUE(overlay.developer);
+    EXPECT_TRUE(overlay.developerOverlay);
+    const Options developer = std::get<Options>(Parse({"--developer"}));
+    EXPECT_TRUE(developer.developer);
+    EXPECT_FALSE(developer.developerOverlay) << "F1 shows it";
+}
+
 TEST(CommandLineTest, NothingGivenMeansAWindowOf1280By720WithDefaults) {
     auto parsed = Parse({});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed));

@@ -129,7 +129,7 @@ std::vector<ContentProblem> ContentValidator::Run() {
     CheckBuildList();
     LoadEveryFile();
     CheckAgents();
-    CheckBakedNavMeshes();
+    if (_checkBakedNavMeshes) CheckBakedNavMeshes();
     std::stable_sort(_problems.begin(), _problems.end(),
                      [](const ContentProblem& a, const ContentProblem& b) { return a.file < b.file; });
     return _problems;

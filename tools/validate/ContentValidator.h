@@ -43,10 +43,16 @@ public:
 
     /// Checks everything under the folder; the problems in file order.
     std::vector<ContentProblem> Run();
+    /// Whether Run compares each level's baked navigation mesh with its geometry (on by
+    /// default). The game rebuilds a stale mesh at the level's start, so a check made while
+    /// a level is being edited in the running game leaves it out.
+    void SetCheckBakedNavMeshes(bool on) { _checkBakedNavMeshes = on; }
 
 private:
     struct FileInfo;
     using Json = nlohmann::json;
+
+    bool _checkBakedNavMeshes = true;
 
     void Report(ContentProblem::Severity severity, const std::string& file, const std::string& objectPath,
                 const std::string& component, const std::string& field, const std::string& message);
