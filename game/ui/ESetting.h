@@ -10,8 +10,10 @@ namespace game {
 enum class ESetting : std::int32_t {
     Sound = 0,      ///< the game's sound effects
     Vibration = 1,  ///< the haptic pulse of a shot
+    KillCam = 2,    ///< the slow-motion view that follows the bullet of the level's last kill
 };
 
 }  // namespace game
 
-LONGSHOT_ENUM_NAMES(game::ESetting, {game::ESetting::Sound, "Sound"}, {game::ESetting::Vibration, "Vibration"});
+LONGSHOT_ENUM_NAMES(game::ESetting, {game::ESetting::Sound, "Sound"}, {game::ESetting::Vibration, "Vibration"},
+                   {game::ESetting::KillCam, "KillCam"});

@@ -8,15 +8,22 @@
 namespace game {
 
 namespace {
+std::optional<bool> g_killCamOverride;
+
 const char* KeyOf(ESetting setting) {
-    return setting == ESetting::Sound ? GameSettings::soundSaveName : GameSettings::vibrationSaveName;
+    switch (setting) {
+        case ESetting::Sound: return GameSettings::soundSaveName;
+        case ESetting::Vibration: return GameSettings::vibrationSaveName;
+        case ESetting::KillCam: return GameSettings::killCamSaveName;
+    }
+    return GameSettings::soundSaveName;
 }
 
 void ApplyValue(ESetting setting, bool on, engine::World& world) {
-    if (setting == ESetting::Sound) {
-        world.GetModule<engine::AudioSystem>().SetMuted(!on);
-    } else {
-        engine::Haptics::SetEnabled(on);
+    switch (setting) {
+        case ESetting::Sound: world.GetModule<engine::AudioSystem>().SetMuted(!on); break;
+        case ESetting::Vibration: engine::Haptics::SetEnabled(on); break;
+        case ESetting::KillCam: break;  // read when a kill cam would start: nothing to apply ahead
     }
 }
 }  // namespace
@@ -32,5 +39,9 @@ void GameSettings::Set(ESetting setting, bool on, engine::World& world) {
 }
 
 void GameSettings::Apply(ESetting setting, engine::World& world) { ApplyValue(setting, IsOn(setting), world); }
+
+bool GameSettings::KillCamWanted() { return g_killCamOverride.value_or(IsOn(ESetting::KillCam)); }
+
+void GameSettings::SetKillCamOverride(std::optional<bool> on) { g_killCamOverride = on; }
 
 }  // namespace game
