@@ -98,8 +98,9 @@ void KillCam::Begin(const FinalShot& shot) {
     HideFiringInterface(true);
     if (engine::SceneObject* shown = view.Get()) shown->SetActive(true);
     // One camera draws at a time: the level's keeps its place and turn (the recoil plays on
-    // it unseen) and shows again, as it was, when the kill cam ends.
-    _levelCamera->SetEnabled(false);
+    // it unseen) and shows again, as it was, when the kill cam ends. It stays the main
+    // camera, so what aims and projects through it goes on as before.
+    _levelCamera->SetDrawn(false);
     camera.SetEnabled(true);
     Frame();
     engine::Clock& clock = GetWorld().GetClock();
@@ -186,7 +187,7 @@ void KillCam::End() {
     if (engine::SceneObject* shown = view.Get()) shown->SetActive(false);
     HideFiringInterface(false);
     if (engine::Camera* camera = _camera.Get()) camera->SetEnabled(false);
-    if (engine::Camera* level = _levelCamera.Get()) level->SetEnabled(true);
+    if (engine::Camera* level = _levelCamera.Get()) level->SetDrawn(true);
     EndSlowMotionWhenAligned();
 }
 

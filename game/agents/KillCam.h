@@ -27,7 +27,8 @@ class IGameController;
 /// It changes what is seen and how fast game time runs against real time, never the game's
 /// course: the slow motion is a time scale, so every timer, tween and delay (the victory's
 /// 2 seconds of game time among them) runs the same in game time; the view is a camera of
-/// its own, so the level's camera (the aim, the recoil, what a shot hits) is never moved.
+/// its own, so the level's camera (the aim, the recoil, what a shot hits) is never moved and
+/// stays the main camera; it is only left undrawn meanwhile.
 /// It plays only when GameSettings::KillCamWanted() says so.
 class KillCam : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(KillCam)
