@@ -103,11 +103,9 @@ void KillCam::Begin(const FinalShot& shot) {
     _levelCamera->SetDrawn(false);
     camera.SetEnabled(true);
     Frame();
-    engine::Clock& clock = GetWorld().GetClock();
-    clock.SetTimeScale(SlowTimeScale);
+    GetWorld().GetClock().SetTimeScale(SlowTimeScale);
     _slow = true;
-    // This frame's time has passed at the old scale; the slow ones are the frames after it.
-    _slowSinceFrame = clock.FrameCount();
+    _slowFrames = 0;
 }
 
 void KillCam::EndSlowMotionWhenAligned() {
@@ -122,16 +120,24 @@ void KillCam::EndSlowMotionWhenAligned() {
     // whole number of them puts the game clock back on the frame times it would have had
     // without the kill cam, so the victory opens on the same frame of game time and what
     // follows plays out the same.
-    if ((clock.FrameCount() - _slowSinceFrame) % SlowFrameRatio != 0) return;
+    if (_slowFrames % SlowFrameRatio != 0) return;
     clock.SetTimeScale(1.0f);
     _slow = false;
 }
 
 void KillCam::OnLateUpdate() {
-    if (!_playing) {
-        EndSlowMotionWhenAligned();
-        return;
+    // Frames count as slow by the time they ran at, whatever the scale is now: the frame a
+    // shot is fired in ran at the old one.
+    engine::Clock& clock = GetWorld().GetClock();
+    if (_slow && clock.UnscaledDeltaTime() > 0.0f && clock.DeltaTime() == clock.UnscaledDeltaTime() * SlowTimeScale) {
+        ++_slowFrames;
     }
+    PlayFrame();
+    if (!_playing) EndSlowMotionWhenAligned();
+}
+
+void KillCam::PlayFrame() {
+    if (!_playing) return;
     // A defeat in the meantime (a bullet already on its way to the player) ends it at once:
     // the defeat window is the player's to see, over the firing position.
     const UINavigation* navigation = UINavigation::Current();
@@ -188,7 +194,8 @@ void KillCam::End() {
     HideFiringInterface(false);
     if (engine::Camera* camera = _camera.Get()) camera->SetEnabled(false);
     if (engine::Camera* level = _levelCamera.Get()) level->SetDrawn(true);
-    EndSlowMotionWhenAligned();
+    // The slow motion ends in a frame's last steps (EndSlowMotionWhenAligned), once the
+    // frames run at it are counted.
 }
 
 void KillCam::HideFiringInterface(bool hide) {

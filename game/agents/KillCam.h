@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
@@ -73,8 +71,10 @@ protected:
 
 private:
     void Begin(const FinalShot& shot);
-    /// Gives the level's camera and interface back; the slow motion ends with it or, when
-    /// it must wait for a whole number of normal frames, a few frames later.
+    /// Follows the shot for one frame; ends the kill cam when its time is up.
+    void PlayFrame();
+    /// Gives the level's camera and interface back; the slow motion ends in the same frame
+    /// or, when it must wait for a whole number of normal frames, a few frames later.
     void End();
     /// Sets the time scale back once the slow frames add up to whole normal frames.
     void EndSlowMotionWhenAligned();
@@ -90,8 +90,8 @@ private:
     engine::SubscriptionBag _subscriptions;
 
     bool _playing = false;
-    bool _slow = false;               // the kill cam's slow motion is on
-    std::int64_t _slowSinceFrame = 0;  // the frame in which it was asked for
+    bool _slow = false;  // the kill cam's slow motion is on
+    int _slowFrames = 0;  // frames that ran at it
     FinalShot _shot;
     engine::Vector3 _direction{0.0f, 0.0f, 1.0f};
     float _flown = 0.0f;   // game seconds since the shot

@@ -1,5 +1,7 @@
 #include "game/ui/UILevelSelect.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/di/Injector.h"
 #include "engine/math/Color.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/core/IGameController.h"
+#include "game/core/LevelsManager.h"
 #include "game/progression/SaveManager.h"
 
 namespace game {
@@ -42,7 +45,16 @@ void UILevelSelect::DescribeFields(engine::FieldSet<UILevelSelect>& f) {
         .Optional("dotAheadSprite", &UILevelSelect::dotAheadSprite);
 }
 
-void UILevelSelect::Inject(engine::Injector& injector) { _gameController = injector.TryResolve<IGameController>(); }
+void UILevelSelect::Inject(engine::Injector& injector) {
+    _gameController = injector.TryResolve<IGameController>();
+    _levels = injector.TryResolve<LevelsManager>();
+}
+
+int UILevelSelect::LevelCount() const {
+    const int buttons = static_cast<int>(levelButtons.size());
+    if (_levels == nullptr) return buttons;
+    return std::min(buttons, static_cast<int>(_levels->Levels().size()));
+}
 
 void UILevelSelect::OnCreate() { _current = this; }
 
@@ -68,7 +80,7 @@ int UILevelSelect::ProgressIndex() const {
 }
 
 ELevelStanding UILevelSelect::Standing(int level) const {
-    return LevelProgress::Standing(level, ProgressIndex(), static_cast<int>(levelButtons.size()));
+    return LevelProgress::Standing(level, ProgressIndex(), LevelCount());
 }
 
 void UILevelSelect::Show() {
@@ -83,7 +95,7 @@ void UILevelSelect::Hide() {
 bool UILevelSelect::IsShown() const { return window && window->ActiveInHierarchy(); }
 
 bool UILevelSelect::Choose(int level) {
-    const int index = LevelProgress::IndexToPlay(level, ProgressIndex(), static_cast<int>(levelButtons.size()));
+    const int index = LevelProgress::IndexToPlay(level, ProgressIndex(), LevelCount());
     if (index < 0) return false;
     Hide();
     // The level already loaded under the menu needs no reload.
@@ -95,6 +107,9 @@ void UILevelSelect::Refresh() {
     for (std::size_t i = 0; i < levelButtons.size(); ++i) {
         engine::Button* button = levelButtons[i].Get();
         if (button == nullptr) continue;
+        const bool offered = static_cast<int>(i) < LevelCount();
+        button->Owner().SetActive(offered);
+        if (!offered) continue;
         const ELevelStanding standing = Standing(static_cast<int>(i));
         button->SetInteractable(standing != ELevelStanding::Locked);
         if (auto* image = button->Owner().GetComponent<engine::Image>()) {

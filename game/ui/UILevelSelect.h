@@ -21,12 +21,14 @@ class Text;
 namespace game {
 
 class IGameController;
+class LevelsManager;
 
 /// The level list, opened from the main menu: a button for each authored level, in order.
 /// The levels reached so far can be played: the one the progress has reached plays on from
 /// there, a won one is played again (a replay, which pays as any win but leaves the saved
 /// level where it was); the others show locked and take no press. Choosing a level loads it
-/// as every level is loaded, through the level-run controller's scene reload.
+/// as every level is loaded, through the level-run controller's scene reload. Buttons beyond
+/// the levels the scene holds are hidden.
 class UILevelSelect : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(UILevelSelect)
 public:
@@ -76,7 +78,7 @@ public:
     std::shared_ptr<const engine::Sprite> dotAheadSprite;
 
     static void DescribeFields(engine::FieldSet<UILevelSelect>& f);
-    /// Takes the level-run controller.
+    /// Takes the level-run controller and the level selection.
     void Inject(engine::Injector& injector) override;
 
 protected:
@@ -88,8 +90,11 @@ private:
     /// Shows how each level stands on its button, label and dot.
     void Refresh();
     int ProgressIndex() const;
+    /// The levels the list offers: those the scene holds, at most one per button.
+    int LevelCount() const;
 
     IGameController* _gameController = nullptr;
+    LevelsManager* _levels = nullptr;
     engine::SubscriptionBag _clicks;
     static UILevelSelect* _current;
 };
