@@ -30,8 +30,10 @@ TEST(LevelProgress, MapsEachLevelToTheIndexItWasLastReachedAt) {
         SCOPED_TRACE(::testing::Message() << "level " << row.level << " at progress " << row.progress);
         EXPECT_EQ(LevelProgress::IndexToPlay(row.level, row.progress, 10), row.index);
         EXPECT_EQ(LevelProgress::Standing(row.level, row.progress, 10), row.standing);
-        if (row.index >= 0) EXPECT_EQ(row.index % 10, row.level) << "the index must select that level";
-        if (row.index >= 0) EXPECT_LE(row.index, row.progress) << "never beyond the progress";
+        if (row.index >= 0) {
+            EXPECT_EQ(row.index % 10, row.level) << "the index must select that level";
+            EXPECT_LE(row.index, row.progress) << "never beyond the progress";
+        }
     }
 }
 
