@@ -85,7 +85,9 @@ TEST_F(LevelListTest, AReplayedLevelPaysAgainAndLeavesTheSavedLevelWhereItWas) {
     for (const auto& event : starts) {
         if (event.name != "level_start") continue;
         ++replayStarts;
-        if (replayStarts == 2) EXPECT_TRUE(*event.params.Find("level_number") == engine::AnalyticsValue(1));
+        if (replayStarts == 2) {
+            EXPECT_TRUE(*event.params.Find("level_number") == engine::AnalyticsValue(1)) << "the level played";
+        }
     }
     EXPECT_EQ(replayStarts, 2);
 
