@@ -5,8 +5,8 @@ enemy is shot when the look-at's finger lifts with the scope up.
 Catches: a kill cam that changes the game's course or its clock (a victory window that opens
 at another moment of game time, or later than 2 s of game time after the last death, a
 different reward, a different saved record), slow motion that never ends or ends off the
-frame times the game would have had, a kill cam that plays in a headless run not asking for
-it, a tap that does not skip it, and a view that does not come back to the firing position.
+frame times the game would have had, a kill cam that starts at another shot than the one
+that kills the last enemy, one that plays in a headless run not asking for it, a tap that does not skip it, and a view that does not come back to the firing position.
 """
 
 import os
@@ -56,6 +56,8 @@ def check(runs):
     for name, run in (("the kill cam", killcam), ("the skipped kill cam", skipped)):
         scales = [l["scale"] for l in run.events("time_scale")]
         assert scales == [0.25, 1.0], f"{name}: time scales {scales}, not slow motion and back"
+        last_shot = run.events("shot")[-1]["frame"]
+        assert run.events("time_scale")[0]["frame"] == last_shot, f"{name}: the slow motion did not start with the last shot"
         assert course(run) == course(plain), f"{name} changed the game's course:\n{course(run)}\n{course(plain)}"
         assert saved(run) == saved(plain), f"{name} changed the saved record"
         last_death = [l for l in run.events("enemy_count") if l["count"] == 0][0]["time"]
