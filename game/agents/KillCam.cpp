@@ -53,6 +53,12 @@ void KillCam::OnStart() {
         }));
     }
     if (skipButton) _subscriptions.Add(skipButton->OnClick().Subscribe([this] { Skip(); }));
+    // Made with the level, not at the shot: the last kill's frame allocates nothing for it.
+    if (engine::Scene* scene = Owner().GetScene(); scene != nullptr && _levelCamera) {
+        auto& camera = scene->CreateObject("Kill cam").AddComponent<engine::Camera>();
+        camera.SetEnabled(false);
+        _camera.Reset(&camera);
+    }
 }
 
 void KillCam::OnDestroy() {
@@ -76,13 +82,7 @@ void KillCam::Begin(const FinalShot& shot) {
     const engine::Vector3 path = shot.to - shot.from;
     const float length = glm::length(path);
     if (!(length > 0.0f)) return;
-    if (!_camera) {
-        engine::Scene* scene = Owner().GetScene();
-        if (scene == nullptr) return;
-        engine::SceneObject& object = scene->CreateObject("Kill cam");
-        auto& camera = object.AddComponent<engine::Camera>();
-        _camera.Reset(&camera);
-    }
+    if (!_camera) return;
     engine::Camera& camera = *_camera;
     camera.SetNearClipPlane(_levelCamera->NearClipPlane());
     camera.SetFarClipPlane(_levelCamera->FarClipPlane());
