@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/scenes/LoaderManager.h"
+#include "game/ui/UILevelSelect.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UIPause.h"
 #include "game/ui/UIQuitConfirm.h"
@@ -49,6 +50,11 @@ BackKey::Outcome BackKey::Handle(engine::World& world) {
         if (arsenal->closeButton && arsenal->closeButton->Click()) return Outcome::ClosedWindow;
         arsenal->OpenCloseMenu(false);
         if (game::UIMainMenu* menu = game::UIMainMenu::Current()) menu->ShowMainMenu();
+        return Outcome::ClosedWindow;
+    }
+    // So does the level list, leaving the main menu under it.
+    if (game::UILevelSelect* levels = game::UILevelSelect::Current(); levels != nullptr && levels->IsShown()) {
+        levels->Hide();
         return Outcome::ClosedWindow;
     }
     game::UIMainMenu* menu = game::UIMainMenu::Current();

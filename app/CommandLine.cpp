@@ -57,7 +57,7 @@ constexpr Flag Flags[] = {
     {"--autoplay", Kind::Value},    {"--trace", Kind::Value},      {"--trace-no-real-time", Kind::Switch},
     {"--script", Kind::Value},      {"--record", Kind::Value},     {"--until-level-end", Kind::Switch},
     {"--expect-victory", Kind::Switch}, {"--unpaced", Kind::Switch},      {"--render-scale", Kind::Value},
-    {"--stream-outputs", Kind::Switch}, {"--developer-overlay", Kind::Switch},
+    {"--stream-outputs", Kind::Switch}, {"--developer-overlay", Kind::Switch}, {"--kill-cam", Kind::Switch},
 };
 
 /// A file to write: a name whose folder exists.
@@ -86,6 +86,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
     else if (flag == "--unpaced") o.unpaced = true;
     else if (flag == "--expect-victory") o.expectVictory = true;
     else if (flag == "--stream-outputs") o.streamOutputs = true;
+    else if (flag == "--kill-cam") o.killCam = true;
     else if (flag == "--trace") return OutputFile(flag, value, o.trace);
     else if (flag == "--record") return OutputFile(flag, value, o.record);
     else if (flag == "--script") {
@@ -222,6 +223,8 @@ std::string CommandLine::Usage() {
            "  --script FILE       play the timed input script FILE (see the README)\n"
            "  --record FILE       write the input of this session to FILE as a script\n"
            "  --stream-outputs    let --trace and --record write to a FIFO or a terminal\n"
+           "  --kill-cam          play the kill cam whatever the setting (a headless run leaves\n"
+           "                      it out unless given this)\n"
            "  --until-level-end   exit once the level is won or lost\n"
            "  --expect-victory    exit with status 1 unless the level ended in victory\n"
            "  --unpaced           in a window, draw each frame as soon as the last is done (no\n"

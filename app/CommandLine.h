@@ -37,6 +37,7 @@ struct Options {
     bool expectVictory = false;                       ///< --expect-victory: exit 1 unless the level was won
     bool unpaced = false;                             ///< --unpaced: a window draws as fast as it can
     bool streamOutputs = false;                       ///< --stream-outputs: --trace and --record may name a FIFO or a terminal
+    bool killCam = false;                             ///< --kill-cam: the kill cam plays (headless runs leave it out otherwise)
     /// --render-scale S|auto: how finely the 3D view is drawn (the interface is always sharp);
     /// unset: automatic in a window, 1 headless (so that captures do not depend on the machine)
     std::optional<engine::RenderScale> renderScale;

@@ -225,6 +225,10 @@ std::unique_ptr<GameRun> GameRun::Start(const Options& options, const fs::path& 
     engine::Random::Shared().Seed(options.seed.value_or(engine::Random::DefaultSeed));
     game::DeveloperOptions::SetEnabled(options.developer);
     if ((status = run->OpenDisplay()) != 0) return nullptr;
+    // A headless run plays and traces the same whatever setting its data directory holds.
+    game::GameSettings::SetKillCamOverride(options.killCam ? std::optional<bool>(true)
+                                           : run->_windowed ? std::nullopt
+                                                            : std::optional<bool>(false));
     run->_services = std::make_unique<PlatformServices>(run->_windowed);
     if ((status = run->OpenOutputs()) != 0) return nullptr;
     if ((status = run->BuildWorld(settings)) != 0) return nullptr;

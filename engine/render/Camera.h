@@ -73,6 +73,11 @@ public:
     /// Order among cameras drawn in one frame: lower depths draw first.
     float Depth() const { return _depth; }
     void SetDepth(float depth) { _depth = depth; }
+    /// Whether the world's renderer draws this camera each frame (true unless set). A camera
+    /// left undrawn is still the main camera for aiming and projecting points while another
+    /// draws the view; Render() draws it all the same.
+    bool IsDrawn() const { return _drawn; }
+    void SetDrawn(bool drawn) { _drawn = drawn; }
     /// Colour the renderer clears the output to before drawing.
     const Color& BackgroundColor() const { return _backgroundColor; }
     void SetBackgroundColor(const Color& color) { _backgroundColor = color; }
@@ -148,6 +153,7 @@ private:
     float _nearClipPlane = 0.3f;
     float _farClipPlane = 1000.0f;
     float _depth = 0.0f;
+    bool _drawn = true;
     Quaternion _shake = IdentityRotation();
     Color _backgroundColor = Color::Black();
     std::shared_ptr<RenderTarget> _targetTexture;

@@ -44,8 +44,8 @@ void RenderModule::OnPhase(FramePhase phase, float deltaSeconds) {
         _drawOrder[j] = camera;
     }
     for (Camera* camera : _drawOrder) {
-        // Skip cameras that an earlier draw switched off or removed.
-        if (camera == nullptr || !camera->IsActiveAndEnabled()) continue;
+        // Skip cameras that an earlier draw switched off or removed, and those left undrawn.
+        if (camera == nullptr || !camera->IsActiveAndEnabled() || !camera->IsDrawn()) continue;
         try {
             RenderCamera(*camera);
         } catch (const std::exception& ex) {

@@ -129,6 +129,11 @@ RigidbodyHolder* AgentView::Ragdoll() const { return _rigidbody.Get(); }
 
 // --- Damage ----------------------------------------------------------------------------------
 
+bool AgentView::WouldBeKilledBy(int damage, const engine::Collider* part) const {
+    // The same rule as GetDamaged's: a head hit, or no health left after the hit.
+    return !isDead && (currentHealth - damage <= 0 || (part != nullptr && part == headCollider.Get()));
+}
+
 void AgentView::GetDamaged(int damageValue, engine::Collider* hitPart) {
     if (isDead) return;
     OnDamaged.Raise(DamageTaken{damageValue, hitPart});

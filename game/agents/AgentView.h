@@ -48,6 +48,7 @@ public:
     engine::Vector3 BulletsSpawnPos() const override;
     float RotationY() const override;
     bool IsDead() const override { return isDead; }
+    bool WouldBeKilledBy(int damage, const engine::Collider* part) const override;
     engine::Signal<>& OnDestinationReached() override { return _onDestinationReached; }
     engine::Signal<>& OnDieCommand() override { return _onDieCommand; }
     engine::Signal<>& OnGetDamagedCommand() override { return _onGetDamagedCommand; }

@@ -8,6 +8,7 @@
 #include "game/agents/BulletsManager.h"
 #include "game/agents/EnemyHealthBarItem.h"
 #include "game/agents/HealthBarsManager.h"
+#include "game/agents/KillCam.h"
 #include "game/agents/RigidbodyHolder.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void RegisterAgentsTypes() {
     engine::ComponentRegistry::Register<BulletLifetime>();
     engine::ComponentRegistry::Register<HealthBarsManager>();
     engine::ComponentRegistry::Register<EnemyHealthBarItem>();
+    engine::ComponentRegistry::Register<KillCam>();
 }
 
 }  // namespace game

@@ -36,12 +36,30 @@ void GameController::OnVictoryDelayElapsed() {
     // A lost level stays lost, also when the defeat window was opened without a flag.
     UINavigation* navigation = UINavigation::Current();
     if (navigation != nullptr && navigation->IsDefeatShown()) return;
+    const int played = LevelIndex();
     if (navigation != nullptr) {
-        navigation->ShowVictoryWindow(_levelIndex, "Level " + std::to_string(_levelIndex + 1));
+        navigation->ShowVictoryWindow(played, "Level " + std::to_string(played + 1));
     }
     if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) analytics->SendLevelFinishEventTracker("win", 100);
+    if (_replayLevel) {
+        // A replayed level pays as any win does (the windows above), but the progress stays
+        // where it was: the next level after it is the one the player had reached.
+        _replayLevel.reset();
+        return;
+    }
     ++_levelIndex;
     if (SaveManager* save = SaveManager::Current()) save->SetCurrentLevel(_levelIndex);
+}
+
+bool GameController::PlayLevel(int levelIndex) {
+    if (levelIndex < 0 || levelIndex > _levelIndex) return false;
+    if (levelIndex == _levelIndex) {
+        _replayLevel.reset();
+    } else {
+        _replayLevel = levelIndex;
+    }
+    ReloadScene();
+    return true;
 }
 
 void GameController::ReloadScene() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/di/IInitializable.h"
 #include "engine/di/IInjectable.h"
 #include "engine/reactive/ObservableValue.h"
@@ -19,7 +21,10 @@ class GameController final : public IGameController, public engine::IInitializab
 public:
     // --- Level-run state (see IGameController) ----------------------------------------------
     engine::ObservableValue<int>& EnemyCount() override { return _enemyCount; }
-    int LevelIndex() const override { return _levelIndex; }
+    int LevelIndex() const override { return _replayLevel.value_or(_levelIndex); }
+    int ProgressLevelIndex() const override { return _levelIndex; }
+    bool IsReplaying() const override { return _replayLevel.has_value(); }
+    bool PlayLevel(int levelIndex) override;
     engine::Signal<>& OnSceneReloadCommand() override { return _onSceneReloadCommand; }
     bool IsCivilKilled() const override { return _isCivilKilled; }
     void SetIsCivilKilled(bool killed) override { _isCivilKilled = killed; }
@@ -47,6 +52,9 @@ private:
 
     engine::ObservableValue<int> _enemyCount{0};
     int _levelIndex = 0;
+    // The won level being played again, if any. Never stored: the saved index keeps naming
+    // the next new level, and a game started afresh plays on from there.
+    std::optional<int> _replayLevel;
     engine::Signal<> _onSceneReloadCommand;
     bool _isCivilKilled = false;
     bool _isPlayerKilled = false;

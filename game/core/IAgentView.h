@@ -6,6 +6,10 @@
 #include "engine/reactive/Signal.h"
 #include "game/core/EAgentState.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace game {
 
 /// What an agent's state machine sees of the agent in the scene: its kind, where it goes and
@@ -28,6 +32,12 @@ public:
     virtual float RotationY() const = 0;
     /// True once the agent has taken its killing damage.
     virtual bool IsDead() const { return false; }
+    /// True when a hit of `damage` on `part` would kill the living agent (false once dead).
+    virtual bool WouldBeKilledBy(int damage, const engine::Collider* part) const {
+        (void)damage;
+        (void)part;
+        return false;
+    }
 
     // --- Reports -----------------------------------------------------------------------
     /// Raised once per GoToDestination, when the agent has arrived.

@@ -357,6 +357,11 @@ void GunController::Raycast() {
         record.rigidbody.Reset(record.hit.rigidbody);
     }
     const engine::Vector3 destination = hit ? record.hit.point : ray.GetPoint(kMissFlightDistance);
+    if (hit && !_finalShotFired && KillsLastEnemy(record)) {
+        _finalShotFired = true;
+        const engine::Vector3 from = bullet.GetTransform().Position();
+        OnFinalShot.Raise(FinalShot{record.bullet, from, destination, glm::length(destination - from) / kBulletSpeed});
+    }
 
     engine::Tween::Move(bullet.GetTransform(), destination, kBulletSpeed)
         .SetSpeedBased()
@@ -395,6 +400,17 @@ void GunController::ResolveHit(const ShotRecord& record) {
     } else {
         OnMiss.Raise(std::make_pair(hit, record.ray));
     }
+}
+
+bool GunController::KillsLastEnemy(const ShotRecord& record) const {
+    if (_gameController == nullptr || _gameController->EnemyCount().Value() != 1) return false;
+    if (_gameController->IsCivilKilled() || _gameController->IsPlayerKilled()) return false;
+    engine::Transform* transform = record.transform.Get();
+    if (transform == nullptr) return false;
+    auto* agent = dynamic_cast<IAgentView*>(transform->Owner().GetComponentInParent<IDamagable>(false));
+    // The damage is the selected rifle's now; nothing changes the rifle while a bullet flies.
+    return agent != nullptr && !agent->IsCivil() &&
+           agent->WouldBeKilledBy(_weaponsManager->SelectedWeaponConfig().Damage, record.collider.Get());
 }
 
 void GunController::SprayBlood(const engine::RaycastHit& hit) {

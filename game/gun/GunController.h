@@ -40,6 +40,18 @@ class SoundPlayer;
 struct RootConfig;
 
 /// The player's rifle: its state, the scope zoom, the magazine and reload, and the shot.
+/// A shot that will kill the level's last enemy, known when it is fired: the bullet visual
+/// flying to the hit and where it will strike. The kill cam follows it.
+struct FinalShot {
+    /// The bullet visual in flight (gone or back in its pool once it has arrived).
+    engine::Ref<engine::SceneObject> bullet;
+    /// Where the bullet leaves from and where it strikes, world units.
+    engine::Vector3 from;
+    engine::Vector3 to;
+    /// Seconds of game time the bullet takes to arrive.
+    float flightSeconds = 0.0f;
+};
+
 class GunController : public engine::Component, public engine::IInitializable, public engine::IInjectable {
     LONGSHOT_COMPONENT(GunController)
 public:
@@ -60,6 +72,10 @@ public:
     engine::Signal<std::pair<engine::RaycastHit, engine::Ray>> OnMiss;
     /// Raised when a bullet strikes a living figure: true when that hit killed it.
     engine::Signal<bool> OnTargetHit;
+    /// Raised as a shot is fired whose hit will kill the level's last enemy (an enemy is
+    /// left alone, no defeat is under way, and the ray struck it in the head or for its
+    /// remaining health); at most once per level.
+    engine::Signal<FinalShot> OnFinalShot;
     /// The rifle's state; starts at None.
     engine::ObservableValue<EGunState>& State() { return _state; }
     /// True when the magazine is empty.
@@ -122,6 +138,8 @@ private:
     void Raycast();
     void RecoilTween();
     void ResolveHit(const ShotRecord& record);
+    /// True when the hit of a shot now being fired will kill the level's last enemy.
+    bool KillsLastEnemy(const ShotRecord& record) const;
     void PlaySound(ESound sound, float volume = 1.0f);
     void SprayBlood(const engine::RaycastHit& hit);
     void FadeImage(const engine::Ref<engine::Image>& image, float endValue, float duration);
@@ -154,6 +172,7 @@ private:
     engine::SequenceHandle _recoilFX;
     int _ammo = 0;
     int _hitLayer = 0;
+    bool _finalShotFired = false;  // OnFinalShot was raised in this level
     // Stands in for the overlay's alpha when no overlay is authored, so the zoom still
     // reaches its end state.
     float _overlayAlphaFallback = 0.0f;

@@ -16,6 +16,7 @@ enum class ESetting : std::int32_t {
     LookSensitivity = 4,  ///< how fast a drag turns the view with the scope down (a multiplier)
     AimSensitivity = 5,   ///< how fast a drag turns the view with the scope up (a multiplier)
     RenderQuality = 6,    ///< how finely the 3D view is drawn (a render scale, or automatic)
+    KillCam = 7,          ///< the slow-motion view that follows the bullet of the level's last kill (a switch, on)
 };
 
 }  // namespace game
@@ -24,4 +25,5 @@ LONGSHOT_ENUM_NAMES(game::ESetting, {game::ESetting::Sound, "Sound"}, {game::ESe
                     {game::ESetting::InvertLook, "InvertLook"}, {game::ESetting::LeftHanded, "LeftHanded"},
                     {game::ESetting::LookSensitivity, "LookSensitivity"},
                     {game::ESetting::AimSensitivity, "AimSensitivity"},
-                    {game::ESetting::RenderQuality, "RenderQuality"});
+                    {game::ESetting::RenderQuality, "RenderQuality"},
+                    {game::ESetting::KillCam, "KillCam"});

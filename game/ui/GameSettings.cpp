@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/audio/AudioSystem.h"
@@ -28,6 +29,8 @@ public:
     engine::Signal<ESetting> changed;
 };
 
+std::optional<bool> g_killCamOverride;
+
 const char* KeyOf(ESetting setting) {
     switch (setting) {
         case ESetting::Sound: return GameSettings::soundSaveName;
@@ -37,11 +40,14 @@ const char* KeyOf(ESetting setting) {
         case ESetting::LookSensitivity: return GameSettings::lookSensitivitySaveName;
         case ESetting::AimSensitivity: return GameSettings::aimSensitivitySaveName;
         case ESetting::RenderQuality: return GameSettings::renderQualitySaveName;
+        case ESetting::KillCam: return GameSettings::killCamSaveName;
     }
     return GameSettings::soundSaveName;
 }
 
-bool DefaultOn(ESetting setting) { return setting == ESetting::Sound || setting == ESetting::Vibration; }
+bool DefaultOn(ESetting setting) {
+    return setting == ESetting::Sound || setting == ESetting::Vibration || setting == ESetting::KillCam;
+}
 
 // What a damaged value held, for the warning: the store keeps integers, floats and strings.
 std::string Held(const engine::KeyValueStore& store, const std::string& key) {
@@ -86,7 +92,7 @@ void ApplyRenderQuality(engine::World& world) {
 
 bool GameSettings::IsSwitch(ESetting setting) {
     return setting == ESetting::Sound || setting == ESetting::Vibration || setting == ESetting::InvertLook ||
-           setting == ESetting::LeftHanded;
+           setting == ESetting::LeftHanded || setting == ESetting::KillCam;
 }
 
 bool GameSettings::IsOn(ESetting setting) {
@@ -161,7 +167,8 @@ void GameSettings::Apply(ESetting setting, engine::World& world) {
         case ESetting::InvertLook:
         case ESetting::LeftHanded:
         case ESetting::LookSensitivity:
-        case ESetting::AimSensitivity: break;  // read where they act
+        case ESetting::AimSensitivity:
+        case ESetting::KillCam: break;  // read where they act
     }
     StateOf(world).changed.Raise(setting);
 }
@@ -174,5 +181,9 @@ void GameSettings::ApplyAll(engine::World& world) {
 }
 
 const engine::Signal<ESetting>& GameSettings::OnChanged(engine::World& world) { return StateOf(world).changed; }
+
+bool GameSettings::KillCamWanted() { return g_killCamOverride.value_or(IsOn(ESetting::KillCam)); }
+
+void GameSettings::SetKillCamOverride(std::optional<bool> on) { g_killCamOverride = on; }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/reactive/Signal.h"
 #include "engine/render/RenderScale.h"
 #include "game/ui/ESetting.h"
@@ -13,7 +15,8 @@ namespace game {
 /// The player's settings: kept in the persistent key-value store and applied to where they
 /// act. The switches: sound mutes the world's sound output, vibration switches the haptic
 /// pulses off, invert look turns a drag up into a look down, left-handed mirrors the fire
-/// button, the magazine and the arsenal button. The two sensitivities multiply the look
+/// button, the magazine and the arsenal button, kill cam lets the slow-motion view follow the
+/// bullet of a level's last kill. The two sensitivities multiply the look
 /// speeds of a drag (scope down, scope up); the render quality is the renderer's render scale.
 ///
 /// A stored value that is not one the setting can take (damaged, or written by something
@@ -38,6 +41,8 @@ public:
     static constexpr const char* aimSensitivitySaveName = "aimSensitivity";
     /// The render quality ("auto", or a fraction of the screen's resolution as "0.70").
     static constexpr const char* renderQualitySaveName = "renderQuality";
+    /// Key of the kill-cam setting in the key-value store (1 on, 0 off).
+    static constexpr const char* killCamSaveName = "killCamOn";
 
     // --- Bounds --------------------------------------------------------------------------------
     /// The sensitivities' range and step (a multiplier of the look speed; 1 is the authored speed).
@@ -46,7 +51,7 @@ public:
     static constexpr float SensitivityStep = 0.1f;
     static constexpr float DefaultSensitivity = 1.0f;
 
-    // --- Switches (Sound, Vibration, InvertLook, LeftHanded) ----------------------------------
+    // --- Switches (Sound, Vibration, InvertLook, LeftHanded, KillCam) -------------------------
     /// True when `setting` is a switch.
     static bool IsSwitch(ESetting setting);
     /// The stored choice for the switch `setting`; its default when nothing usable is stored.
@@ -82,6 +87,14 @@ public:
     static void ApplyAll(engine::World& world);
     /// Raised with the setting that changed (or was applied) in `world`.
     static const engine::Signal<ESetting>& OnChanged(engine::World& world);
+
+    // --- The kill cam in this run -------------------------------------------------------------
+    /// Whether the kill cam plays in this run: the override when one is set, else the stored
+    /// choice. A headless run sets the override (off, or on with its flag) so that what it
+    /// plays and traces never depends on a setting left in its data directory.
+    static bool KillCamWanted();
+    /// Sets (or, with nullopt, lifts) the run's override of the kill-cam setting. Not stored.
+    static void SetKillCamOverride(std::optional<bool> on);
 };
 
 }  // namespace game

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/di/Injector.h"
 #include "engine/time/RoutineScheduler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/GameplayAnalytics.h"
+#include "game/core/IGameController.h"
 #include "game/progression/SaveManager.h"
 #include "game/progression/WeaponInfoCollector.h"
 #include "game/ui/UIGamePlay.h"
@@ -30,7 +32,15 @@ void UIMainMenu::DescribeFields(engine::FieldSet<UIMainMenu>& f) {
         .Optional("saveWarningLabel", &UIMainMenu::saveWarningLabel);
 }
 
+void UIMainMenu::Inject(engine::Injector& injector) { _gameController = injector.TryResolve<IGameController>(); }
+
 void UIMainMenu::OnCreate() { _current = this; }
+
+int UIMainMenu::PlayedLevel() const {
+    if (_gameController != nullptr && _gameController->IsReplaying()) return _gameController->LevelIndex();
+    const SaveManager* save = SaveManager::Current();
+    return save != nullptr ? save->GetSaveData().currentLevel : 0;
+}
 
 void UIMainMenu::OnDestroy() {
     if (_current == this) _current = nullptr;
@@ -58,9 +68,7 @@ engine::Routine UIMainMenu::AutoSetTextsData() {
     co_await engine::WaitForEndOfFrame{};
     RefreshSaveWarning();  // the save manager may have come awake later in the frame
     if (currentLevelTitle) {
-        const SaveManager* save = SaveManager::Current();
-        const int level = save != nullptr ? save->GetSaveData().currentLevel : 0;
-        currentLevelTitle->SetText("Level " + std::to_string(level + 1));
+        currentLevelTitle->SetText("Level " + std::to_string(PlayedLevel() + 1));
     }
     if (missionTargetsValues) {
         const UIGamePlay* hud = UIGamePlay::Current();
@@ -75,8 +83,7 @@ void UIMainMenu::ShowWeapons() {
 void UIMainMenu::HideOnStartPlay() {
     if (gameplayInfoUI) gameplayInfoUI->SetActive(true);
     if (Owner().ActiveSelf()) {
-        const SaveManager* save = SaveManager::Current();
-        const int level = save != nullptr ? save->GetSaveData().currentLevel : 0;
+        const int level = PlayedLevel();
         const int levelNumber = level % 10 + 1;
         const int levelLoop = level / 10 + 1;
         if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) {

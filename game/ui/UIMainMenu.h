@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
 #include "engine/time/Routine.h"
 
 namespace engine {
@@ -15,7 +16,9 @@ namespace game {
 /// way to the arsenal. It has no start button: the first press on the fire button or the
 /// look area hides it, shows the in-level information and reports the level start. It does
 /// not pause the level behind it.
-class UIMainMenu : public engine::Component {
+class IGameController;
+
+class UIMainMenu : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(UIMainMenu)
 public:
     ~UIMainMenu() override;
@@ -51,6 +54,8 @@ public:
     static constexpr const char* SaveWarningText = "Progress cannot be saved";
 
     static void DescribeFields(engine::FieldSet<UIMainMenu>& f);
+    /// Takes the level-run controller, when one is bound, to name a replayed level.
+    void Inject(engine::Injector& injector) override;
 
 protected:
     void OnCreate() override;
@@ -64,6 +69,10 @@ private:
     void RefreshSaveWarning();
     /// Fills in the two labels at the end of the frame, once every agent has been counted.
     engine::Routine AutoSetTextsData();
+    /// The index of the level this menu starts: the saved level, or the won level replayed.
+    int PlayedLevel() const;
+
+    IGameController* _gameController = nullptr;
 
     static UIMainMenu* _current;
 };

@@ -6,6 +6,7 @@
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIHandedLayout.h"
 #include "game/ui/UIKillFeedback.h"
+#include "game/ui/UILevelSelect.h"
 #include "game/ui/UILowHealthVignette.h"
 #include "game/ui/UIQuitConfirm.h"
 #include "game/ui/UIRotateDevice.h"
@@ -28,6 +29,7 @@ void RegisterUiTypes() {
     engine::ComponentRegistry::Register<UILowHealthVignette>();
     engine::ComponentRegistry::Register<UIRotateDevice>();
     engine::ComponentRegistry::Register<UIQuitConfirm>();
+    engine::ComponentRegistry::Register<UILevelSelect>();
     engine::ComponentRegistry::Register<UIMainMenu>();
     engine::ComponentRegistry::Register<UISettingsSwitcher>();
     engine::ComponentRegistry::Register<UISettingsToggle>();

@@ -1,4 +1,4 @@
-// Escape: closes the arsenal, ends the game from the main menu or the loading screen, and
+// Escape: closes the arsenal or the level list, ends the game from the main menu or the loading screen, and
 // does nothing during play.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/progression/WeaponInfoCollector.h"
+#include "game/ui/UILevelSelect.h"
 #include "game/ui/UIMainMenu.h"
 #include "game/ui/UIQuitConfirm.h"
 
@@ -97,6 +98,20 @@ TEST_F(BackKeyTest, WithTheArsenalOpenItClosesTheWindowOnly) {
     EXPECT_TRUE(menu->Owner().ActiveSelf()) << "back on the main menu";
     EXPECT_FALSE(engine::Application::IsQuitRequested());
     EXPECT_EQ(PressEscape(), BackKey::Outcome::Quit) << "a second press leaves from the menu";
+}
+
+TEST_F(BackKeyTest, WithTheLevelListOpenItClosesTheListOnly) {
+    BuildGameScene();
+    engine::SceneObject& root = world.ActiveScene().CreateObject("Levels");
+    auto& levels = root.AddComponent<game::UILevelSelect>();
+    levels.window = engine::Ref<engine::SceneObject>(&root.CreateChild("Window"));
+    world.Step(0.02f);  // its first frame closes it
+    levels.Show();
+    ASSERT_TRUE(levels.IsShown());
+    EXPECT_EQ(PressEscape(), BackKey::Outcome::ClosedWindow);
+    EXPECT_FALSE(levels.IsShown());
+    EXPECT_TRUE(menu->Owner().ActiveSelf()) << "back on the main menu";
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
 }
 
 TEST_F(BackKeyTest, DuringPlayItDoesNothing) {

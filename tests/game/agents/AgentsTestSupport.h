@@ -31,6 +31,7 @@ public:
     bool IsPlayerKilled() const override { return playerKilled; }
     void SetIsPlayerKilled(bool killed) override { playerKilled = killed; }
     void ReloadScene() override { reload.Raise(); }
+    bool PlayLevel(int) override { return false; }
 
     engine::ObservableValue<int> enemyCount{0};
     engine::Signal<> reload;

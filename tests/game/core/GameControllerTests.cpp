@@ -288,3 +288,51 @@ TEST_F(GameControllerTest, AVictoryDueExactlyAtAFramesEndArrivesInThatFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A won level played again: the level played is the replayed one, its win is reported, and
+// the progress index (and the saved level) stays where the player had it.
+TEST_F(GameControllerTest, AReplayedWinLeavesTheProgressWhereItWas) {
+    AddSaveManager(5);
+    Start();
+    ASSERT_EQ(controller.LevelIndex(), 5);
+    ASSERT_TRUE(controller.PlayLevel(2));
+    EXPECT_TRUE(controller.IsReplaying());
+    EXPECT_EQ(controller.LevelIndex(), 2) << "the level played is the replayed one";
+    EXPECT_EQ(controller.ProgressLevelIndex(), 5);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 5) << "choosing a replay stores nothing";
+
+    KillAllOf(3);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(Finishes(), (std::vector<std::pair<std::string, int>>{{"win", 100}}));
+    EXPECT_EQ(save->GetSaveData().currentLevel, 5) << "a replayed win must not move the saved level";
+    EXPECT_FALSE(controller.IsReplaying()) << "after the replay the game goes on from the progress";
+    EXPECT_EQ(controller.LevelIndex(), 5);
+
+    // The level after it is a new one, and its win moves the progress on as always.
+    KillAllOf(2);
+    StepSeconds(world, 2.1f);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 6);
+}
+
+TEST_F(GameControllerTest, PlayLevelRefusesWhatIsNotReachedAndEndsAReplayAtTheProgress) {
+    AddSaveManager(3);
+    Start();
+    EXPECT_FALSE(controller.PlayLevel(4)) << "a level not reached yet";
+    EXPECT_FALSE(controller.PlayLevel(-1));
+    EXPECT_FALSE(controller.IsReplaying());
+    EXPECT_EQ(controller.LevelIndex(), 3);
+
+    ASSERT_TRUE(controller.PlayLevel(0));
+    EXPECT_EQ(controller.LevelIndex(), 0);
+    // A defeat's restart plays the replayed level again.
+    controller.ReloadScene();
+    EXPECT_EQ(controller.LevelIndex(), 0);
+    ASSERT_TRUE(controller.PlayLevel(3));
+    EXPECT_FALSE(controller.IsReplaying());
+    EXPECT_EQ(controller.LevelIndex(), 3);
+    EXPECT_EQ(save->GetSaveData().currentLevel, 3);
+}
+
+}  // namespace

@@ -18,6 +18,11 @@ public:
     bool IsPlayerKilled() const override { return false; }
     void SetIsPlayerKilled(bool) override {}
     void ReloadScene() override { reload.Raise(); }
+    bool PlayLevel(int index) override {
+        levelIndex = index;
+        ReloadScene();
+        return true;
+    }
 
     int levelIndex = 0;       ///< what LevelIndex() reports
     engine::Signal<> reload;  ///< the reload signal

@@ -134,6 +134,35 @@ TEST_F(UISettingsToggleTest, TheChoicesSurviveARestartAndAreAppliedBeforeAnyPres
     EXPECT_EQ(haptics->TotalPulses(), 0);
 }
 
+// The kill cam's switch stores its own key; the run's override (a headless run's) wins over
+// the stored choice either way and is not stored.
+TEST_F(UISettingsToggleTest, TheKillCamSwitchStoresItsOwnKeyAndARunMayOverrideIt) {
+    game::GameSettings::SetKillCamOverride(std::nullopt);
+    {
+        GameRun run;
+        GameRun::Switch killCam = run.Make("Kill cam", ESetting::KillCam);
+        run.world.StepFrames(1, 0.02f);
+        EXPECT_TRUE(killCam.ShowsOn());
+        EXPECT_TRUE(game::GameSettings::KillCamWanted());
+        killCam.button->Click();
+        EXPECT_TRUE(killCam.ShowsOff());
+        EXPECT_EQ(engine::KeyValueStore::Default().GetInt("killCamOn", -1), 0);
+        EXPECT_EQ(engine::KeyValueStore::Default().GetInt("soundOn", 1), 1) << "the other settings are untouched";
+        EXPECT_FALSE(run.Muted());
+    }
+    Restart();
+    EXPECT_FALSE(game::GameSettings::KillCamWanted()) << "the choice survives a restart";
+    game::GameSettings::SetKillCamOverride(true);
+    EXPECT_TRUE(game::GameSettings::KillCamWanted());
+    game::GameSettings::SetKillCamOverride(false);
+    GameRun later;
+    game::GameSettings::Set(ESetting::KillCam, true, later.world);
+    EXPECT_FALSE(game::GameSettings::KillCamWanted());
+    game::GameSettings::SetKillCamOverride(std::nullopt);
+    EXPECT_TRUE(game::GameSettings::KillCamWanted());
+    EXPECT_EQ(engine::KeyValueStore::Default().GetInt("killCamOn", -1), 1);
+}
+
 TEST_F(UISettingsToggleTest, AStoredValueOtherThanZeroReadsAsOn) {
     engine::KeyValueStore::Default().SetInt("soundOn", 7);
     engine::KeyValueStore::Default().SetString("vibrationOn", "off");

@@ -1,7 +1,8 @@
 // The shipped screens drawn by the OpenGL renderer on every shape of screen the game meets:
 // landscape from 16:9 to 21:9, and a phone held upright, where the game asks to be turned.
 // Every label's text fits its rectangle at the size it is drawn, nothing drawn lies off the
-// screen, every button that can be pressed is the top-most thing under its own middle, the
+// screen, every button that can be pressed is the top-most thing under its own middle (the
+// level list and the kill cam's view among the screens), the
 // rifle's muzzle is in the view, and the captures are kept for a look
 // (LONGSHOT_SCREENS_CAPTURE_DIR, when set, names the folder they are written to).
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "../ScreensContentFixture.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/UIMainMenu.h"
+#include "game/ui/UILevelSelect.h"
 #include "game/ui/UIPause.h"
 #include "game/ui/UIQuitConfirm.h"
 #include "game/ui/UISettingsWindow.h"
@@ -188,6 +190,14 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     ExpectEverythingFits("arsenal");
     Tap("Screens/Arsenal/Window/Panel/CloseButton");
 
+    // The level list over the main menu, its first level current and the rest locked.
+    auto* levels = Get("Screens/Levels").GetComponent<game::UILevelSelect>();
+    ASSERT_NE(levels, nullptr);
+    levels->Show();
+    Capture("levels");
+    ExpectEverythingFits("level list");
+    levels->Hide();
+
     // The back key's question on the main menu, and its button that plays on.
     auto* question = Get("Screens/QuitConfirm").GetComponent<game::UIQuitConfirm>();
     ASSERT_NE(question, nullptr);
@@ -219,6 +229,12 @@ TEST_P(ScreensRenderTest, EveryScreenFitsAndIsDrawn) {
     ExpectEverythingFits("settings window");
     pause->Resume();
     EXPECT_FALSE(game::UISettingsWindow::Current()->IsOpen());
+
+    // What the kill cam shows over the view.
+    Get("Screens/KillCam/View").SetActive(true);
+    Capture("kill-cam");
+    ExpectEverythingFits("kill cam");
+    Get("Screens/KillCam/View").SetActive(false);
 
     // The scope's view as the rifle raises it.
     engine::SceneObject& scope = Get("Screens/Hud/AimScreen");
