@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -28,9 +29,11 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/InputMapper.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/reactive/SubscriptionBag.h"
 #include "game/gun/GunController.h"
+#include "game/scenes/ReloadSceneManager.h"
 #include "game/ui/UINavigation.h"
 #include "support/AllocationCounter.h"
 
@@ -46,6 +49,7 @@ constexpr int kMaxFrames = 60 * 60 * 30;  // half an hour of game time at most
 /// One headless run of the game with the bot at the controls, as `--headless --autoplay`.
 struct BotRun {
     explicit BotRun(int levels) {
+        engine::AtomicWriteQueue::SetEnabled(true);  // as the game's run has it
         engine::Screen::SetSize(1280, 720);
         engine::Keyboard::Reset();
         engine::Random::Shared().Seed(1);
@@ -55,6 +59,7 @@ struct BotRun {
     ~BotRun() {
         bot.reset();
         world.UnloadAllScenes();
+        engine::AtomicWriteQueue::SetEnabled(false);
         engine::Keyboard::Reset();
         engine::PhysicsLayers::Reset();
     }
@@ -111,6 +116,11 @@ void ReachLevel10(BotRun& run) {
         run.Frame();
     }
     for (int i = 0; i < 120; ++i) run.Frame();
+    // The level's next copy is prepared on a worker beside the frames; the timed frames are
+    // the level's alone.
+    if (const game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current(); reloader && reloader->preloadingNextScene) {
+        while (!reloader->preloadingNextScene->IsPrepared()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 /// True when the bot's tenth level was level 10 and it won it.
