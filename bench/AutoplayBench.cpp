@@ -241,12 +241,17 @@ double BareCrowdSeconds(dtNavMesh& mesh, const std::vector<AgentTrack>& tracks, 
 /// comes to level 10 with the rifle it has won by then. The level's simulated frames (the
 /// world's step, without the bot's own look-ups) are timed against their floor (Bullet's own
 /// step inside ours, plus a bare Detour crowd of the level's agents doing what ours did), and
-/// their allocations are counted: in frames without a shot and in frames with one.
+/// their allocations are counted: in frames without a shot and in frames with one, and in the
+/// frames of play apart from those of the level's end (from its victory window on: its saves,
+/// its analytics report), which come once a level.
 void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     double simulated = 0.0, bullet = 0.0, crowd = 0.0;
     std::vector<double> simulatedFrames, floorFrames;
     std::int64_t frames = 0, shotFrames = 0;
     std::uint64_t steadyAllocations = 0, shotAllocations = 0, worstSteadyFrame = 0;
+    // Frames from the victory window on (the level's end: its saves, its report) apart.
+    std::int64_t endFrames = 0;
+    std::uint64_t endAllocations = 0, playAllocations = 0, worstPlayFrame = 0;
     bool won = true;
     for (auto _ : state) {
         engine::ScopedDataDirectory data;
@@ -287,6 +292,14 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
             simulatedFrames.push_back(frameSeconds);
             floorFrames.push_back(physics.LibrarySeconds() - bulletBeforeFrame);
             const std::uint64_t allocated = counter.Count();
+            const game::UINavigation* windows = game::UINavigation::Current();
+            if (windows != nullptr && windows->IsVictoryShown()) {
+                endAllocations += allocated;
+                ++endFrames;
+            } else {
+                playAllocations += allocated;
+                worstPlayFrame = std::max(worstPlayFrame, allocated);
+            }
             if (shot) {
                 shotAllocations += allocated;
                 ++shotFrames;
@@ -330,6 +343,10 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     state.counters["allocs_per_steady_frame"] =
         static_cast<double>(steadyAllocations) / static_cast<double>(std::max<std::int64_t>(1, frames - shotFrames));
     state.counters["allocs_worst_steady_frame"] = static_cast<double>(worstSteadyFrame);
+    state.counters["allocs_per_play_frame"] =
+        static_cast<double>(playAllocations) / static_cast<double>(std::max<std::int64_t>(1, frames - endFrames));
+    state.counters["allocs_worst_play_frame"] = static_cast<double>(worstPlayFrame);
+    state.counters["allocs_level_end"] = static_cast<double>(endAllocations) / static_cast<double>(state.iterations());
     state.counters["allocs_per_shot_frame"] = static_cast<double>(shotAllocations) / static_cast<double>(std::max<std::int64_t>(1, shotFrames));
     state.counters["won_level_10"] = won ? 1.0 : 0.0;
 }
