@@ -117,10 +117,12 @@ TEST_F(Bodies, ABodyThatLeavesAndComesBackFallsAsItDidTheFirstTime) {
             path->push_back(ball.GetTransform().Position());
             path->push_back(crate.GetTransform().Position());
         }
-        // Both leave and start over where they began.
+        // Both leave and start over where they began. (The crate's box, added before its body,
+        // had an actor of its own until the body took it in: that one is kept too.)
+        const std::size_t kept = Physics().Engine().spareActors.size();
         crate.SetActive(false);
         ball.Owner().SetActive(false);
-        EXPECT_EQ(Physics().Engine().spareActors.size(), 2u);
+        EXPECT_EQ(Physics().Engine().spareActors.size(), kept + 2);
         crate.GetTransform().SetPositionAndRotation({3, 6, 0}, engine::Quaternion(1, 0, 0, 0));
         ball.GetTransform().SetPositionAndRotation({0, 6, 0}, engine::Quaternion(1, 0, 0, 0));
         for (engine::Rigidbody* body : {&ball, crate.GetComponent<engine::Rigidbody>()}) {
@@ -129,7 +131,7 @@ TEST_F(Bodies, ABodyThatLeavesAndComesBackFallsAsItDidTheFirstTime) {
         }
         ball.Owner().SetActive(true);
         crate.SetActive(true);
-        EXPECT_TRUE(Physics().Engine().spareActors.empty()) << "both came back on kept actors";
+        EXPECT_EQ(Physics().Engine().spareActors.size(), kept) << "both came back on kept actors";
     }
     ASSERT_EQ(first.size(), again.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
