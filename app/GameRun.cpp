@@ -52,6 +52,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"
 #include "engine/ui/Image.h"
@@ -204,7 +205,10 @@ public:
 
 GameRun::GameRun(const Options& options) : _options(options) {}
 
-GameRun::~GameRun() { Interrupt::Uninstall(); }
+GameRun::~GameRun() {
+    engine::AtomicWriteQueue::SetEnabled(false);
+    Interrupt::Uninstall();
+}
 
 // --- Start ------------------------------------------------------------------------------------
 
@@ -221,6 +225,8 @@ std::unique_ptr<GameRun> GameRun::Start(const Options& options, const fs::path& 
         return nullptr;
     }
     std::unique_ptr<GameRun> run(new GameRun(options));
+    // Saves wait for the disk on a thread of their own, not in the frame that makes them.
+    engine::AtomicWriteQueue::SetEnabled(true);
     if ((status = run->ReadScript()) != 0 || (status = run->FindContent(executable)) != 0) return nullptr;
     engine::Random::Shared().Seed(options.seed.value_or(engine::Random::DefaultSeed));
     game::DeveloperOptions::SetEnabled(options.developer);
@@ -438,6 +444,7 @@ bool GameRun::Frame() {
     const double frameSeconds = AdvanceClock();
     if (!DriveInput(frameSeconds)) return false;
     StepWorld(frameSeconds);
+    engine::AtomicWriteQueue::Poll();
     if (!WatchAfterStep(frameSeconds)) return false;
     if (_windowed) _gl->SwapBuffers();
     return true;
@@ -673,6 +680,7 @@ int GameRun::Stop() {
     _developer.reset();
 #endif
     _world->UnloadAllScenes();
+    engine::AtomicWriteQueue::SetEnabled(false);  // what is saved is on the disk before the run ends
     _trace.reset();
     _recorder.reset();
     for (std::optional<OutputFile>* out : {&_traceFile, &_recordFile}) {

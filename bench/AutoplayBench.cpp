@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -28,9 +29,11 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/platform/InputMapper.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/ScopedDataDirectory.h"
 #include "engine/reactive/SubscriptionBag.h"
 #include "game/gun/GunController.h"
+#include "game/scenes/ReloadSceneManager.h"
 #include "game/ui/UINavigation.h"
 #include "support/AllocationCounter.h"
 
@@ -46,6 +49,7 @@ constexpr int kMaxFrames = 60 * 60 * 30;  // half an hour of game time at most
 /// One headless run of the game with the bot at the controls, as `--headless --autoplay`.
 struct BotRun {
     explicit BotRun(int levels) {
+        engine::AtomicWriteQueue::SetEnabled(true);  // as the game's run has it
         engine::Screen::SetSize(1280, 720);
         engine::Keyboard::Reset();
         engine::Random::Shared().Seed(1);
@@ -55,6 +59,7 @@ struct BotRun {
     ~BotRun() {
         bot.reset();
         world.UnloadAllScenes();
+        engine::AtomicWriteQueue::SetEnabled(false);
         engine::Keyboard::Reset();
         engine::PhysicsLayers::Reset();
     }
@@ -111,6 +116,11 @@ void ReachLevel10(BotRun& run) {
         run.Frame();
     }
     for (int i = 0; i < 120; ++i) run.Frame();
+    // The level's next copy is prepared on a worker beside the frames; the timed frames are
+    // the level's alone.
+    if (const game::ReloadSceneManager* reloader = game::ReloadSceneManager::Current(); reloader && reloader->preloadingNextScene) {
+        while (!reloader->preloadingNextScene->IsPrepared()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 /// True when the bot's tenth level was level 10 and it won it.
@@ -231,12 +241,17 @@ double BareCrowdSeconds(dtNavMesh& mesh, const std::vector<AgentTrack>& tracks, 
 /// comes to level 10 with the rifle it has won by then. The level's simulated frames (the
 /// world's step, without the bot's own look-ups) are timed against their floor (Bullet's own
 /// step inside ours, plus a bare Detour crowd of the level's agents doing what ours did), and
-/// their allocations are counted: in frames without a shot and in frames with one.
+/// their allocations are counted: in frames without a shot and in frames with one, and in the
+/// frames of play apart from those of the level's end (from its victory window on: its saves,
+/// its analytics report), which come once a level.
 void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     double simulated = 0.0, bullet = 0.0, crowd = 0.0;
     std::vector<double> simulatedFrames, floorFrames;
     std::int64_t frames = 0, shotFrames = 0;
     std::uint64_t steadyAllocations = 0, shotAllocations = 0, worstSteadyFrame = 0;
+    // Frames from the victory window on (the level's end: its saves, its report) apart.
+    std::int64_t endFrames = 0;
+    std::uint64_t endAllocations = 0, playAllocations = 0, worstPlayFrame = 0;
     bool won = true;
     for (auto _ : state) {
         engine::ScopedDataDirectory data;
@@ -277,6 +292,14 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
             simulatedFrames.push_back(frameSeconds);
             floorFrames.push_back(physics.LibrarySeconds() - bulletBeforeFrame);
             const std::uint64_t allocated = counter.Count();
+            const game::UINavigation* windows = game::UINavigation::Current();
+            if (windows != nullptr && windows->IsVictoryShown()) {
+                endAllocations += allocated;
+                ++endFrames;
+            } else {
+                playAllocations += allocated;
+                worstPlayFrame = std::max(worstPlayFrame, allocated);
+            }
             if (shot) {
                 shotAllocations += allocated;
                 ++shotFrames;
@@ -320,6 +343,10 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     state.counters["allocs_per_steady_frame"] =
         static_cast<double>(steadyAllocations) / static_cast<double>(std::max<std::int64_t>(1, frames - shotFrames));
     state.counters["allocs_worst_steady_frame"] = static_cast<double>(worstSteadyFrame);
+    state.counters["allocs_per_play_frame"] =
+        static_cast<double>(playAllocations) / static_cast<double>(std::max<std::int64_t>(1, frames - endFrames));
+    state.counters["allocs_worst_play_frame"] = static_cast<double>(worstPlayFrame);
+    state.counters["allocs_level_end"] = static_cast<double>(endAllocations) / static_cast<double>(state.iterations());
     state.counters["allocs_per_shot_frame"] = static_cast<double>(shotAllocations) / static_cast<double>(std::max<std::int64_t>(1, shotFrames));
     state.counters["won_level_10"] = won ? 1.0 : 0.0;
 }

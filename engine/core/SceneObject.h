@@ -137,11 +137,37 @@ private:
     std::size_t _slot = NoSlot;  // index in the parent's children or the scene's roots
 };
 
+namespace detail {
+
+/// True when T is a final component class that declares its own type record
+/// (LONGSHOT_COMPONENT): a component is a T exactly when its record is T's.
+template <class T>
+constexpr bool KnownByTypeRecord() {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        return std::is_same_v<decltype(&T::Type), const ComponentType& (T::*)() const>;
+    } else {
+        return false;
+    }
+}
+
+/// `c` as a T, or nullptr. A final class is told by comparing type records (one virtual call),
+/// which the lookups over whole scenes at a scene's start need; any other by dynamic_cast.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (KnownByTypeRecord<T>()) {
+        return &c->Type() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : _components) {
         if (c->_pendingDestroy) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -150,7 +176,7 @@ template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : _components) {
         if (c->_pendingDestroy) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
 }
 

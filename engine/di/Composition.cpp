@@ -115,19 +115,13 @@ DiContainer* Composition::SceneContainer(const Scene& scene) const {
 }
 
 void Composition::OnSceneBuilt(Scene& scene) {
-    const std::vector<SceneContext*> contexts = scene.FindAll<SceneContext>(true);
-    if (contexts.empty()) return;
-    if (contexts.size() > 1) {
-        std::string where;
-        for (const SceneContext* context : contexts) where += (where.empty() ? "'" : ", '") + context->Owner().Path() + "'";
-        throw CompositionError("scene '" + scene.Name() + "' holds " + std::to_string(contexts.size()) +
-                               " SceneContexts (on " + where + "); a scene has at most one");
-    }
+    SceneContext* first = scene.FindFirst<SceneContext>(true);
+    if (first == nullptr) return;
     DiContainer& project = EnsureProjectContainer();
 
     SceneRecord& record = RecordFor(scene);
     try {
-        SceneContext& context = *contexts.front();
+        SceneContext& context = *first;
         record.context = &context;
         record.container = std::make_unique<DiContainer>(&project, "scene '" + scene.Name() + "'");
         DiContainer& container = *record.container;
@@ -135,6 +129,15 @@ void Composition::OnSceneBuilt(Scene& scene) {
         container.SetHierarchy(scene);
         context._container = &container;
         context.RunInstallers(container);
+        // Counted once the installers have trimmed the scene (a game scene holding every level
+        // keeps one): what they took out is not walked again at every scene's start.
+        const std::vector<SceneContext*> contexts = scene.FindAll<SceneContext>(true);
+        if (contexts.size() > 1) {
+            std::string where;
+            for (const SceneContext* c : contexts) where += (where.empty() ? "'" : ", '") + c->Owner().Path() + "'";
+            throw CompositionError("scene '" + scene.Name() + "' holds " + std::to_string(contexts.size()) +
+                                   " SceneContexts (on " + where + "); a scene has at most one");
+        }
 
         // Every context is in place before anyone is injected, so the order of objects in
         // the scene does not matter.

@@ -171,6 +171,16 @@ struct PhysicsEngine {
     /// use, so a nested call would get storage of its own rather than share it).
     std::vector<Collider*> bodyColliders;
 
+    // --- Actors kept for the next body or collider (PhysicsActorSpares.cpp) --------------------
+    /// An actor for a new body or collider: one that left the world, with its compound's room
+    /// for children, or a new one. Ragdolls set going, bodies added where a shot lands and
+    /// pooled objects coming back then allocate nothing for it.
+    std::unique_ptr<PhysicsActor> TakeSpareActor();
+    /// Keeps an actor that has left the world (its colliders out of its compound) for the next
+    /// TakeSpareActor: its Bullet body goes back to the body pool now, its compound is emptied.
+    void KeepSpareActor(std::unique_ptr<PhysicsActor> actor);
+    std::vector<std::unique_ptr<PhysicsActor>> spareActors;
+
     // --- Many colliders leaving at once -------------------------------------------------------
     /// While set, static proxies leaving the world are only marked (no object, no filter) and
     /// gathered in `leaving`; FlushLeaving takes them out of the broadphase in one pass.

@@ -254,12 +254,12 @@ void SetPoseFromOwner(PhysicsActor& actor) {
 
 std::unique_ptr<PhysicsActor> MakeActor(detail::PhysicsEngine& engine, SceneObject& owner, Rigidbody* rigidbody,
                                         bool trigger) {
-    auto actor = std::make_unique<PhysicsActor>();
+    std::unique_ptr<PhysicsActor> actor = engine.TakeSpareActor();
     actor->owner = &owner;
     actor->rigidbody = rigidbody;
     actor->trigger = trigger;
     // Small compounds are walked child by child; no tree is needed.
-    actor->compound = std::make_unique<btCompoundShape>(false);
+    if (!actor->compound) actor->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, actor->compound.get());
     info.m_friction = 0.6f;
     // Bodies creeping slower than about 0.1 units/s (or 0.1 rad/s) are damped hard, so that
@@ -714,7 +714,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     if (actor == nullptr) return;
     if (actor == s.ownActor.get()) {
         RemoveFromWorld(*_engine, *actor);
-        s.ownActor.reset();
+        _engine->KeepSpareActor(std::move(s.ownActor));
     } else {
         const int index = s.childIndex;
         actor->compound->removeChildShapeByIndex(index);
@@ -774,7 +774,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     for (int i = 0; i < actor.compound->getNumChildShapes(); ++i) colliders.push_back(actor.ColliderAt(i));
     for (Collider* collider : colliders) RemoveCollider(*collider);
     RemoveFromWorld(*_engine, actor);
-    body._actor.reset();
+    _engine->KeepSpareActor(std::move(body._actor));
     --_engine->bodyCount;
     ++_changeCount;
     // The colliders stay in the world, as static ones or under a body further up.

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/Log.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"
 
@@ -39,7 +41,14 @@ void OutboxRemoteStore::Push(const std::string& key, std::string_view json) {
     if (error) {
         throw std::runtime_error("cannot create the outbox folder '" + file.parent_path().string() + "': " + error.message());
     }
-    SafeFile::WriteAtomically(file, json);
+    if (!AtomicWriteQueue::Enabled()) {
+        SafeFile::WriteAtomically(file, json);
+        return;
+    }
+    // On its way to the disk beside the local save; a failure is told when it is known.
+    AtomicWriteQueue::Write(file, std::string(json), [key](const std::string& failure) {
+        if (!failure.empty()) Log::Error("saved record '" + key + "' was not handed to the remote store: " + failure);
+    });
 }
 
 std::optional<std::string> OutboxRemoteStore::Latest(const std::string& key) const { return SafeFile::Read(FileFor(key)); }

@@ -30,6 +30,8 @@ public:
     // --- IRemoteStore ------------------------------------------------------------------
     /// Writes `json` as the latest copy of `key`. Throws std::invalid_argument for an unsafe
     /// key and std::runtime_error naming the path when the folder or the file cannot be written.
+    /// While the AtomicWriteQueue is on, the file is written on its thread and a failure to
+    /// write it is logged as an error when it is known, instead of thrown.
     void Push(const std::string& key, std::string_view json) override;
 
     // --- Reading the outbox ------------------------------------------------------------

@@ -19,6 +19,7 @@ void SceneLoadOperation::FinishPreparation(PreparedScene prepared) {
     }
     _progress.store(0.9f);
     _prepared.store(true);
+    _prepared.notify_all();
 }
 
 void SceneLoadOperation::FailPreparation(std::string error) {
@@ -27,7 +28,10 @@ void SceneLoadOperation::FailPreparation(std::string error) {
         _error = std::move(error);
     }
     _prepared.store(true);
+    _prepared.notify_all();
 }
+
+void SceneLoadOperation::WaitUntilPrepared() const { _prepared.wait(false); }
 
 void SceneLoadOperation::Join() {
     if (_worker.joinable()) _worker.join();

@@ -50,6 +50,8 @@ private:
     void FinishPreparation(PreparedScene prepared);
     void FailPreparation(std::string error);
     void Join();
+    /// Blocks until the preparation has finished (at once when it has).
+    void WaitUntilPrepared() const;
 
     std::string _sceneName;
     std::string _file;

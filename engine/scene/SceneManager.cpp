@@ -1,7 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -147,9 +146,15 @@ void SceneManager::ActivateDue() {
     // to switch as soon as its worker finished, the frame of the switch would depend on the
     // machine's speed, and a run on fixed frames (which waits for preparation before each
     // frame) would not take the same frames every time.
-    const auto due = [](const std::shared_ptr<SceneLoadOperation>& op) {
+    // A load held back stays put, even when its preparation failed: it is judged once
+    // released, so that a run on fixed frames reports the failure at the same frame however
+    // long its worker took. Such a run (one that waits for preparation before its frames)
+    // also waits here for a released load still being prepared, for the same reason.
+    const auto due = [this](const std::shared_ptr<SceneLoadOperation>& op) {
         if (op->_background && !op->_pendingAtFrameStart) return false;
-        return op->IsPrepared() && (op->AllowSceneActivation() || op->Error());
+        if (!op->AllowSceneActivation()) return false;
+        if (_waitsForPreparation) op->WaitUntilPrepared();
+        return op->IsPrepared();
     };
     // A load held back (the next copy of the level, preloaded) waits frame after frame:
     // looking at it must not copy the list each time.
@@ -164,9 +169,12 @@ void SceneManager::ActivateDue() {
     }
 }
 
-void SceneManager::WaitUntilPrepared() const {
+void SceneManager::WaitUntilPrepared() {
+    _waitsForPreparation = true;
+    // A load held back is left to its worker: it cannot switch before it is released, and
+    // its release waits for it (ActivateDue), so the frames in between do not.
     for (const auto& op : _pending) {
-        while (!op->IsPrepared()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (op->AllowSceneActivation()) op->WaitUntilPrepared();
     }
 }
 

@@ -58,10 +58,13 @@ public:
     void Abandon(const std::shared_ptr<SceneLoadOperation>& operation);
     /// Loads still waiting (preparing, or prepared but held back).
     std::size_t PendingLoads() const { return _pending.size(); }
-    /// Blocks until every pending load has finished preparing. Runs on a fixed frame time
-    /// (headless, tests) call it before each frame, so that a load takes the same number of
-    /// frames however busy the machine is and a run replays the same.
-    void WaitUntilPrepared() const;
+    /// Blocks until every pending load that may switch has finished preparing. Runs on a fixed
+    /// frame time (headless, tests) call it before each frame, so that a load takes the same
+    /// number of frames however busy the machine is and a run replays the same. A load held
+    /// back (a level's next copy, preloaded while it plays) is not waited for here: its worker
+    /// goes on beside the frames, and once the manager has been asked to wait at all, the end
+    /// of the frame that releases such a load waits for its preparation instead.
+    void WaitUntilPrepared();
 
     /// Every load that failed so far, in order: why, naming the scene and, for content at
     /// fault, the file, object, component and field ("scene 'Game' could not be loaded:
@@ -82,6 +85,8 @@ private:
     std::vector<BuildListEntry> _buildList;
     std::vector<std::shared_ptr<SceneLoadOperation>> _pending;
     std::vector<std::string> _failed;
+    /// Set by WaitUntilPrepared: the run steps on fixed frames.
+    bool _waitsForPreparation = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"
 
@@ -146,19 +147,29 @@ void KeyValueStore::Save() {
     for (const auto& entry : _values) {
         std::visit([&json, &entry](const auto& v) { json[entry.first] = v; }, entry.second);
     }
-    try {
-        SafeFile::WriteAtomically(_file, json.dump(2) + "\n");
+    // Written now, or on the queue's thread once a run has turned it on; the outcome comes
+    // back here either way.
+    ++_queuedWrites;
+    AtomicWriteQueue::Write(_file, json.dump(2) + "\n", [this](const std::string& error) { Saved(error); });
+}
+
+void KeyValueStore::Saved(const std::string& error) {
+    --_queuedWrites;
+    if (error.empty()) {
         _unsavedChanges = false;
         _failureReported = false;
-    } catch (const std::exception& error) {
-        _unsavedChanges = true;
-        // A full disk fails every change: said once, until a write gets through again.
-        if (!_failureReported) {
-            _failureReported = true;
-            Log::Error(std::string("key-value store not saved: ") + error.what() +
-                       " (later failures are not reported until a write succeeds)");
-        }
+        return;
     }
+    _unsavedChanges = true;
+    // A full disk fails every change: said once, until a write gets through again.
+    if (!_failureReported) {
+        _failureReported = true;
+        Log::Error("key-value store not saved: " + error + " (later failures are not reported until a write succeeds)");
+    }
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (_queuedWrites > 0) AtomicWriteQueue::Flush();
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) { Put(key, value); }

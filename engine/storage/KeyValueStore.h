@@ -41,6 +41,8 @@ public:
 
     /// Opens the store kept in `file` (loading it now; see the class comment).
     explicit KeyValueStore(std::filesystem::path file, Access access = Access::ReadWrite);
+    /// Waits for its writes still on their way to the disk (AtomicWriteQueue).
+    ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
@@ -100,6 +102,7 @@ private:
     void Load();
     void Put(const std::string& key, Value value);
     void Save();
+    void Saved(const std::string& error);
 
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
@@ -107,6 +110,7 @@ private:
     bool _unsavedChanges = false;  // a write failed; retry with the next change
     bool _failureReported = false; // the last write failed and was logged
     std::string _problem;          // why nothing is written, when _writable is false
+    int _queuedWrites = 0;         // writes handed to the AtomicWriteQueue, not yet told
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/StorageSync.h"
 
 namespace engine {
@@ -189,6 +190,8 @@ void SafeFile::WriteAtomically(const std::filesystem::path& path, std::string_vi
 }
 
 std::optional<std::string> SafeFile::Read(const std::filesystem::path& path) {
+    // A write still on its way to the disk is what the file holds, as far as the game knows.
+    if (std::optional<std::string> pending = AtomicWriteQueue::Pending(path)) return pending;
     // Opened without waiting (a FIFO put in place of a file would hold the open forever), and
     // read only when it is a file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

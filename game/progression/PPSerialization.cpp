@@ -1,12 +1,14 @@
 #include "game/progression/PPSerialization.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/platform/OutboxRemoteStore.h"
+#include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"
 
@@ -131,22 +133,42 @@ std::set<std::filesystem::path>& FailedWrites() {
     return failed;
 }
 
-/// Empty when written, else why not.
-std::string WriteRecord(const std::filesystem::path& file, std::string_view text) {
-    try {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) throw std::runtime_error("cannot create '" + file.parent_path().string() + "': " + error.message());
-        engine::SafeFile::WriteAtomically(file, text);
+/// Notes what a record's write came to: `error` empty when it was written, else why not
+/// (logged once until a write gets through).
+void NoteWrite(const std::filesystem::path& file, const std::string& error) {
+    if (error.empty()) {
         FailedWrites().erase(file);
-    } catch (const std::exception& e) {
-        if (FailedWrites().insert(file).second) {
-            engine::Log::Error(std::string("saved record was not written: ") + e.what() +
-                               " (later failures to write it are not reported until a write succeeds)");
-        }
-        return e.what();
+    } else if (FailedWrites().insert(file).second) {
+        engine::Log::Error("saved record was not written: " + error +
+                           " (later failures to write it are not reported until a write succeeds)");
     }
-    return {};
+}
+
+/// Empty when written or on its way to the disk, else why not. A write on its way
+/// (engine::AtomicWriteQueue) that fails later is reported then, as one refused here is.
+std::string WriteRecord(const std::filesystem::path& file, const std::string& saveTag, std::string_view text) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+        const std::string why = "cannot create '" + file.parent_path().string() + "': " + error.message();
+        NoteWrite(file, why);
+        return why;
+    }
+    struct Outcome {
+        bool inCall = true;
+        std::string failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    engine::AtomicWriteQueue::Write(file, std::string(text), [file, saveTag, outcome](const std::string& e) {
+        NoteWrite(file, e);
+        if (outcome->inCall) {
+            outcome->failure = e;  // the caller reports it
+        } else if (!e.empty()) {
+            NotWritten(saveTag, e);
+        }
+    });
+    outcome->inCall = false;
+    return outcome->failure;
 }
 
 }  // namespace
@@ -189,7 +211,7 @@ void PPSerialization::SaveText(const std::string& saveTag, std::string_view text
             NotWritten(saveTag, BlockReason(file));
             return;
         }
-        if (const std::string failure = WriteRecord(file, text); !failure.empty()) {
+        if (const std::string failure = WriteRecord(file, saveTag, text); !failure.empty()) {
             NotWritten(saveTag, failure);
         } else if (Listener()) {
             Listener()(saveTag, text);

@@ -102,6 +102,44 @@ TEST_F(Bodies, FallingBodyComesToRestOnAStaticBox) {
     EXPECT_LT(glm::length(ball.Velocity()), 0.05f);
 }
 
+TEST_F(Bodies, ABodyThatLeavesAndComesBackFallsAsItDidTheFirstTime) {
+    // Leaving keeps its actor for the next body; one made from it must be as good as new.
+    Box("Floor", {0, 0, 0}, {10, 1, 10});
+    engine::Rigidbody& ball = Ball("Ball", {0, 6, 0}, 1.0f, true);
+    engine::SceneObject& crate = scene.CreateObject("Crate");
+    crate.GetTransform().SetPosition({3, 6, 0});
+    crate.AddComponent<engine::BoxCollider>().SetSize({1, 2, 1});
+    crate.AddComponent<engine::Rigidbody>();
+    std::vector<Vector3> first, again;
+    for (std::vector<Vector3>* path : {&first, &again}) {
+        for (int i = 0; i < 60; ++i) {
+            world.Step(0.02f);
+            path->push_back(ball.GetTransform().Position());
+            path->push_back(crate.GetTransform().Position());
+        }
+        // Both leave and start over where they began. (The crate's box, added before its body,
+        // had an actor of its own until the body took it in: that one is kept too.)
+        const std::size_t kept = Physics().Engine().spareActors.size();
+        crate.SetActive(false);
+        ball.Owner().SetActive(false);
+        EXPECT_EQ(Physics().Engine().spareActors.size(), kept + 2);
+        crate.GetTransform().SetPositionAndRotation({3, 6, 0}, engine::Quaternion(1, 0, 0, 0));
+        ball.GetTransform().SetPositionAndRotation({0, 6, 0}, engine::Quaternion(1, 0, 0, 0));
+        for (engine::Rigidbody* body : {&ball, crate.GetComponent<engine::Rigidbody>()}) {
+            body->SetVelocity(Vector3(0.0f));
+            body->SetAngularVelocity(Vector3(0.0f));
+        }
+        ball.Owner().SetActive(true);
+        crate.SetActive(true);
+        EXPECT_EQ(Physics().Engine().spareActors.size(), kept) << "both came back on kept actors";
+    }
+    ASSERT_EQ(first.size(), again.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NEAR(glm::length(first[i] - again[i]), 0.0f, 1e-4f) << "sample " << i;
+    }
+    EXPECT_NEAR(first.back().y, 1.5f, 0.05f) << "the crate stands on the floor";
+}
+
 TEST_F(Bodies, TimeScaleZeroStopsTheSimulation) {
     engine::Rigidbody& ball = Ball("Ball", {0, 5, 0}, 1.0f, true);
     world.GetClock().SetTimeScale(0.0f);

@@ -257,3 +257,55 @@ INSTANTIATE_TEST_SUITE_P(Timing, EarlyReloadTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "DuringFadeOut" : "WhileCovered"; });
 
 }  // namespace
+
+namespace {
+
+/// Requests a reload of the current copy and steps frames as a run on fixed frames does
+/// (waiting for preparation before each) until the switch: the frames it took, -1 for none.
+int FixedFramesToSwitch(engine::World& world, engine::SceneManager& manager, float frame) {
+    engine::Ref<ReloadSceneManager> old(ReloadSceneManager::Current());
+    old->ReloadScene();
+    for (int i = 1; i <= 200; ++i) {
+        manager.WaitUntilPrepared();
+        world.Step(frame);
+        if (!old) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A run on fixed frames does not wait before its frames for the level's next copy, which is
+// held back: the worker prepares it beside them. The frame that releases it waits instead, so
+// the switch comes at the same frame however late the worker is.
+TEST_F(ReloadSceneManagerTest, OnFixedFramesTheHeldBackCopyIsWaitedForOnlyWhenReleased) {
+    // First the worker done long before the reload.
+    manager.LoadSceneNow("Game");
+    manager.WaitUntilPrepared();
+    Step();
+    StepUntilPrepared(*ReloadSceneManager::Current()->preloadingNextScene);
+    const int readyEarly = FixedFramesToSwitch(world, manager, Frame);
+    ASSERT_GT(readyEarly, 0);
+
+    // Then a worker held at its first gate while the scene plays on fixed frames, let go
+    // only once the release has come.
+    LoadGate::Arm();
+    manager.WaitUntilPrepared();
+    Step();  // the new copy's first frame starts its preload
+    ReloadSceneManager* reloader = ReloadSceneManager::Current();
+    ASSERT_NE(reloader, nullptr);
+    ASSERT_TRUE(LoadGate::WaitUntilReached(1));
+    for (int i = 0; i < 20; ++i) {
+        manager.WaitUntilPrepared();  // returns at once: the copy is held back
+        Step();
+    }
+    EXPECT_FALSE(reloader->preloadingNextScene->IsPrepared()) << "the frames did not wait for it";
+    std::thread late([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        LoadGate::Disarm();
+    });
+    const int preparedLate = FixedFramesToSwitch(world, manager, Frame);
+    late.join();
+    EXPECT_EQ(preparedLate, readyEarly) << "the same frames from the request to the switch";
+    EXPECT_EQ(world.ActiveScene().Name(), "Game");
+}
