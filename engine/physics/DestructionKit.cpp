@@ -112,8 +112,44 @@ void DestructionKit::OnUpdate() {
 
 // --- The graph ------------------------------------------------------------------------------
 
+// The pieces held, the supports of each resting piece (what it touches below it at rest) and,
+// for each piece, the pieces resting on it.
 void DestructionKit::BuildGraph() {
     _built = true;
+    std::unordered_map<const PhysicsActor*, int> slotOfActor;
+    HoldPieces(GatherPieces(), slotOfActor);
+
+    // Contacts at rest: everything whose box comes within the tolerance, then the exact gap.
+    detail::PhysicsEngine& engine = _physics->Engine();
+    CollectProxies collect;
+    std::vector<std::vector<int>> dependents(_slots.size());
+    _supports.clear();
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        Slot& slot = _slots[i];
+        slot.firstSupport = static_cast<int>(_supports.size());
+        if (slot.state != State::Resting) continue;
+        const PhysicsActor& self = *slot.body->Actor();
+        btVector3 mn, mx;
+        self.body->getAabb(mn, mx);
+        const btVector3 grow(_supportTolerance, _supportTolerance, _supportTolerance);
+        collect.found.clear();
+        engine.broadphase.aabbTest(mn - grow, mx + grow, collect);
+        for (const btCollisionObject* object : collect.found) {
+            AddSupport(i, self, *static_cast<const PhysicsActor*>(object->getUserPointer()), slotOfActor, dependents);
+        }
+        slot.supportCount = static_cast<int>(_supports.size()) - slot.firstSupport;
+    }
+    _dependents.clear();
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        _slots[i].firstDependent = static_cast<int>(_dependents.size());
+        _slots[i].dependentCount = static_cast<int>(dependents[i].size());
+        _dependents.insert(_dependents.end(), dependents[i].begin(), dependents[i].end());
+    }
+    _queue.clear();
+    _queue.reserve(_slots.size());
+}
+
+std::vector<FracturePiece*> DestructionKit::GatherPieces() {
     std::vector<FracturePiece*> pieces;
     if (_authoredPieces.empty()) {
         Owner().ForEachInHierarchy([&pieces](SceneObject& o) {
@@ -124,9 +160,12 @@ void DestructionKit::BuildGraph() {
             if (p) pieces.push_back(p.Get());
         }
     }
+    return pieces;
+}
 
+void DestructionKit::HoldPieces(const std::vector<FracturePiece*>& pieces,
+                                std::unordered_map<const PhysicsActor*, int>& slotOfActor) {
     // Every piece is held from now on.
-    std::unordered_map<const PhysicsActor*, int> slotOfActor;
     _slots.clear();
     _slots.reserve(pieces.size());
     for (FracturePiece* piece : pieces) {
@@ -152,66 +191,42 @@ void DestructionKit::BuildGraph() {
         }
         _slots.push_back(std::move(slot));
     }
+}
 
-    // Contacts at rest: everything whose box comes within the tolerance, then the exact gap.
-    detail::PhysicsEngine& engine = _physics->Engine();
-    CollectProxies collect;
-    std::vector<std::vector<int>> dependents(_slots.size());
-    _supports.clear();
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        Slot& slot = _slots[i];
-        slot.firstSupport = static_cast<int>(_supports.size());
-        if (slot.state != State::Resting) continue;
-        const PhysicsActor& self = *slot.body->Actor();
-        btVector3 mn, mx;
-        self.body->getAabb(mn, mx);
-        const btVector3 grow(_supportTolerance, _supportTolerance, _supportTolerance);
-        collect.found.clear();
-        engine.broadphase.aabbTest(mn - grow, mx + grow, collect);
-        const float height = AabbCentre(*self.body).y;
-        for (const btCollisionObject* object : collect.found) {
-            const auto* other = static_cast<const PhysicsActor*>(object->getUserPointer());
-            if (other == &self || other->trigger || other->queryOnly) continue;
-            if (other->IsDynamic()) continue;  // loose things lying against it hold nothing
-            // Touching at all?
-            int touchingChild = -1;
-            for (int a = 0; a < self.compound->getNumChildShapes() && touchingChild < 0; ++a) {
-                for (int b = 0; b < other->compound->getNumChildShapes(); ++b) {
-                    if (Gap(self, a, *other, b) <= _supportTolerance) {
-                        touchingChild = b;
-                        break;
-                    }
-                }
+void DestructionKit::AddSupport(std::size_t i, const PhysicsActor& self, const PhysicsActor& other,
+                                const std::unordered_map<const PhysicsActor*, int>& slotOfActor,
+                                std::vector<std::vector<int>>& dependents) {
+    if (&other == &self || other.trigger || other.queryOnly) return;
+    if (other.IsDynamic()) return;  // loose things lying against it hold nothing
+    // Touching at all?
+    int touchingChild = -1;
+    for (int a = 0; a < self.compound->getNumChildShapes() && touchingChild < 0; ++a) {
+        for (int b = 0; b < other.compound->getNumChildShapes(); ++b) {
+            if (Gap(self, a, other, b) <= _supportTolerance) {
+                touchingChild = b;
+                break;
             }
-            if (touchingChild < 0) continue;
-            Support support;
-            if (auto it = slotOfActor.find(other); it != slotOfActor.end()) {
-                if (!(AabbCentre(*other->body).y < height - _supportTolerance)) continue;
-                support.piece = it->second;
-                support.rest = _slots[static_cast<std::size_t>(it->second)].rest;
-                dependents[static_cast<std::size_t>(it->second)].push_back(static_cast<int>(i));
-            } else {
-                Collider* collider = other->ColliderAt(touchingChild);
-                if (!(collider->WorldBounds().Center().y < height - _supportTolerance)) continue;
-                support.collider = collider;
-                if (other->rigidbody != nullptr) {
-                    support.body = other->rigidbody;
-                    support.hasBody = true;
-                    support.rest = other->rigidbody->Position();
-                }
-            }
-            _supports.push_back(std::move(support));
         }
-        slot.supportCount = static_cast<int>(_supports.size()) - slot.firstSupport;
     }
-    _dependents.clear();
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        _slots[i].firstDependent = static_cast<int>(_dependents.size());
-        _slots[i].dependentCount = static_cast<int>(dependents[i].size());
-        _dependents.insert(_dependents.end(), dependents[i].begin(), dependents[i].end());
+    if (touchingChild < 0) return;
+    const float height = AabbCentre(*self.body).y;
+    Support support;
+    if (auto it = slotOfActor.find(&other); it != slotOfActor.end()) {
+        if (!(AabbCentre(*other.body).y < height - _supportTolerance)) return;
+        support.piece = it->second;
+        support.rest = _slots[static_cast<std::size_t>(it->second)].rest;
+        dependents[static_cast<std::size_t>(it->second)].push_back(static_cast<int>(i));
+    } else {
+        Collider* collider = other.ColliderAt(touchingChild);
+        if (!(collider->WorldBounds().Center().y < height - _supportTolerance)) return;
+        support.collider = collider;
+        if (other.rigidbody != nullptr) {
+            support.body = other.rigidbody;
+            support.hasBody = true;
+            support.rest = other.rigidbody->Position();
+        }
     }
-    _queue.clear();
-    _queue.reserve(_slots.size());
+    _supports.push_back(std::move(support));
 }
 
 bool DestructionKit::Standing(const Support& support) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,6 +17,10 @@ namespace engine {
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
+
+namespace detail {
+struct PhysicsActor;
+}
 
 /// Why a kit set a piece loose.
 enum class PieceActivation {
@@ -139,6 +144,13 @@ private:
     };
 
     void BuildGraph();
+    // The parts of BuildGraph.
+    std::vector<FracturePiece*> GatherPieces();
+    void HoldPieces(const std::vector<FracturePiece*>& pieces,
+                    std::unordered_map<const detail::PhysicsActor*, int>& slotOfActor);
+    void AddSupport(std::size_t index, const detail::PhysicsActor& self, const detail::PhysicsActor& other,
+                    const std::unordered_map<const detail::PhysicsActor*, int>& slotOfActor,
+                    std::vector<std::vector<int>>& dependents);
     void Evaluate();
     bool Standing(const Support& support) const;
     void SetLoose(int index, PieceActivation cause);
