@@ -16,6 +16,7 @@
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/progression/SaveManager.h"
+#include "game/progression/SavedWeapons.h"
 #include "game/progression/WeaponIcon.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIMainMenu.h"
@@ -23,12 +24,7 @@
 namespace game {
 
 namespace {
-bool IsOwned(EWeapon weapon) {
-    const SaveManager* save = SaveManager::Current();
-    if (save == nullptr) return false;
-    const std::vector<EWeapon>& owned = save->GetSaveData().unlockedWeapons;
-    return std::find(owned.begin(), owned.end(), weapon) != owned.end();
-}
+using SavedWeapons::IsOwned;
 
 // The general number format: up to seven significant digits, no trailing zeros (1.5, 2).
 std::string GeneralNumber(float value) {
