@@ -245,7 +245,28 @@ bool DestructionKit::Standing(const Support& support) const {
     return glm::dot(d, d) <= tolerance2;
 }
 
+// Which resting pieces are still held up, and what comes down: pieces gone or set loose by
+// others are let go, support spreads up from what stands, and what nothing has held for a
+// while falls. Looks again next frame while a supporter or a piece may still move.
 void DestructionKit::Evaluate() {
+    ForgetLostPieces();
+    const bool supportersMoving = SpreadSupport();
+    const bool piecesWaiting = BringDownUnheld();
+    _watching = supportersMoving || piecesWaiting;
+    _seenChange = _physics != nullptr ? _physics->ChangeCount() : -1;
+}
+
+bool DestructionKit::Present(const Slot& slot) {
+    const Rigidbody* body = slot.body.Get();
+    return body != nullptr && body->Actor() != nullptr;
+}
+
+int DestructionKit::Needed(const Slot& slot) const {
+    const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
+    return std::max(1, share);
+}
+
+void DestructionKit::ForgetLostPieces() {
     // Pieces destroyed, or set loose by someone else.
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
@@ -257,17 +278,11 @@ void DestructionKit::Evaluate() {
             SetLoose(static_cast<int>(i), PieceActivation::External);
         }
     }
-    const auto present = [](const Slot& slot) {
-        const Rigidbody* body = slot.body.Get();
-        return body != nullptr && body->Actor() != nullptr;
-    };
+}
 
+bool DestructionKit::SpreadSupport() {
     // Held up: enough of what held the piece at rest still stands, counting a resting
     // piece as standing once it is held up itself (so support spreads upwards from below).
-    const auto needed = [this](const Slot& slot) {
-        const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
-        return std::max(1, share);
-    };
     for (Slot& slot : _slots) {
         slot.supported = false;
         slot.standing = 0;
@@ -276,7 +291,7 @@ void DestructionKit::Evaluate() {
     bool moving = false;
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.state != State::Resting || !Present(slot)) continue;
         for (int s = slot.firstSupport; s < slot.firstSupport + slot.supportCount; ++s) {
             const Support& support = _supports[static_cast<std::size_t>(s)];
             const bool restingPiece =
@@ -288,7 +303,7 @@ void DestructionKit::Evaluate() {
             if (body != nullptr && !body->IsKinematic() && !body->IsSleeping()) moving = true;
             ++slot.standing;
         }
-        if (slot.standing >= needed(slot)) {
+        if (slot.standing >= Needed(slot)) {
             slot.supported = true;
             _queue.push_back(static_cast<int>(i));
         }
@@ -298,31 +313,34 @@ void DestructionKit::Evaluate() {
         for (int d = from.firstDependent; d < from.firstDependent + from.dependentCount; ++d) {
             const int index = _dependents[static_cast<std::size_t>(d)];
             Slot& up = _slots[static_cast<std::size_t>(index)];
-            if (up.state != State::Resting || up.supported || !present(up)) continue;
-            if (++up.standing < needed(up)) continue;
+            if (up.state != State::Resting || up.supported || !Present(up)) continue;
+            if (++up.standing < Needed(up)) continue;
             up.supported = true;
             _queue.push_back(index);
         }
     }
+    return moving;
+}
 
+bool DestructionKit::BringDownUnheld() {
     // Whatever nothing has held for a while comes down; it holds its own dependents until
     // it has moved.
+    bool waiting = false;
     const double now = GetWorld().GetClock().Time();
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.state != State::Resting || !Present(slot)) continue;
         if (slot.supported) {
             slot.unsupportedSince = -1.0;
             continue;
         }
         if (slot.unsupportedSince < 0.0) slot.unsupportedSince = now;
-        moving = true;  // look again until it holds or falls
+        waiting = true;  // look again until it holds or falls
         if (now - slot.unsupportedSince >= static_cast<double>(_holdSeconds)) {
             SetLoose(static_cast<int>(i), PieceActivation::Support);
         }
     }
-    _watching = moving;
-    _seenChange = _physics != nullptr ? _physics->ChangeCount() : -1;
+    return waiting;
 }
 
 // --- Breaking -------------------------------------------------------------------------------

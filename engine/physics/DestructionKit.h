@@ -152,6 +152,12 @@ private:
                     const std::unordered_map<const detail::PhysicsActor*, int>& slotOfActor,
                     std::vector<std::vector<int>>& dependents);
     void Evaluate();
+    // The parts of Evaluate; the last two return whether to look again next frame.
+    static bool Present(const Slot& slot);
+    int Needed(const Slot& slot) const;
+    void ForgetLostPieces();
+    bool SpreadSupport();
+    bool BringDownUnheld();
     bool Standing(const Support& support) const;
     void SetLoose(int index, PieceActivation cause);
     void Report(FracturePiece& piece);
