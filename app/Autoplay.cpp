@@ -175,150 +175,166 @@ void Autoplay::PrintSummary() const {
 
 // --- Playing ----------------------------------------------------------------------------
 
+// One frame of play: what the bot perceives (the rifle in play, its state, whether the target
+// still lives), then the step of the phase it is in, which decides and acts through the
+// fingers.
 void Autoplay::Play(double frameSeconds) {
     game::GunController* gun = game::GunController::Current();
     if (gun == nullptr || engine::Camera::Main() == nullptr) return;
-    if (gun != _gun) {
-        _gun = gun;
-        _gunSubscriptions.Clear();
-        _gunSubscriptions.Add(gun->OnShot.Subscribe([this] { ++_current.shots; }));
-        // A shot that strikes no figure is reported as a miss; the rest struck one.
-        _gunSubscriptions.Add(gun->OnMiss.Subscribe([this](const std::pair<engine::RaycastHit, engine::Ray>&) { --_current.hits; }));
-        _gunSubscriptions.Add(gun->OnShot.Subscribe([this] { ++_current.hits; }));
-    }
+    FollowGun(*gun);
     _phaseSeconds += frameSeconds;
     const game::EGunState state = gun->State().Value();
-    const auto enter = [this](Phase phase) {
-        _phase = phase;
-        _phaseSeconds = 0.0;
-        _lastStep = engine::Vector2(0.0f);
-    };
-
     if (_target != nullptr && !Alive(*_target)) _target = nullptr;
 
     switch (_phase) {
         case Phase::WaitForLevel:
             // The fade that opens a level scene lets touches through once it is under way.
-            if (_phaseSeconds > 0.5 && state != game::EGunState::None) enter(Phase::Look);
+            if (_phaseSeconds > 0.5 && state != game::EGunState::None) Enter(Phase::Look);
             return;
-
-        case Phase::Look: {
-            if (_fingers[FireFinger].down) FingerUp(FireFinger);
-            const std::optional<Target> target = ChooseTarget();
-            if (!target) {
-                FingerUp(LookFinger);
-                return;
-            }
-            _target = target->agent;
-            const engine::Vector2 error = AngleErrors(target->point);
-            if (std::abs(error.x) < RaiseWithin && std::abs(error.y) < RaiseWithin && InSight(*_target, target->point)) {
-                FingerUp(LookFinger);
-                if (state == game::EGunState::Idle) enter(Phase::Raise);
-                return;
-            }
-            const std::optional<engine::Vector2> start = LookAreaPoint();
-            if (!start) return;
-            Finger& look = _fingers[LookFinger];
-            const float width = static_cast<float>(engine::Screen::Width());
-            const float height = static_cast<float>(engine::Screen::Height());
-            if (!look.down) {
-                FingerDown(LookFinger, *start);
-                // The first move past the drag threshold only starts the drag.
-                FingerMove(LookFinger, *start + engine::Vector2(error.x >= 0 ? 12.0f : -12.0f, 0.0f));
-                return;
-            }
-            LearnGain(error, _degreesPerPixel);
-            float length = 0.0f;
-            const engine::Vector2 step = Aiming::DragStep(error, _degreesPerPixel, MaxDragPerFrame, length);
-            const engine::Vector2 next = look.position + step;
-            if (next.x < 4.0f || next.y < 4.0f || next.x > width - 4.0f || next.y > height - 4.0f) {
-                FingerUp(LookFinger);  // the edge of the screen: lift and grab again
-                _lastStep = engine::Vector2(0.0f);
-                return;
-            }
-            FingerMove(LookFinger, next);
-            _lastStep = step;
-            _lastError = error;
-            return;
-        }
-
-        case Phase::Raise: {
-            if (_fingers[LookFinger].down) FingerUp(LookFinger);
-            if (!_fingers[FireFinger].down) {
-                const std::optional<engine::Vector2> fire = FireButtonCentre();
-                if (!fire) return;
-                FingerDown(FireFinger, *fire);
-                return;
-            }
-            if (state == game::EGunState::Zoomed) {
-                // Past the drag threshold once, so that the slides of the aim turn the view.
-                FingerMove(FireFinger, _fingers[FireFinger].position + engine::Vector2(0.0f, 12.0f));
-                enter(Phase::Aim);
-            } else if (_phaseSeconds > RaiseTimeout) {
-                FingerUp(FireFinger);
-                enter(Phase::Look);
-            }
-            return;
-        }
-
-        case Phase::Aim: {
-            if (state != game::EGunState::Zoomed) {
-                if (_phaseSeconds > RaiseTimeout) {
-                    FingerUp(FireFinger);
-                    enter(Phase::Recover);
-                }
-                return;
-            }
-            if (_target == nullptr) {
-                const std::optional<Target> next = ChooseTarget();
-                if (next) _target = next->agent;
-            }
-            engine::Vector3 point{0.0f};
-            if (_target == nullptr || !AimPoint(*_target, point)) {
-                // Nothing left to shoot at: let the scope down without firing at a civilian.
-                bool blocked = false;
-                game::AgentView* under = UnderCrosshair(blocked);
-                if (under == nullptr || !under->IsCivil()) {
-                    FingerUp(FireFinger);
-                    enter(Phase::Recover);
-                }
-                return;
-            }
-            bool blocked = false;
-            game::AgentView* under = UnderCrosshair(blocked);
-            if (under == _target) {
-                FingerUp(FireFinger);  // fire
-                enter(Phase::Recover);
-                return;
-            }
-            const bool civilianUnder = under != nullptr && under->IsCivil();
-            if (_phaseSeconds > AimTimeout && !civilianUnder) {
-                FingerUp(FireFinger);  // the target stays hidden: take the shot and look again
-                _target = nullptr;
-                enter(Phase::Recover);
-                return;
-            }
-            const engine::Vector2 error = AngleErrors(point);
-            LearnGain(error, _zoomedDegreesPerPixel);
-            float length = 0.0f;
-            const engine::Vector2 step = Aiming::DragStep(error, _zoomedDegreesPerPixel, MaxDragPerFrame, length);
-            if (length > 0.25f) {
-                FingerMove(FireFinger, _fingers[FireFinger].position + step);
-                _lastStep = step;
-                _lastError = error;
-            } else {
-                _lastStep = engine::Vector2(0.0f);
-            }
-            return;
-        }
-
+        case Phase::Look: LookStep(state); return;
+        case Phase::Raise: RaiseStep(state); return;
+        case Phase::Aim: AimStep(state); return;
         case Phase::Recover:
             if (_fingers[FireFinger].down) FingerUp(FireFinger);
-            if (state == game::EGunState::Idle && _phaseSeconds > 0.1) enter(Phase::Look);
+            if (state == game::EGunState::Idle && _phaseSeconds > 0.1) Enter(Phase::Look);
             return;
-
         case Phase::Window:
             return;
+    }
+}
+
+void Autoplay::FollowGun(game::GunController& gun) {
+    if (&gun == _gun) return;
+    _gun = &gun;
+    _gunSubscriptions.Clear();
+    _gunSubscriptions.Add(gun.OnShot.Subscribe([this] { ++_current.shots; }));
+    // A shot that strikes no figure is reported as a miss; the rest struck one.
+    _gunSubscriptions.Add(gun.OnMiss.Subscribe([this](const std::pair<engine::RaycastHit, engine::Ray>&) { --_current.hits; }));
+    _gunSubscriptions.Add(gun.OnShot.Subscribe([this] { ++_current.hits; }));
+}
+
+void Autoplay::Enter(Phase phase) {
+    _phase = phase;
+    _phaseSeconds = 0.0;
+    _lastStep = engine::Vector2(0.0f);
+}
+
+// Scope down: choose a target and turn the view onto it by dragging the look area; once it is
+// near the middle and in sight, go on to raise the scope.
+void Autoplay::LookStep(game::EGunState state) {
+    if (_fingers[FireFinger].down) FingerUp(FireFinger);
+    const std::optional<Target> target = ChooseTarget();
+    if (!target) {
+        FingerUp(LookFinger);
+        return;
+    }
+    _target = target->agent;
+    const engine::Vector2 error = AngleErrors(target->point);
+    if (std::abs(error.x) < RaiseWithin && std::abs(error.y) < RaiseWithin && InSight(*_target, target->point)) {
+        FingerUp(LookFinger);
+        if (state == game::EGunState::Idle) Enter(Phase::Raise);
+        return;
+    }
+    DragLookArea(error);
+}
+
+void Autoplay::DragLookArea(const engine::Vector2& error) {
+    const std::optional<engine::Vector2> start = LookAreaPoint();
+    if (!start) return;
+    Finger& look = _fingers[LookFinger];
+    const float width = static_cast<float>(engine::Screen::Width());
+    const float height = static_cast<float>(engine::Screen::Height());
+    if (!look.down) {
+        FingerDown(LookFinger, *start);
+        // The first move past the drag threshold only starts the drag.
+        FingerMove(LookFinger, *start + engine::Vector2(error.x >= 0 ? 12.0f : -12.0f, 0.0f));
+        return;
+    }
+    LearnGain(error, _degreesPerPixel);
+    float length = 0.0f;
+    const engine::Vector2 step = Aiming::DragStep(error, _degreesPerPixel, MaxDragPerFrame, length);
+    const engine::Vector2 next = look.position + step;
+    if (next.x < 4.0f || next.y < 4.0f || next.x > width - 4.0f || next.y > height - 4.0f) {
+        FingerUp(LookFinger);  // the edge of the screen: lift and grab again
+        _lastStep = engine::Vector2(0.0f);
+        return;
+    }
+    FingerMove(LookFinger, next);
+    _lastStep = step;
+    _lastError = error;
+}
+
+// Hold the fire button until the scope is up (then aim), or give up and look again.
+void Autoplay::RaiseStep(game::EGunState state) {
+    if (_fingers[LookFinger].down) FingerUp(LookFinger);
+    if (!_fingers[FireFinger].down) {
+        const std::optional<engine::Vector2> fire = FireButtonCentre();
+        if (!fire) return;
+        FingerDown(FireFinger, *fire);
+        return;
+    }
+    if (state == game::EGunState::Zoomed) {
+        // Past the drag threshold once, so that the slides of the aim turn the view.
+        FingerMove(FireFinger, _fingers[FireFinger].position + engine::Vector2(0.0f, 12.0f));
+        Enter(Phase::Aim);
+    } else if (_phaseSeconds > RaiseTimeout) {
+        FingerUp(FireFinger);
+        Enter(Phase::Look);
+    }
+}
+
+// Scope up: fire once the target is under the crosshair, never at a civilian; otherwise slide
+// the aim towards it.
+void Autoplay::AimStep(game::EGunState state) {
+    if (state != game::EGunState::Zoomed) {
+        if (_phaseSeconds > RaiseTimeout) {
+            FingerUp(FireFinger);
+            Enter(Phase::Recover);
+        }
+        return;
+    }
+    if (_target == nullptr) {
+        const std::optional<Target> next = ChooseTarget();
+        if (next) _target = next->agent;
+    }
+    engine::Vector3 point{0.0f};
+    if (_target == nullptr || !AimPoint(*_target, point)) {
+        // Nothing left to shoot at: let the scope down without firing at a civilian.
+        bool blocked = false;
+        game::AgentView* under = UnderCrosshair(blocked);
+        if (under == nullptr || !under->IsCivil()) {
+            FingerUp(FireFinger);
+            Enter(Phase::Recover);
+        }
+        return;
+    }
+    bool blocked = false;
+    game::AgentView* under = UnderCrosshair(blocked);
+    if (under == _target) {
+        FingerUp(FireFinger);  // fire
+        Enter(Phase::Recover);
+        return;
+    }
+    const bool civilianUnder = under != nullptr && under->IsCivil();
+    if (_phaseSeconds > AimTimeout && !civilianUnder) {
+        FingerUp(FireFinger);  // the target stays hidden: take the shot and look again
+        _target = nullptr;
+        Enter(Phase::Recover);
+        return;
+    }
+    SlideAim(AngleErrors(point));
+}
+
+void Autoplay::SlideAim(const engine::Vector2& error) {
+    LearnGain(error, _zoomedDegreesPerPixel);
+    float length = 0.0f;
+    const engine::Vector2 step = Aiming::DragStep(error, _zoomedDegreesPerPixel, MaxDragPerFrame, length);
+    if (length > 0.25f) {
+        FingerMove(FireFinger, _fingers[FireFinger].position + step);
+        _lastStep = step;
+        _lastError = error;
+    } else {
+        _lastStep = engine::Vector2(0.0f);
     }
 }
 

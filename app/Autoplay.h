@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/FrameTimes.h"
+#include "game/core/EGunState.h"
 #include "engine/math/Vector.h"
 #include "engine/reactive/SubscriptionBag.h"
 
@@ -86,6 +87,14 @@ private:
     void StartLevel(game::UINavigation& navigation);
     void EndLevel(const char* result);
     void Play(double frameSeconds);
+    // The parts of a frame of play (Play runs them).
+    void FollowGun(game::GunController& gun);
+    void Enter(Phase phase);
+    void LookStep(game::EGunState state);
+    void DragLookArea(const engine::Vector2& error);
+    void RaiseStep(game::EGunState state);
+    void AimStep(game::EGunState state);
+    void SlideAim(const engine::Vector2& error);
     void HandleWindows();
     std::optional<Target> ChooseTarget() const;
     bool AimPoint(game::AgentView& agent, engine::Vector3& point) const;

@@ -126,13 +126,7 @@ std::optional<UsageError> Apply(std::string_view flag, std::string_view value, O
         if (!ParseWhole(value, seed)) return Bad(flag, Quoted(value) + " is not a whole number from 0 to 18446744073709551615");
         o.seed = seed;
     } else if (flag == "--screenshot") {
-        if (value.empty()) return Bad(flag, "needs a file name");
-        const fs::path file(value);
-        std::error_code error;
-        if (file.filename().empty() || fs::is_directory(file, error)) return Bad(flag, Quoted(value) + " is a folder, not a file");
-        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-        if (!fs::is_directory(folder, error)) return Bad(flag, "the folder of " + Quoted(value) + " does not exist");
-        o.screenshot = file;
+        return OutputFile(flag, value, o.screenshot);
     } else if (flag == "--frames") {
         int frames = 0;
         if (!ParseWhole(value, frames) || frames < 1) return Bad(flag, Quoted(value) + " is not a whole number of 1 or more");

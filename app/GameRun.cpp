@@ -32,6 +32,7 @@
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Threads.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Analytics.h"
@@ -225,8 +226,9 @@ std::unique_ptr<GameRun> GameRun::Start(const Options& options, const fs::path& 
         return nullptr;
     }
     std::unique_ptr<GameRun> run(new GameRun(options));
-    // Saves wait for the disk on a thread of their own, not in the frame that makes them.
-    engine::AtomicWriteQueue::SetEnabled(true);
+    // Saves wait for the disk on a thread of their own, not in the frame that makes them
+    // (where the build has threads: the web build writes them in the frame).
+    engine::AtomicWriteQueue::SetEnabled(engine::Threads::Enabled());
     if ((status = run->ReadScript()) != 0 || (status = run->FindContent(executable)) != 0) return nullptr;
     engine::Random::Shared().Seed(options.seed.value_or(engine::Random::DefaultSeed));
     game::DeveloperOptions::SetEnabled(options.developer);

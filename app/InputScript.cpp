@@ -182,196 +182,265 @@ InputScript::Where ReadWhere(Reader& r) {
     return where;
 }
 
-}  // namespace
-
-std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std::string& text) {
-    InputScript script;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
+/// What the lines read so far leave for the next: the actions, the waits not yet taken up by a
+/// line, the last stamps (which may not run backwards) and how far the script reaches.
+struct ParseState {
+    explicit ParseState(std::vector<InputScript::Action>& into) : actions(into) {}
+    std::vector<InputScript::Action>& actions;
     int pendingFrames = 0;
     double pendingSeconds = 0.0;
     std::optional<int> lastFrameStamp;
     std::optional<double> lastTimeStamp;
     Reach reach;
-    const std::string secondsBound = "(0 to " + Thousands(static_cast<long long>(MaxSeconds)) + " s)";
+};
+
+/// A game time from 0 to the scripts' bound, for a message.
+std::string SecondsBound() { return "(0 to " + Thousands(static_cast<long long>(InputScript::MaxSeconds)) + " s)"; }
+
+/// Throws when the script would hold more actions than a script may.
+void CheckActionCount(std::size_t count) {
+    if (count > InputScript::MaxActions) {
+        throw Bad{"the script holds more than " + Thousands(InputScript::MaxActions) + " actions, the most a script may hold"};
+    }
+}
+
+/// The line's `@N` or `@Ss` stamp, if it starts with one: the action becomes due then, and the
+/// waits before it are dropped.
+void ReadStamp(Reader& r, InputScript::Action& a, ParseState& s) {
+    if (!r.Peek().starts_with("@")) return;
+    const std::string stamp = r.Take("the stamp").substr(1);
+    if (stamp.ends_with("s")) {
+        double seconds = 0.0;
+        if (!Number(stamp.substr(0, stamp.size() - 1), seconds) || seconds < 0.0 || seconds > InputScript::MaxSeconds) {
+            throw Bad{Q("@" + stamp) + " is not a game time " + SecondsBound() + " (for example @2.5s)"};
+        }
+        s.reach.AtSeconds(seconds);
+        if (s.lastTimeStamp && seconds < *s.lastTimeStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
+        s.lastTimeStamp = seconds;
+        a.atSeconds = seconds;
+    } else {
+        int frame = 0;
+        if (!Whole(stamp, frame) || frame < 1 || frame > InputScript::MaxFrames) {
+            throw Bad{Q("@" + stamp) + " is not a frame number of 1 or more " + FrameBound(1, InputScript::MaxFrames) +
+                      " (for example @120) or a game time (@2.5s)"};
+        }
+        s.reach.AtFrame(frame);
+        if (s.lastFrameStamp && frame < *s.lastFrameStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
+        s.lastFrameStamp = frame;
+        a.atFrame = frame;
+    }
+    s.pendingFrames = 0;
+    s.pendingSeconds = 0.0;
+}
+
+// --- The commands: each reads the rest of its line and adds its actions ----------------------
+
+using Op = InputScript::Op;
+using Action = InputScript::Action;
+
+/// `wait N` or `wait Ss`: the next line runs that much later.
+void ReadWait(Reader& r, Action& a, Op, ParseState& s) {
+    if (a.atFrame || a.atSeconds) throw Bad{"a wait takes no stamp"};
+    const std::string amount = r.Take("how long (N frames, or Ss)");
+    r.End();
+    if (amount.ends_with("s")) {
+        double seconds = 0.0;
+        if (!Number(amount.substr(0, amount.size() - 1), seconds) || seconds < 0.0 || seconds > InputScript::MaxSeconds) {
+            throw Bad{Q(amount) + " is not a time to wait " + SecondsBound() + " (for example 0.5s)"};
+        }
+        s.reach.AddSeconds(seconds);
+        s.pendingSeconds += seconds;
+    } else {
+        int frames = 0;
+        if (!Whole(amount, frames) || frames < 0 || frames > InputScript::MaxFrames) {
+            throw Bad{Q(amount) + " is not a number of frames (0 or more) " + FrameBound(0, InputScript::MaxFrames) +
+                      " or a time (0.5s)"};
+        }
+        s.reach.AddFrames(frames);
+        s.pendingFrames += frames;
+    }
+}
+
+/// `down|move|up POINTER WHERE`.
+void ReadPointerLine(Reader& r, Action& a, Op op, ParseState& s) {
+    a.op = op;
+    ReadPointer(r, a);
+    a.where = ReadWhere(r);
+    r.End();
+    s.actions.push_back(a);
+}
+
+/// `drag POINTER WHERE to WHERE [over N]`: a press, N moves a frame apart, a lift.
+void ReadDrag(Reader& r, Action& a, Op, ParseState& s) {
+    ReadPointer(r, a);
+    const InputScript::Where from = ReadWhere(r);
+    const std::string to = r.Take("'to'");
+    if (to != "to") throw Bad{"expected 'to' after the drag's start, not " + Q(to)};
+    const InputScript::Where end = ReadWhere(r);
+    int frames = DefaultDragFrames;
+    if (!r.Done()) {
+        const std::string over = r.Take("'over'");
+        if (over != "over") throw Bad{"expected 'over N' after the drag's end, not " + Q(over)};
+        const std::string n = r.Take("the drag's frames");
+        if (!Whole(n, frames) || frames < 1 || frames > InputScript::MaxDragFrames) {
+            throw Bad{Q(n) + " is not a number of frames of 1 or more " + FrameBound(1, InputScript::MaxDragFrames)};
+        }
+    }
+    s.reach.AddFrames(frames);
+    CheckActionCount(s.actions.size() + static_cast<std::size_t>(frames) + 2);
+    r.End();
+    a.op = Op::Down;
+    a.where = from;
+    s.actions.push_back(a);
+    for (int i = 1; i <= frames; ++i) {
+        Action step = a;
+        step.atFrame.reset();
+        step.atSeconds.reset();
+        step.afterFrames = 1;
+        step.afterSeconds = 0.0;
+        step.op = Op::Move;
+        step.to = end;
+        step.fraction = static_cast<float>(i) / static_cast<float>(frames);
+        s.actions.push_back(step);
+    }
+    Action up = s.actions.back();
+    up.afterFrames = 0;
+    up.op = Op::Up;
+    s.actions.push_back(up);
+}
+
+/// `key NAME down|up|press` (press: down, and up the next frame).
+void ReadKey(Reader& r, Action& a, Op, ParseState& s) {
+    const std::string name = r.Take("the key's name");
+    const std::optional<engine::Key> key = engine::EnumFromName<engine::Key>(name);
+    if (!key || *key == engine::Key::Count) throw Bad{Q(name) + " is not a key (" + engine::EnumNameList<engine::Key>() + ")"};
+    const std::string how = r.Take("down, up or press");
+    r.End();
+    a.op = Op::Key;
+    a.key = *key;
+    if (how == "down" || how == "up") {
+        a.keyDown = how == "down";
+        s.actions.push_back(a);
+    } else if (how == "press") {
+        a.keyDown = true;
+        s.actions.push_back(a);
+        Action release = a;
+        release.atFrame.reset();
+        release.atSeconds.reset();
+        release.afterFrames = 1;
+        release.afterSeconds = 0.0;
+        release.keyDown = false;
+        s.actions.push_back(release);
+        s.reach.AddFrames(1);
+    } else {
+        throw Bad{Q(how) + " is not down, up or press"};
+    }
+}
+
+/// A command of one word and nothing after it (`release`, `capture-main`).
+void ReadBare(Reader& r, Action& a, Op op, ParseState& s) {
+    r.End();
+    a.op = op;
+    s.actions.push_back(a);
+}
+
+/// `capture FILE`.
+void ReadCapture(Reader& r, Action& a, Op, ParseState& s) {
+    a.file = r.Take("the file to capture to");
+    r.End();
+    a.op = Op::Capture;
+    s.actions.push_back(a);
+}
+
+/// `look at PATH [over N]`.
+void ReadLook(Reader& r, Action& a, Op, ParseState& s) {
+    const std::string at = r.Take("'at'");
+    if (at != "at") throw Bad{"expected 'look at PATH', not " + Q("look " + at)};
+    a.where.widget = true;
+    a.where.path = r.Take("the path of what to look at");
+    if (a.where.path.empty()) throw Bad{"the path to look at is empty"};
+    a.lookFrames = ScriptPlayer::DefaultLookFrames;
+    if (!r.Done()) {
+        const std::string over = r.Take("'over'");
+        if (over != "over") throw Bad{"expected 'over N' after the path, not " + Q(over)};
+        const std::string n = r.Take("the look's frames");
+        if (!Whole(n, a.lookFrames) || a.lookFrames < 1 || a.lookFrames > InputScript::MaxFrames) throw Bad{Q(n) + " is not a number of frames of 1 or more"};
+    }
+    r.End();
+    a.op = Op::LookAt;
+    s.actions.push_back(a);
+}
+
+/// One command of the script language: its word, the operation it passes on to its reader, and
+/// whether it is a wait (which adds no action: the waits add up until the next line).
+struct Command {
+    const char* name;
+    Op op;
+    void (*read)(Reader&, Action&, Op, ParseState&);
+    bool wait;
+};
+
+/// Every command, in the order the message for an unknown one lists them.
+constexpr Command Commands[] = {
+    {"down", Op::Down, ReadPointerLine, false},       {"move", Op::Move, ReadPointerLine, false},
+    {"up", Op::Up, ReadPointerLine, false},           {"drag", Op::Down, ReadDrag, false},
+    {"key", Op::Key, ReadKey, false},                 {"release", Op::Release, ReadBare, false},
+    {"wait", Op::Nothing, ReadWait, true},            {"capture", Op::Capture, ReadCapture, false},
+    {"capture-main", Op::CaptureMain, ReadBare, false}, {"look", Op::LookAt, ReadLook, false},
+};
+
+const Command& FindCommand(const std::string& word) {
+    for (const Command& command : Commands) {
+        if (word == command.name) return command;
+    }
+    std::string names;
+    for (const Command& command : Commands) names += (names.empty() ? "" : ", ") + std::string(command.name);
+    throw Bad{Q(word) + " is not a command (" + names + ")"};
+}
+
+/// One line: its words, its stamp, its command; throws Bad for a line that cannot be read.
+void ParseLine(const std::string& line, int number, ParseState& s) {
+    std::string quoteError;
+    std::vector<std::string> words = Words(line, quoteError);
+    if (!quoteError.empty()) throw Bad{quoteError};
+    if (words.empty()) return;
+    Reader r(std::move(words));
+    Action a;
+    a.line = number;
+    ReadStamp(r, a, s);
+    a.afterFrames = s.pendingFrames;
+    a.afterSeconds = s.pendingSeconds;
+    const Command& command = FindCommand(r.Take("the command"));
+    command.read(r, a, command.op, s);
+    if (command.wait) return;
+    CheckActionCount(s.actions.size());
+    s.pendingFrames = 0;
+    s.pendingSeconds = 0.0;
+}
+
+}  // namespace
+
+std::variant<InputScript, InputScript::ParseError> InputScript::Parse(const std::string& text) {
+    InputScript script;
+    ParseState state(script._actions);
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
     while (std::getline(lines, line)) {
         ++number;
         try {
-            std::string quoteError;
-            std::vector<std::string> words = Words(line, quoteError);
-            if (!quoteError.empty()) throw Bad{quoteError};
-            if (words.empty()) continue;
-            Reader r(std::move(words));
-            Action a;
-            a.line = number;
-            if (r.Peek().starts_with("@")) {
-                const std::string stamp = r.Take("the stamp").substr(1);
-                if (stamp.ends_with("s")) {
-                    double seconds = 0.0;
-                    if (!Number(stamp.substr(0, stamp.size() - 1), seconds) || seconds < 0.0 || seconds > MaxSeconds) {
-                        throw Bad{Q("@" + stamp) + " is not a game time " + secondsBound + " (for example @2.5s)"};
-                    }
-                    reach.AtSeconds(seconds);
-                    if (lastTimeStamp && seconds < *lastTimeStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
-                    lastTimeStamp = seconds;
-                    a.atSeconds = seconds;
-                } else {
-                    int frame = 0;
-                    if (!Whole(stamp, frame) || frame < 1 || frame > MaxFrames) {
-                        throw Bad{Q("@" + stamp) + " is not a frame number of 1 or more " + FrameBound(1, MaxFrames) +
-                                  " (for example @120) or a game time (@2.5s)"};
-                    }
-                    reach.AtFrame(frame);
-                    if (lastFrameStamp && frame < *lastFrameStamp) throw Bad{Q("@" + stamp) + " is earlier than a line before it"};
-                    lastFrameStamp = frame;
-                    a.atFrame = frame;
-                }
-                pendingFrames = 0;
-                pendingSeconds = 0.0;
-            }
-            a.afterFrames = pendingFrames;
-            a.afterSeconds = pendingSeconds;
-            const std::string command = r.Take("the command");
-            if (command == "wait") {
-                if (a.atFrame || a.atSeconds) throw Bad{"a wait takes no stamp"};
-                const std::string amount = r.Take("how long (N frames, or Ss)");
-                r.End();
-                if (amount.ends_with("s")) {
-                    double seconds = 0.0;
-                    if (!Number(amount.substr(0, amount.size() - 1), seconds) || seconds < 0.0 || seconds > MaxSeconds) {
-                        throw Bad{Q(amount) + " is not a time to wait " + secondsBound + " (for example 0.5s)"};
-                    }
-                    reach.AddSeconds(seconds);
-                    pendingSeconds += seconds;
-                } else {
-                    int frames = 0;
-                    if (!Whole(amount, frames) || frames < 0 || frames > MaxFrames) {
-                        throw Bad{Q(amount) + " is not a number of frames (0 or more) " + FrameBound(0, MaxFrames) +
-                                  " or a time (0.5s)"};
-                    }
-                    reach.AddFrames(frames);
-                    pendingFrames += frames;
-                }
-                continue;
-            }
-            if (command == "down" || command == "move" || command == "up") {
-                a.op = command == "down" ? Op::Down : command == "move" ? Op::Move : Op::Up;
-                ReadPointer(r, a);
-                a.where = ReadWhere(r);
-                r.End();
-                script._actions.push_back(a);
-            } else if (command == "drag") {
-                ReadPointer(r, a);
-                const Where from = ReadWhere(r);
-                const std::string to = r.Take("'to'");
-                if (to != "to") throw Bad{"expected 'to' after the drag's start, not " + Q(to)};
-                const Where end = ReadWhere(r);
-                int frames = DefaultDragFrames;
-                if (!r.Done()) {
-                    const std::string over = r.Take("'over'");
-                    if (over != "over") throw Bad{"expected 'over N' after the drag's end, not " + Q(over)};
-                    const std::string n = r.Take("the drag's frames");
-                    if (!Whole(n, frames) || frames < 1 || frames > MaxDragFrames) {
-                        throw Bad{Q(n) + " is not a number of frames of 1 or more " + FrameBound(1, MaxDragFrames)};
-                    }
-                }
-                reach.AddFrames(frames);
-                if (script._actions.size() + static_cast<std::size_t>(frames) + 2 > MaxActions) {
-                    throw Bad{"the script holds more than " + Thousands(MaxActions) + " actions, the most a script may hold"};
-                }
-                r.End();
-                a.op = Op::Down;
-                a.where = from;
-                script._actions.push_back(a);
-                for (int i = 1; i <= frames; ++i) {
-                    Action step = a;
-                    step.atFrame.reset();
-                    step.atSeconds.reset();
-                    step.afterFrames = 1;
-                    step.afterSeconds = 0.0;
-                    step.op = Op::Move;
-                    step.to = end;
-                    step.fraction = static_cast<float>(i) / static_cast<float>(frames);
-                    script._actions.push_back(step);
-                }
-                Action up = script._actions.back();
-                up.afterFrames = 0;
-                up.op = Op::Up;
-                script._actions.push_back(up);
-            } else if (command == "key") {
-                const std::string name = r.Take("the key's name");
-                const std::optional<engine::Key> key = engine::EnumFromName<engine::Key>(name);
-                if (!key || *key == engine::Key::Count) throw Bad{Q(name) + " is not a key (" + engine::EnumNameList<engine::Key>() + ")"};
-                const std::string how = r.Take("down, up or press");
-                r.End();
-                a.op = Op::Key;
-                a.key = *key;
-                if (how == "down" || how == "up") {
-                    a.keyDown = how == "down";
-                    script._actions.push_back(a);
-                } else if (how == "press") {
-                    a.keyDown = true;
-                    script._actions.push_back(a);
-                    Action release = a;
-                    release.atFrame.reset();
-                    release.atSeconds.reset();
-                    release.afterFrames = 1;
-                    release.afterSeconds = 0.0;
-                    release.keyDown = false;
-                    script._actions.push_back(release);
-                    reach.AddFrames(1);
-                } else {
-                    throw Bad{Q(how) + " is not down, up or press"};
-                }
-            } else if (command == "release") {
-                r.End();
-                a.op = Op::Release;
-                script._actions.push_back(a);
-            } else if (command == "capture-main") {
-                r.End();
-                a.op = Op::CaptureMain;
-                script._actions.push_back(a);
-            } else if (command == "look") {
-                const std::string at = r.Take("'at'");
-                if (at != "at") throw Bad{"expected 'look at PATH', not " + Q("look " + at)};
-                a.where.widget = true;
-                a.where.path = r.Take("the path of what to look at");
-                if (a.where.path.empty()) throw Bad{"the path to look at is empty"};
-                a.lookFrames = ScriptPlayer::DefaultLookFrames;
-                if (!r.Done()) {
-                    const std::string over = r.Take("'over'");
-                    if (over != "over") throw Bad{"expected 'over N' after the path, not " + Q(over)};
-                    const std::string n = r.Take("the look's frames");
-                    if (!Whole(n, a.lookFrames) || a.lookFrames < 1 || a.lookFrames > MaxFrames) throw Bad{Q(n) + " is not a number of frames of 1 or more"};
-                }
-                r.End();
-                a.op = Op::LookAt;
-                script._actions.push_back(a);
-            } else if (command == "capture") {
-                a.file = r.Take("the file to capture to");
-                r.End();
-                a.op = Op::Capture;
-                script._actions.push_back(a);
-            } else {
-                throw Bad{Q(command) + " is not a command (down, move, up, drag, key, release, wait, capture, capture-main, look)"};
-            }
-            if (script._actions.size() > MaxActions) {
-                throw Bad{"the script holds more than " + Thousands(MaxActions) + " actions, the most a script may hold"};
-            }
-            pendingFrames = 0;
-            pendingSeconds = 0.0;
+            ParseLine(line, number, state);
         } catch (const Bad& bad) {
             return ParseError{number, "line " + std::to_string(number) + ": " + bad.message};
         }
     }
-    if (pendingFrames > 0 || pendingSeconds > 0.0) {
+    if (state.pendingFrames > 0 || state.pendingSeconds > 0.0) {
         // A wait at the end: the run lasts until it is over.
         Action end;
         end.line = number;
         end.op = Op::Nothing;
-        end.afterFrames = pendingFrames;
-        end.afterSeconds = pendingSeconds;
+        end.afterFrames = state.pendingFrames;
+        end.afterSeconds = state.pendingSeconds;
         script._actions.push_back(end);
     }
     return script;
@@ -477,31 +546,40 @@ bool ScriptPlayer::LookStep(std::string& error) {
                 " frames, still off by " + by + " (out of the view's reach?)";
         return false;
     }
-    if (!look.down) {
-        // The widest widget that turns the view is the look area, as the bot finds it.
-        engine::SceneObject* area = nullptr;
-        float widest = 0.0f;
-        for (game::CameraRotate* rotate : _world.ActiveScene().FindAll<game::CameraRotate>()) {
-            const engine::PixelRect rect = engine::UiRect::ScreenRectOf(rotate->Owner());
-            const engine::Vector2 size = rect.max - rect.min;
-            if (size.x * size.y > widest) {
-                widest = size.x * size.y;
-                area = &rotate->Owner();
-            }
+    if (!look.down) return TakeHoldOfLookArea(angles, error);
+    DragLookTowards(angles);
+    return false;
+}
+
+bool ScriptPlayer::TakeHoldOfLookArea(const engine::Vector2& angles, std::string& error) {
+    Looking& look = *_looking;
+    // The widest widget that turns the view is the look area, as the bot finds it.
+    engine::SceneObject* area = nullptr;
+    float widest = 0.0f;
+    for (game::CameraRotate* rotate : _world.ActiveScene().FindAll<game::CameraRotate>()) {
+        const engine::PixelRect rect = engine::UiRect::ScreenRectOf(rotate->Owner());
+        const engine::Vector2 size = rect.max - rect.min;
+        if (size.x * size.y > widest) {
+            widest = size.x * size.y;
+            area = &rotate->Owner();
         }
-        const std::optional<engine::Vector2> start = area != nullptr ? Aiming::FreePointOn(_world, *area) : std::nullopt;
-        if (!start) {
-            error = "look at " + Q(path) + ": no look area to drag";
-            return false;
-        }
-        look.down = true;
-        look.position = *start + engine::Vector2(angles.x >= 0.0f ? 12.0f : -12.0f, 0.0f);
-        look.lastStep = engine::Vector2(0.0f);
-        _input.FingerDown(LookFinger, *start);
-        // The first move past the drag threshold only starts the drag.
-        _input.FingerMove(LookFinger, look.position);
+    }
+    const std::optional<engine::Vector2> start = area != nullptr ? Aiming::FreePointOn(_world, *area) : std::nullopt;
+    if (!start) {
+        error = "look at " + Q(look.action->where.path) + ": no look area to drag";
         return false;
     }
+    look.down = true;
+    look.position = *start + engine::Vector2(angles.x >= 0.0f ? 12.0f : -12.0f, 0.0f);
+    look.lastStep = engine::Vector2(0.0f);
+    _input.FingerDown(LookFinger, *start);
+    // The first move past the drag threshold only starts the drag.
+    _input.FingerMove(LookFinger, look.position);
+    return false;
+}
+
+void ScriptPlayer::DragLookTowards(const engine::Vector2& angles) {
+    Looking& look = *_looking;
     Aiming::LearnGain(look.lastStep, look.lastError, angles, look.degreesPerPixel);
     float length = 0.0f;
     const engine::Vector2 step = Aiming::DragStep(angles, look.degreesPerPixel, 90.0f, length);
@@ -510,13 +588,12 @@ bool ScriptPlayer::LookStep(std::string& error) {
     const float height = static_cast<float>(engine::Screen::Height());
     if (next.x < 4.0f || next.y < 4.0f || next.x > width - 4.0f || next.y > height - 4.0f) {
         LiftLookFinger();  // the edge of the screen: lift and take hold again
-        return false;
+        return;
     }
     look.position = next;
     look.lastStep = step;
     look.lastError = angles;
     _input.FingerMove(LookFinger, next);
-    return false;
 }
 
 void ScriptPlayer::LiftLookFinger() {
@@ -526,7 +603,6 @@ void ScriptPlayer::LiftLookFinger() {
 }
 
 std::string ScriptPlayer::Run(const InputScript::Action& a) {
-    using Op = InputScript::Op;
     switch (a.op) {
         case Op::Down:
         case Op::Move:

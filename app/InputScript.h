@@ -145,6 +145,12 @@ private:
     std::string Run(const InputScript::Action& action);
     /// One frame of the look in progress: true once the object is under the crosshair.
     bool LookStep(std::string& error);
+    /// The look's first frame off target: a finger down on the look area (false, with `error`,
+    /// when there is none). Always false: the object is not under the crosshair yet.
+    bool TakeHoldOfLookArea(const engine::Vector2& angles, std::string& error);
+    /// A later frame: the finger moves by a step learnt from the last one, or lifts at the
+    /// screen's edge to take hold again.
+    void DragLookTowards(const engine::Vector2& angles);
     void LiftLookFinger();
 
     const InputScript& _script;

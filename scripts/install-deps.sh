@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Longshot needs.
+# Installs the Debian packages that building and testing Longshot needs (xvfb and xauth: the
+# virtual display the window test opens its window on, through xvfb-run).
 # Safe to run again: packages already present are left alone.
 # Works as root or through sudo. With --fuzz, also what scripts/fuzz.sh needs (Clang and
 # libFuzzer); the normal build does not use them.
@@ -11,6 +12,7 @@ packages=(
   libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  xvfb xauth
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)

@@ -31,13 +31,7 @@ public:
         static_assert(requires(AnimationEventSet<C>& e) { C::DescribeAnimationEvents(e); },
                       "a class deriving AnimationEventReceiverOf<C> declares "
                       "static void DescribeAnimationEvents(engine::AnimationEventSet<C>&)");
-        static const AnimationEventTable table = [] {
-            AnimationEventTable built;
-            AnimationEventSet<C> set(built);
-            C::DescribeAnimationEvents(set);
-            return built;
-        }();
-        return table;
+        return SharedEventTable<AnimationEventTable, AnimationEventSet<C>, C>(&C::DescribeAnimationEvents);
     }
 };
 

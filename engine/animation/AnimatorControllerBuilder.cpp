@@ -57,9 +57,6 @@ AnimatorTransitionBuilder AnimatorControllerBuilder::AddTransition(AnimatorTrans
 }
 
 std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() const {
-    auto fail = [this](const std::string& problem) {
-        throw std::invalid_argument("animator controller '" + _name + "': " + problem);
-    };
     // The constructor is private so only built, checked controllers exist.
     std::shared_ptr<AnimatorController> controller(new AnimatorController());
     controller->_name = _name;
@@ -68,81 +65,102 @@ std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() con
     controller->_transitions.assign(_transitions.begin(), _transitions.end());
     AnimatorController& c = *controller;
 
+    CheckParameters(c);
+    if (c._states.empty()) Fail("it has no state");
+    c._compiledStates.resize(c._states.size());
+    for (std::size_t i = 0; i < c._states.size(); ++i) CompileState(c, i);
+    CompileBoneCurves(c);
+    CompileTransitions(c);
+    if (!_defaultState.empty()) {
+        c._defaultState = c.FindState(_defaultState);
+        if (c._defaultState < 0) Fail("unknown default state '" + _defaultState + "'");
+    }
+    return controller;
+}
+
+void AnimatorControllerBuilder::Fail(const std::string& problem) const {
+    throw std::invalid_argument("animator controller '" + _name + "': " + problem);
+}
+
+void AnimatorControllerBuilder::CheckParameters(const AnimatorController& c) const {
     for (std::size_t i = 0; i < c._parameters.size(); ++i) {
         const std::string& name = c._parameters[i].name;
-        if (name.empty()) fail("a parameter has no name");
-        if (c.FindParameter(name) != static_cast<int>(i)) fail("parameter '" + name + "' is declared twice");
+        if (name.empty()) Fail("a parameter has no name");
+        if (c.FindParameter(name) != static_cast<int>(i)) Fail("parameter '" + name + "' is declared twice");
     }
-    auto parameterOfType = [&](const std::string& name, AnimatorParameterType type, const std::string& where) {
-        const int index = c.FindParameter(name);
-        if (index < 0) fail(where + ": unknown parameter '" + name + "'");
-        if (c._parameters[static_cast<std::size_t>(index)].type != type) {
-            fail(where + ": parameter '" + name + "' is not a " +
-                 (type == AnimatorParameterType::Float ? "float" : "trigger"));
-        }
-        return index;
-    };
+}
 
-    if (c._states.empty()) fail("it has no state");
-    c._compiledStates.resize(c._states.size());
-    for (std::size_t i = 0; i < c._states.size(); ++i) {
-        AnimatorState& state = c._states[i];
-        const std::string where = "state '" + state.name + "'";
-        if (state.name.empty()) fail("a state has no name");
-        if (c.FindState(state.name) != static_cast<int>(i)) fail(where + " is declared twice");
-        if (!(state.clip.length > 0.0f) || !std::isfinite(state.clip.length)) fail(where + ": clip length must be above 0");
-        if (!(state.speed >= 0.0f)) fail(where + ": speed must not be negative");
-        for (const AnimationEvent& event : state.clip.events) {
-            if (!(event.time >= 0.0f && event.time <= state.clip.length)) {
-                fail(where + ": event '" + event.operation + "' lies outside the clip");
-            }
-            if (event.operation.empty()) fail(where + ": an event names no operation");
+int AnimatorControllerBuilder::ParameterOfType(const AnimatorController& c, const std::string& name,
+                                               AnimatorParameterType type, const std::string& where) const {
+    const int index = c.FindParameter(name);
+    if (index < 0) Fail(where + ": unknown parameter '" + name + "'");
+    if (c._parameters[static_cast<std::size_t>(index)].type != type) {
+        Fail(where + ": parameter '" + name + "' is not a " + (type == AnimatorParameterType::Float ? "float" : "trigger"));
+    }
+    return index;
+}
+
+void AnimatorControllerBuilder::CompileState(AnimatorController& c, std::size_t i) const {
+    AnimatorState& state = c._states[i];
+    const std::string where = "state '" + state.name + "'";
+    if (state.name.empty()) Fail("a state has no name");
+    if (c.FindState(state.name) != static_cast<int>(i)) Fail(where + " is declared twice");
+    if (!(state.clip.length > 0.0f) || !std::isfinite(state.clip.length)) Fail(where + ": clip length must be above 0");
+    if (!(state.speed >= 0.0f)) Fail(where + ": speed must not be negative");
+    for (const AnimationEvent& event : state.clip.events) {
+        if (!(event.time >= 0.0f && event.time <= state.clip.length)) {
+            Fail(where + ": event '" + event.operation + "' lies outside the clip");
         }
-        for (std::size_t b = 0; b < state.clip.bones.size(); ++b) {
-            BoneCurve& bone = state.clip.bones[b];
-            const std::string boneWhere = where + ": bone '" + bone.path + "'";
-            if (bone.path.empty()) fail(where + ": a bone has no path");
-            if (bone.path.front() == '/' || bone.path.back() == '/') fail(boneWhere + ": paths run from the animator's object, without a leading or trailing '/'");
-            for (std::size_t other = 0; other < b; ++other) {
-                if (state.clip.bones[other].path == bone.path) fail(boneWhere + " is keyed twice");
-            }
-            if (bone.rotations.empty() && bone.positions.empty()) fail(boneWhere + ": it has no keys");
-            auto inClip = [&](float time) { return time >= 0.0f && time <= state.clip.length; };
-            for (const RotationKey& key : bone.rotations) {
-                if (!inClip(key.time)) fail(boneWhere + ": a rotation key lies outside the clip");
-                if (!std::isfinite(key.value.w) || !std::isfinite(key.value.x) || !std::isfinite(key.value.y) ||
-                    !std::isfinite(key.value.z)) {
-                    fail(boneWhere + ": a rotation key is not a finite rotation");
-                }
-            }
-            for (const PositionKey& key : bone.positions) {
-                if (!inClip(key.time)) fail(boneWhere + ": a position key lies outside the clip");
-                if (!std::isfinite(key.value.x) || !std::isfinite(key.value.y) || !std::isfinite(key.value.z)) {
-                    fail(boneWhere + ": a position key is not a finite position");
-                }
-            }
-            std::stable_sort(bone.rotations.begin(), bone.rotations.end(),
-                             [](const RotationKey& a, const RotationKey& k) { return a.time < k.time; });
-            std::stable_sort(bone.positions.begin(), bone.positions.end(),
-                             [](const PositionKey& a, const PositionKey& k) { return a.time < k.time; });
-            for (RotationKey& key : bone.rotations) key.value = glm::normalize(key.value);
-            if (std::find(c._bonePaths.begin(), c._bonePaths.end(), bone.path) == c._bonePaths.end()) {
-                c._bonePaths.push_back(bone.path);
-            }
-        }
-        // Stable: events authored at the same moment fire in authored order.
-        std::stable_sort(state.clip.events.begin(), state.clip.events.end(),
-                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-        AnimatorController::CompiledState& compiled = c._compiledStates[i];
-        if (!state.speedParameter.empty()) {
-            compiled.speedParameter = parameterOfType(state.speedParameter, AnimatorParameterType::Float, where);
-        }
-        if (!state.cycleOffsetParameter.empty()) {
-            compiled.cycleOffsetParameter =
-                parameterOfType(state.cycleOffsetParameter, AnimatorParameterType::Float, where);
+        if (event.operation.empty()) Fail(where + ": an event names no operation");
+    }
+    for (std::size_t b = 0; b < state.clip.bones.size(); ++b) CompileBone(c, state, b, where);
+    // Stable: events authored at the same moment fire in authored order.
+    std::stable_sort(state.clip.events.begin(), state.clip.events.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    AnimatorController::CompiledState& compiled = c._compiledStates[i];
+    if (!state.speedParameter.empty()) {
+        compiled.speedParameter = ParameterOfType(c, state.speedParameter, AnimatorParameterType::Float, where);
+    }
+    if (!state.cycleOffsetParameter.empty()) {
+        compiled.cycleOffsetParameter = ParameterOfType(c, state.cycleOffsetParameter, AnimatorParameterType::Float, where);
+    }
+}
+
+void AnimatorControllerBuilder::CompileBone(AnimatorController& c, AnimatorState& state, std::size_t b,
+                                            const std::string& where) const {
+    BoneCurve& bone = state.clip.bones[b];
+    const std::string boneWhere = where + ": bone '" + bone.path + "'";
+    if (bone.path.empty()) Fail(where + ": a bone has no path");
+    if (bone.path.front() == '/' || bone.path.back() == '/') Fail(boneWhere + ": paths run from the animator's object, without a leading or trailing '/'");
+    for (std::size_t other = 0; other < b; ++other) {
+        if (state.clip.bones[other].path == bone.path) Fail(boneWhere + " is keyed twice");
+    }
+    if (bone.rotations.empty() && bone.positions.empty()) Fail(boneWhere + ": it has no keys");
+    auto inClip = [&](float time) { return time >= 0.0f && time <= state.clip.length; };
+    for (const RotationKey& key : bone.rotations) {
+        if (!inClip(key.time)) Fail(boneWhere + ": a rotation key lies outside the clip");
+        if (!std::isfinite(key.value.w) || !std::isfinite(key.value.x) || !std::isfinite(key.value.y) ||
+            !std::isfinite(key.value.z)) {
+            Fail(boneWhere + ": a rotation key is not a finite rotation");
         }
     }
+    for (const PositionKey& key : bone.positions) {
+        if (!inClip(key.time)) Fail(boneWhere + ": a position key lies outside the clip");
+        if (!std::isfinite(key.value.x) || !std::isfinite(key.value.y) || !std::isfinite(key.value.z)) {
+            Fail(boneWhere + ": a position key is not a finite position");
+        }
+    }
+    std::stable_sort(bone.rotations.begin(), bone.rotations.end(),
+                     [](const RotationKey& a, const RotationKey& k) { return a.time < k.time; });
+    std::stable_sort(bone.positions.begin(), bone.positions.end(),
+                     [](const PositionKey& a, const PositionKey& k) { return a.time < k.time; });
+    for (RotationKey& key : bone.rotations) key.value = glm::normalize(key.value);
+    if (std::find(c._bonePaths.begin(), c._bonePaths.end(), bone.path) == c._bonePaths.end()) {
+        c._bonePaths.push_back(bone.path);
+    }
+}
 
+void AnimatorControllerBuilder::CompileBoneCurves(AnimatorController& c) const {
     // Each state's curve for each posed bone, so sampling never compares paths.
     for (std::size_t i = 0; i < c._states.size(); ++i) {
         std::vector<int>& curves = c._compiledStates[i].boneCurves;
@@ -153,7 +171,9 @@ std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() con
             curves[static_cast<std::size_t>(at - c._bonePaths.begin())] = static_cast<int>(b);
         }
     }
+}
 
+void AnimatorControllerBuilder::CompileTransitions(AnimatorController& c) const {
     c._compiledTransitions.resize(c._transitions.size());
     for (std::size_t i = 0; i < c._transitions.size(); ++i) {
         const AnimatorTransition& t = c._transitions[i];
@@ -161,27 +181,21 @@ std::shared_ptr<const AnimatorController> AnimatorControllerBuilder::Build() con
             "transition from '" + (t.fromAnyState ? std::string("any state") : t.from) + "' to '" + t.to + "'";
         AnimatorController::CompiledTransition& compiled = c._compiledTransitions[i];
         compiled.to = c.FindState(t.to);
-        if (compiled.to < 0) fail(where + ": unknown state '" + t.to + "'");
-        if (!t.trigger.empty()) compiled.trigger = parameterOfType(t.trigger, AnimatorParameterType::Trigger, where);
-        if (!(t.duration >= 0.0f)) fail(where + ": fade duration must not be negative");
-        if (t.exitTime && !(*t.exitTime >= 0.0f)) fail(where + ": exit time must not be negative");
+        if (compiled.to < 0) Fail(where + ": unknown state '" + t.to + "'");
+        if (!t.trigger.empty()) compiled.trigger = ParameterOfType(c, t.trigger, AnimatorParameterType::Trigger, where);
+        if (!(t.duration >= 0.0f)) Fail(where + ": fade duration must not be negative");
+        if (t.exitTime && !(*t.exitTime >= 0.0f)) Fail(where + ": exit time must not be negative");
         if (t.fromAnyState) {
             // Without a trigger an any-state transition would fire every frame.
-            if (t.trigger.empty()) fail(where + ": an any-state transition needs a trigger");
+            if (t.trigger.empty()) Fail(where + ": an any-state transition needs a trigger");
             c._anyStateTransitions.push_back(static_cast<int>(i));
         } else {
             const int from = c.FindState(t.from);
-            if (from < 0) fail(where + ": unknown state '" + t.from + "'");
-            if (t.trigger.empty() && !t.exitTime) fail(where + ": it needs a trigger or an exit time");
+            if (from < 0) Fail(where + ": unknown state '" + t.from + "'");
+            if (t.trigger.empty() && !t.exitTime) Fail(where + ": it needs a trigger or an exit time");
             c._compiledStates[static_cast<std::size_t>(from)].transitions.push_back(static_cast<int>(i));
         }
     }
-
-    if (!_defaultState.empty()) {
-        c._defaultState = c.FindState(_defaultState);
-        if (c._defaultState < 0) fail("unknown default state '" + _defaultState + "'");
-    }
-    return controller;
 }
 
 }  // namespace engine

@@ -57,6 +57,16 @@ public:
     std::shared_ptr<const AnimatorController> Build() const;
 
 private:
+    // The checks and compilation Build runs, in this order; each throws as Build says.
+    [[noreturn]] void Fail(const std::string& problem) const;
+    void CheckParameters(const AnimatorController& c) const;
+    int ParameterOfType(const AnimatorController& c, const std::string& name, AnimatorParameterType type,
+                        const std::string& where) const;
+    void CompileState(AnimatorController& c, std::size_t index) const;
+    void CompileBone(AnimatorController& c, AnimatorState& state, std::size_t bone, const std::string& where) const;
+    void CompileBoneCurves(AnimatorController& c) const;
+    void CompileTransitions(AnimatorController& c) const;
+
     std::string _name;
     std::vector<AnimatorParameter> _parameters;
     std::deque<AnimatorState> _states;  // deque: step builders keep references into it

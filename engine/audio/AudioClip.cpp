@@ -73,6 +73,114 @@ std::string FormatName(std::uint16_t tag) {
     return out;
 }
 
+/// The two chunks a clip needs, found after checking the RIFF header.
+struct WavChunks {
+    Chunk format;
+    Chunk samples;
+};
+
+WavChunks FindChunks(std::span<const std::uint8_t> bytes, const WavError& error) {
+    const std::size_t size = bytes.size();
+    const std::uint8_t* data = bytes.data();
+    if (size < RiffHeaderSize) {
+        error.Fail("truncated header: " + std::to_string(size) + " bytes, a RIFF header needs " +
+                   std::to_string(RiffHeaderSize));
+    }
+    if (Tag(data) != "RIFF") error.Fail("not a RIFF file (starts with '" + Printable(Tag(data)) + "')");
+    if (Tag(data + 8) != "WAVE") error.Fail("not a WAVE file (RIFF form '" + Printable(Tag(data + 8)) + "')");
+
+    std::optional<Chunk> format;
+    std::optional<Chunk> samples;
+    std::size_t at = RiffHeaderSize;
+    // A stray byte or two after the last chunk is tolerated; a chunk that claims more than the
+    // file holds is not.
+    while (size - at >= ChunkHeaderSize) {
+        const std::string_view id = Tag(data + at);
+        const std::size_t chunkSize = U32(data + at + 4);
+        const std::size_t body = at + ChunkHeaderSize;
+        if (chunkSize > size - body) {
+            error.Fail("truncated '" + Printable(id) + "' chunk: it declares " + std::to_string(chunkSize) +
+                       " bytes but " + std::to_string(size - body) + " remain");
+        }
+        if (id == "fmt " && !format) format = Chunk{body, chunkSize};
+        if (id == "data" && !samples) samples = Chunk{body, chunkSize};
+        at = body + chunkSize + (chunkSize & 1u);
+        if (at > size) break;  // the pad byte of the last chunk may be missing
+    }
+    if (!format) error.Fail("missing 'fmt ' chunk");
+    if (!samples) error.Fail("missing 'data' chunk");
+    return WavChunks{*format, *samples};
+}
+
+/// What the 'fmt ' chunk says, once checked to be a layout the clip reads.
+struct WavFormat {
+    int channels = 0;
+    std::uint32_t sampleRate = 0;
+    int blockAlign = 0;
+    int bits = 0;
+};
+
+WavFormat ReadFormat(const std::uint8_t* fmt, std::size_t formatSize, const WavError& error) {
+    if (formatSize < MinFormatSize) {
+        error.Fail("'fmt ' chunk is " + std::to_string(formatSize) + " bytes, needs at least " +
+                   std::to_string(MinFormatSize));
+    }
+    std::uint16_t formatTag = U16(fmt);
+    WavFormat f;
+    f.channels = U16(fmt + 2);
+    f.sampleRate = U32(fmt + 4);
+    f.blockAlign = U16(fmt + 12);
+    f.bits = U16(fmt + 14);
+    if (formatTag == FormatExtensible) {
+        // The real format is the first two bytes of the sub-format GUID.
+        if (formatSize < ExtensibleFormatSize) {
+            error.Fail("extensible 'fmt ' chunk is " + std::to_string(formatSize) + " bytes, needs " +
+                       std::to_string(ExtensibleFormatSize));
+        }
+        formatTag = U16(fmt + 24);
+    }
+    if (f.channels < 1) error.Fail("'fmt ' chunk gives 0 channels");
+    if (f.sampleRate < 1 || f.sampleRate > 1'000'000) {
+        error.Fail("unsupported sample rate " + std::to_string(f.sampleRate) + " Hz");
+    }
+
+    const bool pcm = formatTag == FormatPcm && (f.bits == 8 || f.bits == 16);
+    const bool floats = formatTag == FormatFloat && f.bits == 32;
+    if (!pcm && !floats) {
+        std::string what = formatTag == FormatPcm     ? "integer PCM"
+                           : formatTag == FormatFloat ? "float"
+                                                      : FormatName(formatTag);
+        error.Fail("unsupported format: " + what + " with " + std::to_string(f.bits) +
+                   " bits per sample (supported: 8- and 16-bit integer PCM, 32-bit float)");
+    }
+    if (f.blockAlign != f.channels * (f.bits / 8)) {
+        error.Fail("block align of " + std::to_string(f.blockAlign) + " bytes does not match " +
+                   std::to_string(f.channels) + " channels of " + std::to_string(f.bits) + " bits");
+    }
+    return f;
+}
+
+/// The samples of a 'data' chunk of `count` samples of `bits` each, as -1..1.
+std::vector<float> DecodeSamples(const std::uint8_t* in, std::size_t count, int bits) {
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bits == 8) {
+            // 8-bit WAV samples are unsigned, centred on 128.
+            out[i] = (static_cast<float>(in[i]) - 128.0f) / 128.0f;
+        } else if (bits == 16) {
+            out[i] = static_cast<float>(static_cast<std::int16_t>(U16(in + 2 * i))) / 32768.0f;
+        } else {
+            // Float files may carry peaks past full scale; the clip holds -1..1 like the others.
+            // memcpy rather than std::bit_cast, which the web build's library lacks.
+            const std::uint32_t bitsOfValue = U32(in + 4 * i);
+            float value = 0.0f;
+            std::memcpy(&value, &bitsOfValue, sizeof value);
+            out[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
@@ -114,98 +222,15 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
 std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const std::uint8_t> bytes, std::string name,
                                                      const std::string& source) {
     const WavError error(source);
-    const std::size_t size = bytes.size();
-    const std::uint8_t* data = bytes.data();
-
-    if (size < RiffHeaderSize) {
-        error.Fail("truncated header: " + std::to_string(size) + " bytes, a RIFF header needs " +
-                   std::to_string(RiffHeaderSize));
+    const WavChunks chunks = FindChunks(bytes, error);
+    const WavFormat format = ReadFormat(bytes.data() + chunks.format.offset, chunks.format.size, error);
+    if (chunks.samples.size % static_cast<std::size_t>(format.blockAlign) != 0) {
+        error.Fail("'data' chunk of " + std::to_string(chunks.samples.size) + " bytes is not a whole number of " +
+                   std::to_string(format.blockAlign) + "-byte frames");
     }
-    if (Tag(data) != "RIFF") error.Fail("not a RIFF file (starts with '" + Printable(Tag(data)) + "')");
-    if (Tag(data + 8) != "WAVE") error.Fail("not a WAVE file (RIFF form '" + Printable(Tag(data + 8)) + "')");
-
-    std::optional<Chunk> format;
-    std::optional<Chunk> samples;
-    std::size_t at = RiffHeaderSize;
-    // A stray byte or two after the last chunk is tolerated; a chunk that claims more than the
-    // file holds is not.
-    while (size - at >= ChunkHeaderSize) {
-        const std::string_view id = Tag(data + at);
-        const std::size_t chunkSize = U32(data + at + 4);
-        const std::size_t body = at + ChunkHeaderSize;
-        if (chunkSize > size - body) {
-            error.Fail("truncated '" + Printable(id) + "' chunk: it declares " + std::to_string(chunkSize) +
-                       " bytes but " + std::to_string(size - body) + " remain");
-        }
-        if (id == "fmt " && !format) format = Chunk{body, chunkSize};
-        if (id == "data" && !samples) samples = Chunk{body, chunkSize};
-        at = body + chunkSize + (chunkSize & 1u);
-        if (at > size) break;  // the pad byte of the last chunk may be missing
-    }
-    if (!format) error.Fail("missing 'fmt ' chunk");
-    if (!samples) error.Fail("missing 'data' chunk");
-    if (format->size < MinFormatSize) {
-        error.Fail("'fmt ' chunk is " + std::to_string(format->size) + " bytes, needs at least " +
-                   std::to_string(MinFormatSize));
-    }
-
-    const std::uint8_t* fmt = data + format->offset;
-    std::uint16_t formatTag = U16(fmt);
-    const int channels = U16(fmt + 2);
-    const std::uint32_t sampleRate = U32(fmt + 4);
-    const int blockAlign = U16(fmt + 12);
-    const int bits = U16(fmt + 14);
-    if (formatTag == FormatExtensible) {
-        // The real format is the first two bytes of the sub-format GUID.
-        if (format->size < ExtensibleFormatSize) {
-            error.Fail("extensible 'fmt ' chunk is " + std::to_string(format->size) + " bytes, needs " +
-                       std::to_string(ExtensibleFormatSize));
-        }
-        formatTag = U16(fmt + 24);
-    }
-    if (channels < 1) error.Fail("'fmt ' chunk gives 0 channels");
-    if (sampleRate < 1 || sampleRate > 1'000'000) {
-        error.Fail("unsupported sample rate " + std::to_string(sampleRate) + " Hz");
-    }
-
-    const bool pcm = formatTag == FormatPcm && (bits == 8 || bits == 16);
-    const bool floats = formatTag == FormatFloat && bits == 32;
-    if (!pcm && !floats) {
-        std::string what = formatTag == FormatPcm     ? "integer PCM"
-                           : formatTag == FormatFloat ? "float"
-                                                      : FormatName(formatTag);
-        error.Fail("unsupported format: " + what + " with " + std::to_string(bits) +
-                   " bits per sample (supported: 8- and 16-bit integer PCM, 32-bit float)");
-    }
-    const int bytesPerSample = bits / 8;
-    if (blockAlign != channels * bytesPerSample) {
-        error.Fail("block align of " + std::to_string(blockAlign) + " bytes does not match " +
-                   std::to_string(channels) + " channels of " + std::to_string(bits) + " bits");
-    }
-    if (samples->size % static_cast<std::size_t>(blockAlign) != 0) {
-        error.Fail("'data' chunk of " + std::to_string(samples->size) + " bytes is not a whole number of " +
-                   std::to_string(blockAlign) + "-byte frames");
-    }
-
-    const std::size_t count = samples->size / static_cast<std::size_t>(bytesPerSample);
-    std::vector<float> out(count);
-    const std::uint8_t* in = data + samples->offset;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (bits == 8) {
-            // 8-bit WAV samples are unsigned, centred on 128.
-            out[i] = (static_cast<float>(in[i]) - 128.0f) / 128.0f;
-        } else if (bits == 16) {
-            out[i] = static_cast<float>(static_cast<std::int16_t>(U16(in + 2 * i))) / 32768.0f;
-        } else {
-            // Float files may carry peaks past full scale; the clip holds -1..1 like the others.
-            // memcpy rather than std::bit_cast, which the web build's library lacks.
-            const std::uint32_t bitsOfValue = U32(in + 4 * i);
-            float value = 0.0f;
-            std::memcpy(&value, &bitsOfValue, sizeof value);
-            out[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
-        }
-    }
-    return Create(std::move(name), static_cast<int>(sampleRate), channels, std::move(out));
+    const std::size_t count = chunks.samples.size / static_cast<std::size_t>(format.bits / 8);
+    std::vector<float> out = DecodeSamples(bytes.data() + chunks.samples.offset, count, format.bits);
+    return Create(std::move(name), static_cast<int>(format.sampleRate), format.channels, std::move(out));
 }
 
 }  // namespace engine

@@ -362,6 +362,9 @@ struct FieldInfo {
 template <class C>
 class FieldSet {
 public:
+    /// The class whose fields these are.
+    using Described = C;
+
     /// Declares the member `member` as an editor field that content may leave out.
     template <class V>
     FieldSet& Optional(std::string name, V C::*member) {
@@ -464,3 +467,13 @@ void FieldTraits<V, std::enable_if_t<detail::Record<V>>>::Read(const nlohmann::j
 }
 
 }  // namespace engine
+
+/// Declares the member `member` of the class `set` describes as an optional editor field named
+/// as the member: a window's references (objects, widgets, assets), each named once.
+///
+///     void UIMainMenu::DescribeFields(engine::FieldSet<UIMainMenu>& f) {
+///         LONGSHOT_REFERENCE(f, callWeaponsWindowButton);
+///         LONGSHOT_REFERENCE(f, currentLevelTitle);
+///     }
+#define LONGSHOT_REFERENCE(set, member) \
+    (set).Optional(#member, &std::remove_reference_t<decltype(set)>::Described::member)

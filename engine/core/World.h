@@ -15,6 +15,13 @@
 #include "engine/core/WorldModule.h"
 #include "engine/time/Clock.h"
 
+// The place to start reading the code. The world owns everything that runs, and World::Step
+// is one frame: the modules (engine/core/WorldModule.h) and the components are called phase by
+// phase (engine/core/FramePhase.h). The layers around it are app (the process: GameRun::Frame
+// reads input, then steps the world) → game (the game's components) → engine (the modules, each
+// a library that may include only the modules its DEPENDS name in engine/CMakeLists.txt: the
+// build checks it). The README's Layout section draws one frame with where each part lives.
+
 namespace engine {
 
 /// Everything that runs: the loaded scenes, the scene of objects that survive scene

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/navigation/NavMeshBuildInput.h"
@@ -43,13 +45,22 @@ BuiltNavMesh Failed(std::string why) {
 
 }  // namespace
 
-BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& s, bool keepTileData) {
-    if (input.Empty()) return {};
-    rcContext ctx(false);
+namespace {
 
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, HeightfieldDeleter>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, CompactDeleter>;
+
+/// The polygons traced from the regions, with their height detail.
+struct Polygons {
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> poly;
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detail;
+};
+
+/// Recast's settings in voxels, from the agent's and the mesh's settings in world units, over
+/// the bounds of the input (with room above the highest ground for an agent to stand in).
+rcConfig ConfigFor(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
     const float* verts = ToDetour(input.vertices.front());
     const int nverts = static_cast<int>(input.vertices.size());
-
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -68,10 +79,17 @@ BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSett
     // Room above the highest ground for an agent to stand in.
     cfg.bmax[1] += s.agentHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
 
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+/// Voxelises the ground, then the obstacles, and drops the spans an agent cannot stand on;
+/// the reason on failure, empty on success.
+std::string Voxelise(rcContext& ctx, const rcConfig& cfg, const NavMeshBuildInput& input, HeightfieldPtr& solid) {
+    const float* verts = ToDetour(input.vertices.front());
+    const int nverts = static_cast<int>(input.vertices.size());
+    solid.reset(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        return Failed("could not make the voxel grid");
+        return "could not make the voxel grid";
     }
 
     // Ground first (its steep faces stay unwalkable), then obstacles, which are solid but
@@ -82,75 +100,85 @@ BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSett
                             areas.data());
     if (!rcRasterizeTriangles(&ctx, verts, nverts, input.walkableTriangles.data(), areas.data(), walkableCount, *solid,
                               cfg.walkableClimb)) {
-        return Failed("could not voxelise the ground");
+        return "could not voxelise the ground";
     }
     const int obstacleCount = static_cast<int>(input.obstacleTriangles.size() / 3);
     if (obstacleCount > 0) {
         areas.assign(static_cast<std::size_t>(obstacleCount), RC_NULL_AREA);
         if (!rcRasterizeTriangles(&ctx, verts, nverts, input.obstacleTriangles.data(), areas.data(), obstacleCount,
                                   *solid, cfg.walkableClimb)) {
-            return Failed("could not voxelise the obstacles");
+            return "could not voxelise the obstacles";
         }
     }
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    return {};
+}
 
-    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        return Failed("could not compact the voxel grid");
-    }
-    solid.reset();
-
+/// Carves the obstacles' volumes out of the compacted grid, keeps the agents' radius clear and
+/// splits what is left into regions; the reason on failure, empty on success.
+std::string CarveRegions(rcContext& ctx, const rcConfig& cfg, const NavMeshBuildInput& input,
+                         const NavMeshBuildSettings& s, rcCompactHeightfield& chf) {
     // An obstacle's faces alone leave its inside hollow, and a hollow as tall as an agent
     // would read as ground; carving the whole volume (down to a step below it) closes it.
     // Carving before the erosion keeps the agents' radius clear around obstacles too.
     for (const NavMeshBuildInput::Obstacle& obstacle : input.obstacles) {
         rcMarkConvexPolyArea(&ctx, ToDetour(obstacle.outline.front()), static_cast<int>(obstacle.outline.size()),
-                             obstacle.minY - s.agentMaxClimb, obstacle.maxY, RC_NULL_AREA, *chf);
+                             obstacle.minY - s.agentMaxClimb, obstacle.maxY, RC_NULL_AREA, chf);
     }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Failed("could not keep the radius clear");
-    if (!rcBuildDistanceField(&ctx, *chf)) return Failed("could not build the distance field");
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return Failed("could not build regions");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return "could not keep the radius clear";
+    if (!rcBuildDistanceField(&ctx, chf)) return "could not build the distance field";
+    if (!rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return "could not build regions";
+    return {};
+}
 
+/// Traces the regions' contours into polygons with a height detail mesh; the reason on
+/// failure, empty on success.
+std::string TracePolygons(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield& chf, Polygons& out) {
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     if (!contours ||
-        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-        return Failed("could not trace contours");
+        !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        return "could not trace contours";
     }
-    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> poly(rcAllocPolyMesh());
-    if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) return Failed("could not build polygons");
-    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detailMesh(rcAllocPolyMeshDetail());
-    if (!detailMesh ||
-        !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detailMesh)) {
-        return Failed("could not build the height detail");
+    out.poly.reset(rcAllocPolyMesh());
+    if (!out.poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *out.poly)) return "could not build polygons";
+    out.detail.reset(rcAllocPolyMeshDetail());
+    if (!out.detail ||
+        !rcBuildPolyMeshDetail(&ctx, *out.poly, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.detail)) {
+        return "could not build the height detail";
     }
-    if (poly->npolys == 0) return {};  // nothing an agent can stand on
+    return {};
+}
 
-    std::vector<unsigned short> flags(static_cast<std::size_t>(poly->npolys), 0);
-    for (int i = 0; i < poly->npolys; ++i) {
-        if (poly->areas[i] != RC_NULL_AREA) flags[static_cast<std::size_t>(i)] = WalkableFlag;
+/// Packs the polygons into a Detour mesh (and a copy of its tile data when asked).
+BuiltNavMesh Pack(const Polygons& polygons, const rcConfig& cfg, const NavMeshBuildSettings& s, bool keepTileData) {
+    const rcPolyMesh& poly = *polygons.poly;
+    const rcPolyMeshDetail& detailMesh = *polygons.detail;
+    std::vector<unsigned short> flags(static_cast<std::size_t>(poly.npolys), 0);
+    for (int i = 0; i < poly.npolys; ++i) {
+        if (poly.areas[i] != RC_NULL_AREA) flags[static_cast<std::size_t>(i)] = WalkableFlag;
     }
 
     dtNavMeshCreateParams params{};
-    params.verts = poly->verts;
-    params.vertCount = poly->nverts;
-    params.polys = poly->polys;
-    params.polyAreas = poly->areas;
+    params.verts = poly.verts;
+    params.vertCount = poly.nverts;
+    params.polys = poly.polys;
+    params.polyAreas = poly.areas;
     params.polyFlags = flags.data();
-    params.polyCount = poly->npolys;
-    params.nvp = poly->nvp;
-    params.detailMeshes = detailMesh->meshes;
-    params.detailVerts = detailMesh->verts;
-    params.detailVertsCount = detailMesh->nverts;
-    params.detailTris = detailMesh->tris;
-    params.detailTriCount = detailMesh->ntris;
+    params.polyCount = poly.npolys;
+    params.nvp = poly.nvp;
+    params.detailMeshes = detailMesh.meshes;
+    params.detailVerts = detailMesh.verts;
+    params.detailVertsCount = detailMesh.nverts;
+    params.detailTris = detailMesh.tris;
+    params.detailTriCount = detailMesh.ntris;
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentMaxClimb;
-    std::copy(poly->bmin, poly->bmin + 3, params.bmin);
-    std::copy(poly->bmax, poly->bmax + 3, params.bmax);
+    std::copy(poly.bmin, poly.bmin + 3, params.bmin);
+    std::copy(poly.bmax, poly.bmax + 3, params.bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
@@ -172,9 +200,31 @@ BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSett
     }
     BuiltNavMesh out;
     out.mesh = std::move(mesh);
-    out.polygonCount = poly->npolys;
+    out.polygonCount = poly.npolys;
     out.tileData = std::move(kept);
     return out;
+}
+
+}  // namespace
+
+BuiltNavMesh BuildNavMesh(const NavMeshBuildInput& input, const NavMeshBuildSettings& s, bool keepTileData) {
+    if (input.Empty()) return {};
+    rcContext ctx(false);
+    const rcConfig cfg = ConfigFor(input, s);
+
+    HeightfieldPtr solid;
+    if (std::string error = Voxelise(ctx, cfg, input, solid); !error.empty()) return Failed(std::move(error));
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        return Failed("could not compact the voxel grid");
+    }
+    solid.reset();
+    if (std::string error = CarveRegions(ctx, cfg, input, s, *chf); !error.empty()) return Failed(std::move(error));
+
+    Polygons polygons;
+    if (std::string error = TracePolygons(ctx, cfg, *chf, polygons); !error.empty()) return Failed(std::move(error));
+    if (polygons.poly->npolys == 0) return {};  // nothing an agent can stand on
+    return Pack(polygons, cfg, s, keepTileData);
 }
 
 BuiltNavMesh LoadNavMeshTile(const std::vector<unsigned char>& tile, int polygonCount) {

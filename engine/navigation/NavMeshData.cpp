@@ -76,13 +76,8 @@ bool Finite(const float* v, int count) {
     return true;
 }
 
-// Everything Detour reads from a tile when it is added and searched, checked against the
-// tile's own counts. Returns why the tile cannot be used, or an empty string.
-std::string CheckTile(const std::vector<unsigned char>& tile) {
-    if (tile.size() < sizeof(dtMeshHeader)) return "the mesh data is shorter than its header";
-    // Detour reads the tile in place; a copy gives the checks the alignment it needs.
-    dtMeshHeader header;
-    std::memcpy(&header, tile.data(), sizeof header);
+// The counts and bounds of a tile's header, before anything is read by them.
+std::string CheckHeader(const dtMeshHeader& header) {
     if (header.magic != DT_NAVMESH_MAGIC) return "the mesh data is not a Detour tile";
     if (header.version != DT_NAVMESH_VERSION) return "the mesh data is of another Detour version";
     if (header.x != 0 || header.y != 0 || header.layer != 0) return "the tile is not the mesh's only tile";
@@ -99,35 +94,53 @@ std::string CheckTile(const std::vector<unsigned char>& tile) {
         !(header.bvQuantFactor > 0.0f) || !std::isfinite(header.bvQuantFactor)) {
         return "the tile's bounds are not finite";
     }
-    // The layout Detour assumes when it adds the tile.
-    const std::size_t headerSize = static_cast<std::size_t>(dtAlign4(sizeof(dtMeshHeader)));
-    const auto sized = [](std::size_t unit, int count) { return static_cast<std::size_t>(dtAlign4(static_cast<int>(unit) * count)); };
-    const std::size_t vertsAt = headerSize;
-    const std::size_t polysAt = vertsAt + sized(sizeof(float) * 3, header.vertCount);
-    const std::size_t linksAt = polysAt + sized(sizeof(dtPoly), header.polyCount);
-    const std::size_t detailMeshesAt = linksAt + sized(sizeof(dtLink), header.maxLinkCount);
-    const std::size_t detailVertsAt = detailMeshesAt + sized(sizeof(dtPolyDetail), header.detailMeshCount);
-    const std::size_t detailTrisAt = detailVertsAt + sized(sizeof(float) * 3, header.detailVertCount);
-    const std::size_t bvAt = detailTrisAt + sized(4, header.detailTriCount);
-    const std::size_t end = bvAt + sized(sizeof(dtBVNode), header.bvNodeCount);
-    if (end != tile.size()) return "the tile's size does not match its counts";
+    return {};
+}
 
-    const auto at = [&tile](std::size_t offset, auto* out, std::size_t index) {
-        std::memcpy(out, tile.data() + offset + index * sizeof(*out), sizeof(*out));
-    };
+// Where each array of a tile starts: the layout Detour assumes when it adds the tile.
+struct TileLayout {
+    explicit TileLayout(const dtMeshHeader& header) {
+        const std::size_t headerSize = static_cast<std::size_t>(dtAlign4(sizeof(dtMeshHeader)));
+        const auto sized = [](std::size_t unit, int count) { return static_cast<std::size_t>(dtAlign4(static_cast<int>(unit) * count)); };
+        vertsAt = headerSize;
+        polysAt = vertsAt + sized(sizeof(float) * 3, header.vertCount);
+        linksAt = polysAt + sized(sizeof(dtPoly), header.polyCount);
+        detailMeshesAt = linksAt + sized(sizeof(dtLink), header.maxLinkCount);
+        detailVertsAt = detailMeshesAt + sized(sizeof(dtPolyDetail), header.detailMeshCount);
+        detailTrisAt = detailVertsAt + sized(sizeof(float) * 3, header.detailVertCount);
+        bvAt = detailTrisAt + sized(4, header.detailTriCount);
+        end = bvAt + sized(sizeof(dtBVNode), header.bvNodeCount);
+    }
+    std::size_t vertsAt, polysAt, linksAt, detailMeshesAt, detailVertsAt, detailTrisAt, bvAt, end;
+};
+
+// Element `index` of the array at `offset`, copied out (the tile need not be aligned).
+template <class T>
+void ReadAt(const std::vector<unsigned char>& tile, std::size_t offset, T* out, std::size_t index) {
+    std::memcpy(out, tile.data() + offset + index * sizeof(*out), sizeof(*out));
+}
+
+// Every vertex of the tile, and of its height detail, is finite.
+std::string CheckVertices(const std::vector<unsigned char>& tile, const dtMeshHeader& header, const TileLayout& l) {
     for (int i = 0; i < header.vertCount; ++i) {
         float v[3];
-        std::memcpy(v, tile.data() + vertsAt + static_cast<std::size_t>(i) * sizeof v, sizeof v);
+        std::memcpy(v, tile.data() + l.vertsAt + static_cast<std::size_t>(i) * sizeof v, sizeof v);
         if (!Finite(v, 3)) return "a vertex of the tile is not finite";
     }
     for (int i = 0; i < header.detailVertCount; ++i) {
         float v[3];
-        std::memcpy(v, tile.data() + detailVertsAt + static_cast<std::size_t>(i) * sizeof v, sizeof v);
+        std::memcpy(v, tile.data() + l.detailVertsAt + static_cast<std::size_t>(i) * sizeof v, sizeof v);
         if (!Finite(v, 3)) return "a height-detail vertex of the tile is not finite";
     }
+    return {};
+}
+
+// Every polygon is ground, names only corners and neighbours the tile has, and its height
+// detail lies inside the tile.
+std::string CheckPolygons(const std::vector<unsigned char>& tile, const dtMeshHeader& header, const TileLayout& l) {
     for (int i = 0; i < header.polyCount; ++i) {
         dtPoly poly;
-        at(polysAt, &poly, static_cast<std::size_t>(i));
+        ReadAt(tile, l.polysAt, &poly, static_cast<std::size_t>(i));
         if (poly.getType() != DT_POLYTYPE_GROUND) return "a polygon of the tile is not ground";
         if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "a polygon of the tile has a bad corner count";
         for (int j = 0; j < poly.vertCount; ++j) {
@@ -138,26 +151,46 @@ std::string CheckTile(const std::vector<unsigned char>& tile) {
             }
         }
         dtPolyDetail detail;
-        at(detailMeshesAt, &detail, static_cast<std::size_t>(i));
+        ReadAt(tile, l.detailMeshesAt, &detail, static_cast<std::size_t>(i));
         if (static_cast<std::uint64_t>(detail.vertBase) + detail.vertCount > static_cast<std::uint64_t>(header.detailVertCount) ||
             static_cast<std::uint64_t>(detail.triBase) + detail.triCount > static_cast<std::uint64_t>(header.detailTriCount)) {
             return "a polygon's height detail lies outside the tile";
         }
         for (int t = 0; t < detail.triCount; ++t) {
-            const unsigned char* tri = tile.data() + detailTrisAt + (static_cast<std::size_t>(detail.triBase) + t) * 4;
+            const unsigned char* tri = tile.data() + l.detailTrisAt + (static_cast<std::size_t>(detail.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + detail.vertCount) return "a height-detail triangle names a corner it does not have";
             }
         }
     }
+    return {};
+}
+
+// Every node of the search tree points inside the tile.
+std::string CheckSearchTree(const std::vector<unsigned char>& tile, const dtMeshHeader& header, const TileLayout& l) {
     for (int i = 0; i < header.bvNodeCount; ++i) {
         dtBVNode node;
-        at(bvAt, &node, static_cast<std::size_t>(i));
+        ReadAt(tile, l.bvAt, &node, static_cast<std::size_t>(i));
         if (node.i >= 0 ? node.i >= header.polyCount : -static_cast<std::int64_t>(node.i) > header.bvNodeCount - i) {
             return "the tile's search tree points outside the tile";
         }
     }
     return {};
+}
+
+// Everything Detour reads from a tile when it is added and searched, checked against the
+// tile's own counts. Returns why the tile cannot be used, or an empty string.
+std::string CheckTile(const std::vector<unsigned char>& tile) {
+    if (tile.size() < sizeof(dtMeshHeader)) return "the mesh data is shorter than its header";
+    // Detour reads the tile in place; a copy gives the checks the alignment it needs.
+    dtMeshHeader header;
+    std::memcpy(&header, tile.data(), sizeof header);
+    if (std::string problem = CheckHeader(header); !problem.empty()) return problem;
+    const TileLayout layout(header);
+    if (layout.end != tile.size()) return "the tile's size does not match its counts";
+    if (std::string problem = CheckVertices(tile, header, layout); !problem.empty()) return problem;
+    if (std::string problem = CheckPolygons(tile, header, layout); !problem.empty()) return problem;
+    return CheckSearchTree(tile, header, layout);
 }
 
 }  // namespace

@@ -31,13 +31,7 @@ public:
         static_assert(requires(DestructionEventSet<C>& e) { C::DescribeDestructionEvents(e); },
                       "a class deriving DestructionEventReceiverOf<C> declares "
                       "static void DescribeDestructionEvents(engine::DestructionEventSet<C>&)");
-        static const DestructionEventTable table = [] {
-            DestructionEventTable built;
-            DestructionEventSet<C> set(built);
-            C::DescribeDestructionEvents(set);
-            return built;
-        }();
-        return table;
+        return SharedEventTable<DestructionEventTable, DestructionEventSet<C>, C>(&C::DescribeDestructionEvents);
     }
 };
 

@@ -112,8 +112,44 @@ void DestructionKit::OnUpdate() {
 
 // --- The graph ------------------------------------------------------------------------------
 
+// The pieces held, the supports of each resting piece (what it touches below it at rest) and,
+// for each piece, the pieces resting on it.
 void DestructionKit::BuildGraph() {
     _built = true;
+    std::unordered_map<const PhysicsActor*, int> slotOfActor;
+    HoldPieces(GatherPieces(), slotOfActor);
+
+    // Contacts at rest: everything whose box comes within the tolerance, then the exact gap.
+    detail::PhysicsEngine& engine = _physics->Engine();
+    CollectProxies collect;
+    std::vector<std::vector<int>> dependents(_slots.size());
+    _supports.clear();
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        Slot& slot = _slots[i];
+        slot.firstSupport = static_cast<int>(_supports.size());
+        if (slot.state != State::Resting) continue;
+        const PhysicsActor& self = *slot.body->Actor();
+        btVector3 mn, mx;
+        self.body->getAabb(mn, mx);
+        const btVector3 grow(_supportTolerance, _supportTolerance, _supportTolerance);
+        collect.found.clear();
+        engine.broadphase.aabbTest(mn - grow, mx + grow, collect);
+        for (const btCollisionObject* object : collect.found) {
+            AddSupport(i, self, *static_cast<const PhysicsActor*>(object->getUserPointer()), slotOfActor, dependents);
+        }
+        slot.supportCount = static_cast<int>(_supports.size()) - slot.firstSupport;
+    }
+    _dependents.clear();
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        _slots[i].firstDependent = static_cast<int>(_dependents.size());
+        _slots[i].dependentCount = static_cast<int>(dependents[i].size());
+        _dependents.insert(_dependents.end(), dependents[i].begin(), dependents[i].end());
+    }
+    _queue.clear();
+    _queue.reserve(_slots.size());
+}
+
+std::vector<FracturePiece*> DestructionKit::GatherPieces() {
     std::vector<FracturePiece*> pieces;
     if (_authoredPieces.empty()) {
         Owner().ForEachInHierarchy([&pieces](SceneObject& o) {
@@ -124,9 +160,12 @@ void DestructionKit::BuildGraph() {
             if (p) pieces.push_back(p.Get());
         }
     }
+    return pieces;
+}
 
+void DestructionKit::HoldPieces(const std::vector<FracturePiece*>& pieces,
+                                std::unordered_map<const PhysicsActor*, int>& slotOfActor) {
     // Every piece is held from now on.
-    std::unordered_map<const PhysicsActor*, int> slotOfActor;
     _slots.clear();
     _slots.reserve(pieces.size());
     for (FracturePiece* piece : pieces) {
@@ -152,66 +191,42 @@ void DestructionKit::BuildGraph() {
         }
         _slots.push_back(std::move(slot));
     }
+}
 
-    // Contacts at rest: everything whose box comes within the tolerance, then the exact gap.
-    detail::PhysicsEngine& engine = _physics->Engine();
-    CollectProxies collect;
-    std::vector<std::vector<int>> dependents(_slots.size());
-    _supports.clear();
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        Slot& slot = _slots[i];
-        slot.firstSupport = static_cast<int>(_supports.size());
-        if (slot.state != State::Resting) continue;
-        const PhysicsActor& self = *slot.body->Actor();
-        btVector3 mn, mx;
-        self.body->getAabb(mn, mx);
-        const btVector3 grow(_supportTolerance, _supportTolerance, _supportTolerance);
-        collect.found.clear();
-        engine.broadphase.aabbTest(mn - grow, mx + grow, collect);
-        const float height = AabbCentre(*self.body).y;
-        for (const btCollisionObject* object : collect.found) {
-            const auto* other = static_cast<const PhysicsActor*>(object->getUserPointer());
-            if (other == &self || other->trigger || other->queryOnly) continue;
-            if (other->IsDynamic()) continue;  // loose things lying against it hold nothing
-            // Touching at all?
-            int touchingChild = -1;
-            for (int a = 0; a < self.compound->getNumChildShapes() && touchingChild < 0; ++a) {
-                for (int b = 0; b < other->compound->getNumChildShapes(); ++b) {
-                    if (Gap(self, a, *other, b) <= _supportTolerance) {
-                        touchingChild = b;
-                        break;
-                    }
-                }
+void DestructionKit::AddSupport(std::size_t i, const PhysicsActor& self, const PhysicsActor& other,
+                                const std::unordered_map<const PhysicsActor*, int>& slotOfActor,
+                                std::vector<std::vector<int>>& dependents) {
+    if (&other == &self || other.trigger || other.queryOnly) return;
+    if (other.IsDynamic()) return;  // loose things lying against it hold nothing
+    // Touching at all?
+    int touchingChild = -1;
+    for (int a = 0; a < self.compound->getNumChildShapes() && touchingChild < 0; ++a) {
+        for (int b = 0; b < other.compound->getNumChildShapes(); ++b) {
+            if (Gap(self, a, other, b) <= _supportTolerance) {
+                touchingChild = b;
+                break;
             }
-            if (touchingChild < 0) continue;
-            Support support;
-            if (auto it = slotOfActor.find(other); it != slotOfActor.end()) {
-                if (!(AabbCentre(*other->body).y < height - _supportTolerance)) continue;
-                support.piece = it->second;
-                support.rest = _slots[static_cast<std::size_t>(it->second)].rest;
-                dependents[static_cast<std::size_t>(it->second)].push_back(static_cast<int>(i));
-            } else {
-                Collider* collider = other->ColliderAt(touchingChild);
-                if (!(collider->WorldBounds().Center().y < height - _supportTolerance)) continue;
-                support.collider = collider;
-                if (other->rigidbody != nullptr) {
-                    support.body = other->rigidbody;
-                    support.hasBody = true;
-                    support.rest = other->rigidbody->Position();
-                }
-            }
-            _supports.push_back(std::move(support));
         }
-        slot.supportCount = static_cast<int>(_supports.size()) - slot.firstSupport;
     }
-    _dependents.clear();
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        _slots[i].firstDependent = static_cast<int>(_dependents.size());
-        _slots[i].dependentCount = static_cast<int>(dependents[i].size());
-        _dependents.insert(_dependents.end(), dependents[i].begin(), dependents[i].end());
+    if (touchingChild < 0) return;
+    const float height = AabbCentre(*self.body).y;
+    Support support;
+    if (auto it = slotOfActor.find(&other); it != slotOfActor.end()) {
+        if (!(AabbCentre(*other.body).y < height - _supportTolerance)) return;
+        support.piece = it->second;
+        support.rest = _slots[static_cast<std::size_t>(it->second)].rest;
+        dependents[static_cast<std::size_t>(it->second)].push_back(static_cast<int>(i));
+    } else {
+        Collider* collider = other.ColliderAt(touchingChild);
+        if (!(collider->WorldBounds().Center().y < height - _supportTolerance)) return;
+        support.collider = collider;
+        if (other.rigidbody != nullptr) {
+            support.body = other.rigidbody;
+            support.hasBody = true;
+            support.rest = other.rigidbody->Position();
+        }
     }
-    _queue.clear();
-    _queue.reserve(_slots.size());
+    _supports.push_back(std::move(support));
 }
 
 bool DestructionKit::Standing(const Support& support) const {
@@ -230,7 +245,28 @@ bool DestructionKit::Standing(const Support& support) const {
     return glm::dot(d, d) <= tolerance2;
 }
 
+// Which resting pieces are still held up, and what comes down: pieces gone or set loose by
+// others are let go, support spreads up from what stands, and what nothing has held for a
+// while falls. Looks again next frame while a supporter or a piece may still move.
 void DestructionKit::Evaluate() {
+    ForgetLostPieces();
+    const bool supportersMoving = SpreadSupport();
+    const bool piecesWaiting = BringDownUnheld();
+    _watching = supportersMoving || piecesWaiting;
+    _seenChange = _physics != nullptr ? _physics->ChangeCount() : -1;
+}
+
+bool DestructionKit::Present(const Slot& slot) {
+    const Rigidbody* body = slot.body.Get();
+    return body != nullptr && body->Actor() != nullptr;
+}
+
+int DestructionKit::Needed(const Slot& slot) const {
+    const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
+    return std::max(1, share);
+}
+
+void DestructionKit::ForgetLostPieces() {
     // Pieces destroyed, or set loose by someone else.
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
@@ -242,17 +278,11 @@ void DestructionKit::Evaluate() {
             SetLoose(static_cast<int>(i), PieceActivation::External);
         }
     }
-    const auto present = [](const Slot& slot) {
-        const Rigidbody* body = slot.body.Get();
-        return body != nullptr && body->Actor() != nullptr;
-    };
+}
 
+bool DestructionKit::SpreadSupport() {
     // Held up: enough of what held the piece at rest still stands, counting a resting
     // piece as standing once it is held up itself (so support spreads upwards from below).
-    const auto needed = [this](const Slot& slot) {
-        const int share = static_cast<int>(std::ceil(_supportShare * static_cast<float>(slot.supportCount) - 1e-4f));
-        return std::max(1, share);
-    };
     for (Slot& slot : _slots) {
         slot.supported = false;
         slot.standing = 0;
@@ -261,7 +291,7 @@ void DestructionKit::Evaluate() {
     bool moving = false;
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.state != State::Resting || !Present(slot)) continue;
         for (int s = slot.firstSupport; s < slot.firstSupport + slot.supportCount; ++s) {
             const Support& support = _supports[static_cast<std::size_t>(s)];
             const bool restingPiece =
@@ -273,7 +303,7 @@ void DestructionKit::Evaluate() {
             if (body != nullptr && !body->IsKinematic() && !body->IsSleeping()) moving = true;
             ++slot.standing;
         }
-        if (slot.standing >= needed(slot)) {
+        if (slot.standing >= Needed(slot)) {
             slot.supported = true;
             _queue.push_back(static_cast<int>(i));
         }
@@ -283,31 +313,34 @@ void DestructionKit::Evaluate() {
         for (int d = from.firstDependent; d < from.firstDependent + from.dependentCount; ++d) {
             const int index = _dependents[static_cast<std::size_t>(d)];
             Slot& up = _slots[static_cast<std::size_t>(index)];
-            if (up.state != State::Resting || up.supported || !present(up)) continue;
-            if (++up.standing < needed(up)) continue;
+            if (up.state != State::Resting || up.supported || !Present(up)) continue;
+            if (++up.standing < Needed(up)) continue;
             up.supported = true;
             _queue.push_back(index);
         }
     }
+    return moving;
+}
 
+bool DestructionKit::BringDownUnheld() {
     // Whatever nothing has held for a while comes down; it holds its own dependents until
     // it has moved.
+    bool waiting = false;
     const double now = GetWorld().GetClock().Time();
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         Slot& slot = _slots[i];
-        if (slot.state != State::Resting || !present(slot)) continue;
+        if (slot.state != State::Resting || !Present(slot)) continue;
         if (slot.supported) {
             slot.unsupportedSince = -1.0;
             continue;
         }
         if (slot.unsupportedSince < 0.0) slot.unsupportedSince = now;
-        moving = true;  // look again until it holds or falls
+        waiting = true;  // look again until it holds or falls
         if (now - slot.unsupportedSince >= static_cast<double>(_holdSeconds)) {
             SetLoose(static_cast<int>(i), PieceActivation::Support);
         }
     }
-    _watching = moving;
-    _seenChange = _physics != nullptr ? _physics->ChangeCount() : -1;
+    return waiting;
 }
 
 // --- Breaking -------------------------------------------------------------------------------

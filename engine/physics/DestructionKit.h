@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace engine {
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
+
+namespace detail {
+struct PhysicsActor;
+}
 
 /// Why a kit set a piece loose.
 enum class PieceActivation {
@@ -144,7 +149,20 @@ private:
     };
 
     void BuildGraph();
+    // The parts of BuildGraph.
+    std::vector<FracturePiece*> GatherPieces();
+    void HoldPieces(const std::vector<FracturePiece*>& pieces,
+                    std::unordered_map<const detail::PhysicsActor*, int>& slotOfActor);
+    void AddSupport(std::size_t index, const detail::PhysicsActor& self, const detail::PhysicsActor& other,
+                    const std::unordered_map<const detail::PhysicsActor*, int>& slotOfActor,
+                    std::vector<std::vector<int>>& dependents);
     void Evaluate();
+    // The parts of Evaluate; the last two return whether to look again next frame.
+    static bool Present(const Slot& slot);
+    int Needed(const Slot& slot) const;
+    void ForgetLostPieces();
+    bool SpreadSupport();
+    bool BringDownUnheld();
     bool Standing(const Support& support) const;
     void SetLoose(int index, PieceActivation cause);
     void Report(FracturePiece& piece);

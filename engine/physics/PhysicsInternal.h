@@ -160,7 +160,7 @@ struct PhysicsEngine {
     std::vector<const btDbvtNode*> stack;  ///< tree walk of sphere overlaps
 
     /// Puts a large batch of proxies added since the last step in a scrambled order before Bullet
-    /// files them among the resting ones (see PhysicsWorld.cpp).
+    /// files them among the resting ones (see PhysicsEngine.cpp).
     void MixNewProxies();
     /// Rebuilds the broadphase's tree of resting proxies once it has grown by a quarter since its
     /// last rebuild.

@@ -19,7 +19,10 @@ class Joint;
 class IExplosionListener;
 class Rigidbody;
 
+class Transform;
+
 namespace detail {
+struct PhysicsActor;
 struct PhysicsEngine;
 }
 
@@ -124,7 +127,13 @@ private:
     friend class Joint;
     friend class Rigidbody;
 
+    // One step and its passes, in the order Step runs them (PhysicsWorld.cpp).
     void Step(float deltaSeconds);
+    void SyncIn();
+    void SyncToBody(detail::PhysicsActor& actor, const Transform& t);
+    void Simulate(float deltaSeconds);
+    void SyncOut();
+    void SwitchOffFallen();
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
     void AddBody(Rigidbody& body);

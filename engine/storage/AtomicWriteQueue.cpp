@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Threads.h"
 #include "engine/storage/SafeFile.h"
 
 namespace engine {
@@ -94,7 +93,6 @@ void Tell(std::vector<Finished> finished) {
 
 void AtomicWriteQueue::SetEnabled(bool enabled) {
     State& s = Shared();
-    enabled = enabled && Threads::Enabled();
     if (enabled == s.enabled) return;
     if (enabled) {
         s.stopping = false;

@@ -26,8 +26,9 @@ public:
     /// (SafeFile's message naming the path and the system's reason).
     using Done = std::function<void(const std::string& error)>;
 
-    /// Turns the queue on or off. On has effect only where threads may run; off first
-    /// finishes every queued write and tells their outcomes.
+    /// Turns the queue on or off. On starts the background thread: the caller turns it on only
+    /// where threads may run (engine::Threads, a floor above this one); off first finishes every
+    /// queued write and tells their outcomes.
     static void SetEnabled(bool enabled);
     /// True while writes go to the background thread.
     static bool Enabled();

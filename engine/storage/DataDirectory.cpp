@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/storage/AtomicWriteQueue.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/SafeFile.h"

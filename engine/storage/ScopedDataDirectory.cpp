@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/time/Clock.h"
 
 namespace engine {

@@ -28,15 +28,15 @@ UIGetWeaponProgress::~UIGetWeaponProgress() {
 UIGetWeaponProgress* UIGetWeaponProgress::Current() { return _current; }
 
 void UIGetWeaponProgress::DescribeFields(engine::FieldSet<UIGetWeaponProgress>& f) {
-    f.Optional("fillBar", &UIGetWeaponProgress::fillBar)
-        .Optional("percentText", &UIGetWeaponProgress::percentText)
-        .Optional("nextWeaponText", &UIGetWeaponProgress::nextWeaponText)
-        .Optional("getWeaponWindow", &UIGetWeaponProgress::getWeaponWindow)
-        .Optional("weaponProgressParent", &UIGetWeaponProgress::weaponProgressParent)
-        .Optional("nextButton", &UIGetWeaponProgress::nextButton)
-        .Optional("rewardWeaponImage", &UIGetWeaponProgress::rewardWeaponImage)
-        .Optional("rewardWeaponIcon", &UIGetWeaponProgress::rewardWeaponIcon)
-        .Optional("rewardWeaponName", &UIGetWeaponProgress::rewardWeaponName);
+    LONGSHOT_REFERENCE(f, fillBar);
+    LONGSHOT_REFERENCE(f, percentText);
+    LONGSHOT_REFERENCE(f, nextWeaponText);
+    LONGSHOT_REFERENCE(f, getWeaponWindow);
+    LONGSHOT_REFERENCE(f, weaponProgressParent);
+    LONGSHOT_REFERENCE(f, nextButton);
+    LONGSHOT_REFERENCE(f, rewardWeaponImage);
+    LONGSHOT_REFERENCE(f, rewardWeaponIcon);
+    LONGSHOT_REFERENCE(f, rewardWeaponName);
 }
 
 void UIGetWeaponProgress::Inject(engine::Injector& injector) { _weaponManager = injector.TryResolve<IWeaponsManager>(); }

@@ -8,17 +8,13 @@
 #include "engine/ui/Text.h"
 #include "game/core/WeaponConfig.h"
 #include "game/progression/SaveManager.h"
+#include "game/progression/SavedWeapons.h"
 #include "game/progression/WeaponInfoCollector.h"
 
 namespace game {
 
 namespace {
-bool IsOwned(EWeapon weapon) {
-    const SaveManager* save = SaveManager::Current();
-    if (save == nullptr) return false;
-    const std::vector<EWeapon>& owned = save->GetSaveData().unlockedWeapons;
-    return std::find(owned.begin(), owned.end(), weapon) != owned.end();
-}
+using SavedWeapons::IsOwned;
 
 void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
     if (object) object->SetActive(shown);

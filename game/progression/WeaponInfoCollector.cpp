@@ -16,6 +16,7 @@
 #include "game/gun/GunController.h"
 #include "game/progression/IWeaponsManager.h"
 #include "game/progression/SaveManager.h"
+#include "game/progression/SavedWeapons.h"
 #include "game/progression/WeaponIcon.h"
 #include "game/ui/UIGamePlay.h"
 #include "game/ui/UIMainMenu.h"
@@ -23,12 +24,7 @@
 namespace game {
 
 namespace {
-bool IsOwned(EWeapon weapon) {
-    const SaveManager* save = SaveManager::Current();
-    if (save == nullptr) return false;
-    const std::vector<EWeapon>& owned = save->GetSaveData().unlockedWeapons;
-    return std::find(owned.begin(), owned.end(), weapon) != owned.end();
-}
+using SavedWeapons::IsOwned;
 
 // The general number format: up to seven significant digits, no trailing zeros (1.5, 2).
 std::string GeneralNumber(float value) {
@@ -47,18 +43,18 @@ WeaponInfoCollector::~WeaponInfoCollector() {
 WeaponInfoCollector* WeaponInfoCollector::instance() { return _instance; }
 
 void WeaponInfoCollector::DescribeFields(engine::FieldSet<WeaponInfoCollector>& f) {
-    f.Optional("arsenalMenu", &WeaponInfoCollector::arsenalMenu)
-        .Optional("moneyText", &WeaponInfoCollector::moneyText)
-        .Optional("weaponName", &WeaponInfoCollector::weaponName)
-        .Optional("weaponSprite", &WeaponInfoCollector::weaponSprite)
-        .Optional("reloadText", &WeaponInfoCollector::reloadText)
-        .Optional("ammoText", &WeaponInfoCollector::ammoText)
-        .Optional("damageText", &WeaponInfoCollector::damageText)
-        .Optional("currentWeapon", &WeaponInfoCollector::currentWeapon)
-        .Optional("allWeapons", &WeaponInfoCollector::allWeapons)
-        .Optional("iconTemplate", &WeaponInfoCollector::iconTemplate)
-        .Optional("iconsContainer", &WeaponInfoCollector::iconsContainer)
-        .Optional("closeButton", &WeaponInfoCollector::closeButton);
+    LONGSHOT_REFERENCE(f, arsenalMenu);
+    LONGSHOT_REFERENCE(f, moneyText);
+    LONGSHOT_REFERENCE(f, weaponName);
+    LONGSHOT_REFERENCE(f, weaponSprite);
+    LONGSHOT_REFERENCE(f, reloadText);
+    LONGSHOT_REFERENCE(f, ammoText);
+    LONGSHOT_REFERENCE(f, damageText);
+    LONGSHOT_REFERENCE(f, currentWeapon);
+    LONGSHOT_REFERENCE(f, allWeapons);
+    LONGSHOT_REFERENCE(f, iconTemplate);
+    LONGSHOT_REFERENCE(f, iconsContainer);
+    LONGSHOT_REFERENCE(f, closeButton);
 }
 
 void WeaponInfoCollector::Inject(engine::Injector& injector) { _weaponManager = injector.TryResolve<IWeaponsManager>(); }

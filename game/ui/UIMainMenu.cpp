@@ -24,12 +24,12 @@ UIMainMenu::~UIMainMenu() {
 UIMainMenu* UIMainMenu::Current() { return _current; }
 
 void UIMainMenu::DescribeFields(engine::FieldSet<UIMainMenu>& f) {
-    f.Optional("callWeaponsWindowButton", &UIMainMenu::callWeaponsWindowButton)
-        .Optional("currentLevelTitle", &UIMainMenu::currentLevelTitle)
-        .Optional("missionTargetsValues", &UIMainMenu::missionTargetsValues)
-        .Optional("gameplayInfoUI", &UIMainMenu::gameplayInfoUI)
-        .Optional("saveWarningUI", &UIMainMenu::saveWarningUI)
-        .Optional("saveWarningLabel", &UIMainMenu::saveWarningLabel);
+    LONGSHOT_REFERENCE(f, callWeaponsWindowButton);
+    LONGSHOT_REFERENCE(f, currentLevelTitle);
+    LONGSHOT_REFERENCE(f, missionTargetsValues);
+    LONGSHOT_REFERENCE(f, gameplayInfoUI);
+    LONGSHOT_REFERENCE(f, saveWarningUI);
+    LONGSHOT_REFERENCE(f, saveWarningLabel);
 }
 
 void UIMainMenu::Inject(engine::Injector& injector) { _gameController = injector.TryResolve<IGameController>(); }

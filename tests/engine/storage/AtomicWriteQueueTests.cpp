@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Threads.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/SafeFile.h"
 #include "engine/storage/ScopedDataDirectory.h"
@@ -29,7 +28,6 @@ protected:
     }
     ~AtomicWriteQueueTest() override {
         AtomicWriteQueue::SetEnabled(false);
-        Threads::SetEnabled(true);
     }
 
     ScopedDataDirectory _directory;
@@ -98,19 +96,20 @@ TEST_F(AtomicWriteQueueTest, AKeyValueStoreReopenedWhileItsWriteWaitsReadsTheNew
     EXPECT_NE(ReadPlainFile(prefs).find("300"), std::string::npos);
 }
 
-TEST(AtomicWriteQueueOff, WithoutThreadsEveryWriteIsDoneInItsCall) {
+TEST(AtomicWriteQueueOff, OffEveryWriteIsDoneInItsCall) {
     ScopedDataDirectory directory;
-    for (const bool threads : {false, true}) {
-        Threads::SetEnabled(threads);
-        AtomicWriteQueue::SetEnabled(!threads);  // without threads asking for it changes nothing
+    // Never turned on, and turned off again after being on (what a build without threads and
+    // the end of a run leave).
+    for (const bool wasOn : {false, true}) {
+        if (wasOn) AtomicWriteQueue::SetEnabled(true);
+        AtomicWriteQueue::SetEnabled(false);
         EXPECT_FALSE(AtomicWriteQueue::Enabled());
-        const std::filesystem::path file = directory.Path() / (threads ? "on.json" : "off.json");
+        const std::filesystem::path file = directory.Path() / (wasOn ? "after.json" : "never.json");
         std::optional<std::string> outcome;
         AtomicWriteQueue::Write(file, "now", [&outcome](const std::string& e) { outcome = e; });
         EXPECT_EQ(outcome, std::optional<std::string>(""));
         EXPECT_EQ(ReadPlainFile(file), "now");
     }
-    Threads::SetEnabled(true);
 }
 
 }  // namespace

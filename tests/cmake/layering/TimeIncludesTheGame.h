@@ -1,0 +1,2 @@
+// A header of engine/time naming a game class's header: the engine never does.
+#include "game/core/EGunState.h"
