@@ -392,6 +392,14 @@ struct GlRenderer::Impl {
 
     // --- Set-up -------------------------------------------------------------------------------
     void Init();
+    void CompilePrograms();
+    void CompileMeshVariants();
+    void FindUniforms();
+    void MakeSamplers();
+    void MakeShadowMap();
+    void MakeFontTexture();
+    void MakeStreamBuffers();
+    void ReserveFrameLists();
     void Shutdown();
 
     // --- Assets -------------------------------------------------------------------------------
@@ -443,8 +451,22 @@ struct GlRenderer::Impl {
 
 // --- Set-up -----------------------------------------------------------------------------------
 
+// Set-up: each step leaves what it names ready to draw with, or throws (and the constructor
+// releases what the earlier steps made).
 void GlRenderer::Impl::Init() {
     es = !engine::gl::IsDesktop();
+    CompilePrograms();      // every fixed program compiled and linked, the sky dome's uniforms found
+    MakeSkyDome();          // the dome's rings in a vertex array
+    CompileMeshVariants();  // every mesh program a draw can ask for, so a refusing driver says so now
+    FindUniforms();         // the fixed programs' uniforms, their samplers bound to their units
+    MakeSamplers();         // the white stand-in texture and the repeat and clamp samplers
+    MakeShadowMap();        // the per-view depth map, a complete framebuffer
+    MakeFontTexture();      // the font atlas's texture, empty until glyphs land
+    MakeStreamBuffers();    // the vertex arrays the effects and the interface stream into
+    ReserveFrameLists();    // room for a busy level's lists, so that drawing it allocates nothing
+}
+
+void GlRenderer::Impl::CompilePrograms() {
     meshProgram = GlProgram("mesh", shaders::MeshVertex, shaders::MeshFragment, es);
     shadowProgram = GlProgram("shadow", shaders::ShadowVertex, shaders::ShadowFragment, es);
     skyProgram = GlProgram("sky", shaders::SkyVertex, shaders::SkyFragment, es);
@@ -468,13 +490,16 @@ void GlRenderer::Impl::Init() {
     skyDomeTop = skyDomeProgram.Uniform("u_top");
     skyDomeHorizon = skyDomeProgram.Uniform("u_horizon");
     skyDomeGround = skyDomeProgram.Uniform("u_ground");
-    MakeSkyDome();
-    // Every mesh program a draw can ask for, now: a driver that refuses one says so at once.
+}
+
+void GlRenderer::Impl::CompileMeshVariants() {
     for (int key = 0; key < static_cast<int>(variants.size()); ++key) {
         if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) continue;  // unlit draws take no shadow
         MakeVariant(key);
     }
+}
 
+void GlRenderer::Impl::FindUniforms() {
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
              m.Uniform("u_lightViewProjection"), m.Uniform("u_color"),   m.Uniform("u_texture"),
@@ -503,7 +528,9 @@ void GlRenderer::Impl::Init() {
     upscaleProgram.Use();
     glUniform1i(upscaleProgram.Uniform("u_scene"), SceneUnit);
     glUseProgram(0);
+}
 
+void GlRenderer::Impl::MakeSamplers() {
     // A white texel stands in for "no texture", so one program serves both.
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -524,7 +551,9 @@ void GlRenderer::Impl::Init() {
     glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     glGenVertexArrays(1, &emptyVao);
+}
 
+void GlRenderer::Impl::MakeShadowMap() {
     // The sun's shadow map: a depth texture compared in the sampler (hardware PCF).
     const GLsizei shadowSize = std::clamp(options.shadowMapSize, 256, 8192);
     options.shadowMapSize = shadowSize;
@@ -549,7 +578,9 @@ void GlRenderer::Impl::Init() {
         throw std::runtime_error("the GL driver cannot draw the shadow map");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
+void GlRenderer::Impl::MakeFontTexture() {
     // The font atlas, uploaded whenever new glyphs land in it.
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -560,7 +591,9 @@ void GlRenderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
 
+void GlRenderer::Impl::MakeStreamBuffers() {
     // Streamed vertex buffers for effects and the interface.
     const auto attribute = [](GLuint index, GLint size, GLsizei stride, std::size_t offset) {
         glEnableVertexAttribArray(index);
@@ -586,7 +619,9 @@ void GlRenderer::Impl::Init() {
     attribute(3, 1, uiStride, offsetof(UiGeometry::Vertex, text));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
+void GlRenderer::Impl::ReserveFrameLists() {
     meshes.reserve(256);
     textures.reserve(128);
     opaque.reserve(1024);
