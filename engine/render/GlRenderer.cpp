@@ -276,6 +276,19 @@ struct GlRenderer::Impl {
         glm::mat4 reachViewProjection{1.0f};
     };
 
+    // What one camera's passes share.
+    struct CameraView {
+        const SceneLighting* lighting = nullptr;
+        SunValues sun;
+        glm::vec3 eye{0.0f};
+        glm::vec3 forward{0.0f, 0.0f, 1.0f};
+        glm::mat4 viewProjection{1.0f};
+        Frustum frustum;
+        bool shadows = false;        // the sun casts shadows in this view
+        bool cachedShadows = false;  // ...kept in the cached map of the frame savings
+        glm::mat4 lightViewProjection{1.0f};
+    };
+
     Impl(World& w, GlRendererOptions o) : world(w), options(std::move(o)) {}
 
     World& world;
@@ -295,6 +308,7 @@ struct GlRenderer::Impl {
     int activeVariant = -1;                // its variant, or -1 for meshProgram
     unsigned viewStamp = 0;
     ViewValues viewValues;
+    Frustum lightFrustum;  // the sun's view of the camera drawing now
     GlProgram skyDomeProgram;
     GLint skyDomeViewProjection = -1, skyDomeEye = -1, skyDomeTop = -1, skyDomeHorizon = -1, skyDomeGround = -1;
     GLuint skyDomeVao = 0, skyDomeVbo = 0, skyDomeIbo = 0;
@@ -410,6 +424,15 @@ struct GlRenderer::Impl {
 
     // --- Drawing ------------------------------------------------------------------------------
     void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen);
+    CameraView ViewOf(const Camera& camera) const;
+    void PlaceShadows(CameraView& view, const Camera& camera);
+    void DrawShadows(const CameraView& view);
+    void BeginOutput(const Camera& camera, const CameraView& view, GLuint fbo, Vector2Int size, bool clearColor,
+                     bool screen);
+    void BeginMeshPasses(const CameraView& view);
+    void DrawOpaque(const CameraView& view);
+    void DrawSkyBehind(const CameraView& view);
+    void DrawTransparent();
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
     void RebuildStaticBatches();
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
@@ -1447,63 +1470,93 @@ void GlRenderer::Impl::DrawEffects(const glm::mat4& viewProjection) {
     glDisable(GL_BLEND);
 }
 
+// One camera's view, as a list of passes: each leaves the GL state the next one sets again.
 void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen) {
-    RenderScene& scene = world.GetModule<RenderScene>();
-    const SceneLighting& lighting = scene.Lighting() != nullptr ? *scene.Lighting() : *defaultLighting;
-    const SunValues sun = scene.Sun() != nullptr   ? ValuesOf(*scene.Sun())
-                          : scene.Lighting() == nullptr ? DefaultSun()
-                                                        : SunValues{};
+    CameraView view = ViewOf(camera);        // the camera's eye, volume, lighting and sun
+    PlaceShadows(view, camera);              // the sun's view for this camera, and what it values
+    CollectMeshes(view.eye, view.forward, view.frustum, view.shadows ? &lightFrustum : nullptr);
+    DrawShadows(view);                       // the shadow map holds every caster in the sun's view
+    BeginOutput(camera, view, fbo, size, clearColor, screen);  // cleared, depth-tested, culling back faces
+    BeginMeshPasses(view);                   // the mesh programs get this view's values on first use
+    DrawOpaque(view);                        // static batches in view, then the dynamic renderers
+    if (view.lighting->sky) DrawSkyBehind(view);  // the sky only where nothing opaque was drawn
+    DrawTransparent();                       // blended over the opaque, farthest first
+    effects.Build(world.GetModule<RenderScene>(), view.eye, camera.GetTransform().Right(), camera.GetTransform().Up(),
+                  view.forward, world.GetClock().Time());
+    DrawEffects(view.viewProjection);        // the particles, billboards and trails, over it all
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+}
 
+GlRenderer::Impl::CameraView GlRenderer::Impl::ViewOf(const Camera& camera) const {
+    const RenderScene& scene = world.GetModule<RenderScene>();
+    CameraView view;
+    view.lighting = scene.Lighting() != nullptr ? scene.Lighting() : defaultLighting.get();
+    view.sun = scene.Sun() != nullptr        ? ValuesOf(*scene.Sun())
+               : scene.Lighting() == nullptr ? DefaultSun()
+                                             : SunValues{};
     const Transform& transform = camera.GetTransform();
-    const glm::vec3 eye = transform.Position();
-    const glm::vec3 forward = transform.Forward();
-    const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
-    const Frustum frustum = Frustum::Of(viewProjection);
+    view.eye = transform.Position();
+    view.forward = transform.Forward();
+    view.viewProjection = camera.ViewProjectionMatrix();
+    view.frustum = Frustum::Of(view.viewProjection);
+    view.shadows = view.sun.present && view.sun.shadows;
+    view.cachedShadows = view.shadows && options.frameSavings && options.batchStatic;
+    return view;
+}
 
-    const bool shadows = sun.present && sun.shadows;
-    glm::mat4 lightViewProjection(1.0f);
-    Frustum light;
-    const bool cachedShadows = shadows && options.frameSavings && options.batchStatic;
+void GlRenderer::Impl::PlaceShadows(CameraView& view, const Camera& camera) {
+    const SunValues& sun = view.sun;
+    view.lightViewProjection = glm::mat4(1.0f);
+    lightFrustum = Frustum{};
     float shadowBiasScale = 1.0f;
-    if (cachedShadows) {
+    if (view.cachedShadows) {
         MakeCachedShadowMaps();
-        if (!cachedShadowValid || glm::distance(cachedShadowCentre, eye) > CachedShadowSlack) {
-            cachedShadowCentre = eye;
+        if (!cachedShadowValid || glm::distance(cachedShadowCentre, view.eye) > CachedShadowSlack) {
+            cachedShadowCentre = view.eye;
             cachedShadowValid = false;
         }
-        lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
-        if (std::memcmp(&lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
-            cachedShadowMatrix = lightViewProjection;
+        view.lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
+        if (std::memcmp(&view.lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
+            cachedShadowMatrix = view.lightViewProjection;
             cachedShadowValid = false;
         }
-        light = Frustum::Of(lightViewProjection);
+        lightFrustum = Frustum::Of(view.lightViewProjection);
         // The same bias in world units as the per-view map's, whose depth range is shorter.
         const float radius = sun.shadowDistance * CachedShadowReach;
         const float viewRadius = sun.shadowDistance * 0.625f;
         shadowBiasScale = (2.0f * viewRadius + ShadowCasterReach) / (2.0f * radius + ShadowCasterReach);
-    } else if (shadows) {
-        lightViewProjection = SunViewProjection(sun, camera);
-        light = Frustum::Of(lightViewProjection);
+    } else if (view.shadows) {
+        view.lightViewProjection = SunViewProjection(sun, camera);
+        lightFrustum = Frustum::Of(view.lightViewProjection);
     }
     ++viewStamp;
     // Shadows fall where the per-view map would have held them, whichever map holds them.
-    const glm::mat4 reach = cachedShadows ? SunViewProjection(sun, camera) : lightViewProjection;
-    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye, shadowBiasScale, reach};
-    CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
-    if (cachedShadows) {
+    const glm::mat4 reach = view.cachedShadows ? SunViewProjection(sun, camera) : view.lightViewProjection;
+    viewValues = ViewValues{view.viewProjection, view.lightViewProjection, sun, view.shadows, view.lighting, view.eye,
+                            shadowBiasScale, reach};
+}
+
+void GlRenderer::Impl::DrawShadows(const CameraView& view) {
+    if (view.cachedShadows) {
         if (staticBatchVersion != cachedShadowVersion || stillChanged) {
             cachedShadowVersion = staticBatchVersion;
             cachedShadowValid = false;
             stillChanged = false;
         }
         // A second camera at the same eye in the same frame finds the map already made.
-        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(lightViewProjection);
+        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(view.lightViewProjection);
         cachedShadowFrame = frame;
-    } else if (shadows) {
-        DrawShadowMap(lightViewProjection);
+    } else if (view.shadows) {
+        DrawShadowMap(view.lightViewProjection);
     }
+}
 
-    // The output.
+void GlRenderer::Impl::BeginOutput(const Camera& camera, const CameraView& view, GLuint fbo, Vector2Int size,
+                                   bool clearColor, bool screen) {
+    const SceneLighting& lighting = *view.lighting;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
@@ -1522,22 +1575,25 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+}
 
+void GlRenderer::Impl::BeginMeshPasses(const CameraView& view) {
     // Per-view values of the mesh program (of each variant as it is first used).
     meshProgram.Use();
     UploadView(meshU);
     activeU = &meshU;
     activeVariant = -1;
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, cachedShadows ? cachedShadowMap : shadowMap);
+    glBindTexture(GL_TEXTURE_2D, view.cachedShadows ? cachedShadowMap : shadowMap);
     glBindSampler(MaterialTextureUnit, repeatSampler);
+}
 
-    // Opaque geometry: the static batches, then the dynamic renderers.
+void GlRenderer::Impl::DrawOpaque(const CameraView& view) {
     transparentBatches.clear();
     const Material* current = nullptr;
     if (options.batchStatic) {
         for (const StaticBatch& batch : staticBatches) {
-            if (!frustum.Touches(batch.bounds)) continue;
+            if (!view.frustum.Touches(batch.bounds)) continue;
             if (IsTransparent(*batch.material)) {
                 transparentBatches.push_back(&batch);
                 continue;
@@ -1550,26 +1606,27 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
         UseMaterial(*item.material, item.fog, current);
         DrawMesh(*item.mesh, item.model);
     }
+}
 
-    if (lighting.sky) {
-        if (options.frameSavings) {
-            DrawSkyDome(lighting, viewProjection, eye);
-        } else {
-            DrawSky(lighting, viewProjection, eye);
-        }
-        meshProgram.Use();
-        activeU = &meshU;
-        activeVariant = -1;
+void GlRenderer::Impl::DrawSkyBehind(const CameraView& view) {
+    if (options.frameSavings) {
+        DrawSkyDome(*view.lighting, view.viewProjection, view.eye);
+    } else {
+        DrawSky(*view.lighting, view.viewProjection, view.eye);
     }
+    meshProgram.Use();
+    activeU = &meshU;
+    activeVariant = -1;
+}
 
-    // Transparent geometry, farthest first, over everything opaque.
+void GlRenderer::Impl::DrawTransparent() {
     if (!transparent.empty() || !transparentBatches.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        current = nullptr;
+        const Material* current = nullptr;
         for (const StaticBatch* batch : transparentBatches) {
             UseMaterial(*batch->material, NeedsFog(batch->bounds), current);
             DrawBatch(*batch);
@@ -1582,15 +1639,6 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
         glDisable(GL_BLEND);
     }
     glBindSampler(MaterialTextureUnit, 0);
-
-    // Effects.
-    effects.Build(scene, eye, transform.Right(), transform.Up(), forward, world.GetClock().Time());
-    DrawEffects(viewProjection);
-
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // --- Overlays -----------------------------------------------------------------------------------
