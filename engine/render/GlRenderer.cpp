@@ -441,6 +441,11 @@ struct GlRenderer::Impl {
     glm::mat4 CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const;
     void MakeCachedShadowMaps();
     void DrawCachedShadowMap(const glm::mat4& lightViewProjection);
+    void BeginShadowPass(const glm::mat4& lightViewProjection);
+    void DrawStaticShadow();
+    void GatherRestoreSquares(bool redraw);
+    void RestoreStaticShadow();
+    void DrawMovingCasters(const glm::mat4& lightViewProjection);
     void MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
     void UploadView(const MeshUniforms& u);
@@ -1142,7 +1147,20 @@ void GlRenderer::Impl::MarkDirty(const Bounds& bounds, const glm::mat4& lightVie
     }
 }
 
+// Each frame: the static part once when it is stale, then the cached map back to it where
+// last frame's moving casters drew, then this frame's moving casters over it.
 void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection) {
+    BeginShadowPass(lightViewProjection);  // depth only, both faces, pushed back against acne
+    const bool redraw = !cachedShadowValid;
+    if (redraw) DrawStaticShadow();        // the static map holds every static and still caster
+    GatherRestoreSquares(redraw);          // the squares of the cached map that differ from it
+    RestoreStaticShadow();                 // the cached map equals the static one again
+    DrawMovingCasters(lightViewProjection);  // ...with this frame's moving casters over it
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::BeginShadowPass(const glm::mat4& lightViewProjection) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -1153,37 +1171,41 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram.Use();
     glUniformMatrix4fv(shadowU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+}
+
+void GlRenderer::Impl::DrawStaticShadow() {
     const int size = cachedShadowSize;
-    const int tiles = (size + ShadowTile - 1) / ShadowTile;
-    const bool redraw = !cachedShadowValid;
-    if (redraw) {
-        // The static part, once: every static caster, into the map kept for copying back.
-        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 identity(1.0f);
-        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
-        for (const StaticBatch& batch : staticBatches) {
-            if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
-            glBindVertexArray(batch.vao);
-            glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
-            CountDraw(batch.indexCount, GL_TRIANGLES);
-            ++stats.shadowCasters;
-        }
-        for (const DrawItem& item : stillCasters) {
-            glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
-            glBindVertexArray(item.mesh->vao);
-            glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-            CountDraw(item.mesh->indexCount, GL_TRIANGLES);
-            ++stats.shadowCasters;
-        }
-        ++staticShadowDraws;
-        ++stats.staticShadowRedraws;
-        cachedShadowValid = true;
-        std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+    // The static part, once: every static caster, into the map kept for copying back.
+    glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+    for (const StaticBatch& batch : staticBatches) {
+        if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
+        glBindVertexArray(batch.vao);
+        glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(batch.indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
     }
+    for (const DrawItem& item : stillCasters) {
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(item.mesh->vao);
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
+    }
+    ++staticShadowDraws;
+    ++stats.staticShadowRedraws;
+    cachedShadowValid = true;
+    std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+}
+
+void GlRenderer::Impl::GatherRestoreSquares(bool redraw) {
     // Back to the static part: all of it after a redraw, else the squares last frame's
     // moving casters drew over, a run of squares in a row at a time, all in one draw.
+    const int size = cachedShadowSize;
+    const int tiles = (size + ShadowTile - 1) / ShadowTile;
     restoreTexels.clear();
     const auto square = [&](int x0, int y0, int x1, int y1) {
         const float a = static_cast<float>(x0), b = static_cast<float>(y0), c = static_cast<float>(x1),
@@ -1209,6 +1231,10 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
             }
         }
     }
+}
+
+void GlRenderer::Impl::RestoreStaticShadow() {
+    const int size = cachedShadowSize;
     glBindFramebuffer(GL_FRAMEBUFFER, cachedShadowFbo);
     glViewport(0, 0, size, size);
     if (!restoreTexels.empty()) {
@@ -1229,7 +1255,9 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
         glEnable(GL_POLYGON_OFFSET_FILL);
         shadowProgram.Use();
     }
-    // The moving casters, over it.
+}
+
+void GlRenderer::Impl::DrawMovingCasters(const glm::mat4& lightViewProjection) {
     for (const DrawItem& item : casters) {
         glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glBindVertexArray(item.mesh->vao);
@@ -1238,8 +1266,6 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
         ++stats.shadowCasters;
         MarkDirty(item.bounds, lightViewProjection);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
 }
 
 void GlRenderer::Impl::SetMaterial(const Material& material) {
