@@ -434,6 +434,11 @@ struct GlRenderer::Impl {
     void DrawSkyBehind(const CameraView& view);
     void DrawTransparent();
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
+    void CollectRenderer(const MeshRenderer& renderer, const glm::vec3& eye, const glm::vec3& forward, const Frustum& view,
+                         const Frustum* light);
+    void FileCaster(const MeshRenderer& renderer, const DrawItem& item);
+    void ForgetGoneStillCasters();
+    void SortDrawLists();
     void RebuildStaticBatches();
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
@@ -921,6 +926,8 @@ void GlRenderer::Impl::RebuildStaticBatches() {
 
 // --- Collecting what a camera sees --------------------------------------------------------------
 
+// What one camera draws this frame: each renderer in view or casting into the sun's view
+// filed once, the still casters' records kept up to date, the lists in drawing order.
 void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view,
                                      const Frustum* light) {
     opaque.clear();
@@ -928,60 +935,75 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     casters.clear();
     stillCasters.clear();
     MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
-    const bool batching = options.batchStatic;
-    if (batching && StaticBatchesStale(registry)) RebuildStaticBatches();
+    // The static batches match the static renderers, which they stand for.
+    if (options.batchStatic && StaticBatchesStale(registry)) RebuildStaticBatches();
     for (const MeshRenderer* renderer : registry.Renderers()) {
-        if (batching && renderer->IsStatic() && renderer->CastsShadows()) continue;
-        GpuMesh* mesh = MeshFor(renderer->SharedMesh());
-        if (mesh == nullptr) continue;
-        const Bounds bounds = renderer->WorldBounds();
-        const bool seen = view.Touches(bounds);
-        const Material& material = renderer->DrawMaterial();
-        const bool castsShadow = light != nullptr && renderer->CastsShadows() && !material.Unlit() && !IsTransparent(material) && light->Touches(bounds);
-        if (!seen && !castsShadow) {
-            ++stats.meshesCulled;
-            continue;
-        }
-        const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
-                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
-        if (castsShadow) {
-            if (options.frameSavings && options.batchStatic) {
-                auto found = stillness.find(renderer);
-                if (found == stillness.end()) {
-                    if (!spareStillness.empty()) {
-                        auto node = std::move(spareStillness.back());
-                        spareStillness.pop_back();
-                        node.key() = renderer;
-                        node.mapped() = Stillness{};
-                        found = stillness.insert(std::move(node)).position;
-                    } else {
-                        found = stillness.emplace(renderer, Stillness{}).first;
-                    }
-                }
-                Stillness& still = found->second;
-                if (still.seen != frame) {
-                    if (still.mesh != renderer->SharedMesh().get() ||
-                        std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
-                        stillChanged = stillChanged || still.inStatic;
-                        still = Stillness{renderer->SharedMesh().get(), item.model, 0, frame, false};
-                    } else if (++still.frames >= StillFrames && !still.inStatic) {
-                        still.inStatic = true;
-                        stillChanged = true;
-                    }
-                    still.seen = frame;
-                }
-                (still.inStatic ? stillCasters : casters).push_back(item);
-            } else {
-                casters.push_back(item);
-            }
-        }
-        if (!seen) {
-            ++stats.meshesCulled;
-            continue;
-        }
-        (IsTransparent(material) ? transparent : opaque).push_back(item);
+        if (options.batchStatic && renderer->IsStatic() && renderer->CastsShadows()) continue;
+        CollectRenderer(*renderer, eye, forward, view, light);  // filed in the lists it belongs to, or culled
     }
-    // A still caster that is gone (or out of the shadow's reach) leaves the static part.
+    ForgetGoneStillCasters();  // a caster no longer seen leaves the static part of the shadow
+    SortDrawLists();           // opaque by state, transparent farthest first
+}
+
+void GlRenderer::Impl::CollectRenderer(const MeshRenderer& renderer, const glm::vec3& eye, const glm::vec3& forward,
+                                       const Frustum& view, const Frustum* light) {
+    GpuMesh* mesh = MeshFor(renderer.SharedMesh());
+    if (mesh == nullptr) return;
+    const Bounds bounds = renderer.WorldBounds();
+    const bool seen = view.Touches(bounds);
+    const Material& material = renderer.DrawMaterial();
+    const bool castsShadow = light != nullptr && renderer.CastsShadows() && !material.Unlit() && !IsTransparent(material) &&
+                             light->Touches(bounds);
+    if (!seen && !castsShadow) {
+        ++stats.meshesCulled;
+        return;
+    }
+    const DrawItem item{mesh, &material, WorldMatrixOf(renderer.GetTransform()),
+                        glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
+    if (castsShadow) {
+        if (options.frameSavings && options.batchStatic) {
+            FileCaster(renderer, item);
+        } else {
+            casters.push_back(item);
+        }
+    }
+    if (!seen) {
+        ++stats.meshesCulled;
+        return;
+    }
+    (IsTransparent(material) ? transparent : opaque).push_back(item);
+}
+
+void GlRenderer::Impl::FileCaster(const MeshRenderer& renderer, const DrawItem& item) {
+    const MeshRenderer* key = &renderer;
+    auto found = stillness.find(key);
+    if (found == stillness.end()) {
+        if (!spareStillness.empty()) {
+            auto node = std::move(spareStillness.back());
+            spareStillness.pop_back();
+            node.key() = key;
+            node.mapped() = Stillness{};
+            found = stillness.insert(std::move(node)).position;
+        } else {
+            found = stillness.emplace(key, Stillness{}).first;
+        }
+    }
+    Stillness& still = found->second;
+    if (still.seen != frame) {
+        if (still.mesh != renderer.SharedMesh().get() ||
+            std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
+            stillChanged = stillChanged || still.inStatic;
+            still = Stillness{renderer.SharedMesh().get(), item.model, 0, frame, false};
+        } else if (++still.frames >= StillFrames && !still.inStatic) {
+            still.inStatic = true;
+            stillChanged = true;
+        }
+        still.seen = frame;
+    }
+    (still.inStatic ? stillCasters : casters).push_back(item);
+}
+
+void GlRenderer::Impl::ForgetGoneStillCasters() {
     for (auto it = stillness.begin(); it != stillness.end();) {
         if (it->second.seen != frame) {
             stillChanged = stillChanged || it->second.inStatic;
@@ -996,6 +1018,9 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
             ++it;
         }
     }
+}
+
+void GlRenderer::Impl::SortDrawLists() {
     // Opaque: grouped by material, then mesh, to change state as little as possible.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
