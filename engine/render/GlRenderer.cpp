@@ -205,6 +205,15 @@ struct GlRenderer::Impl {
         const Material* material;
         glm::mat4 model;
     };
+    // A static batch as it is gathered, before it goes to the GPU.
+    struct StaticGroup {
+        const Material* material;
+        std::shared_ptr<Material> keep;
+        std::vector<MeshVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        Bounds bounds;
+        bool empty = true;
+    };
     struct StaticBatch {
         const Material* material = nullptr;
         std::shared_ptr<Material> keep;  // holds the material while the batch lives
@@ -440,6 +449,10 @@ struct GlRenderer::Impl {
     void ForgetGoneStillCasters();
     void SortDrawLists();
     void RebuildStaticBatches();
+    void ReleaseStaticBatches();
+    std::vector<StaticGroup> GroupStaticRenderers();
+    static void AppendToGroup(StaticGroup& group, const Mesh& mesh, const glm::mat4& model);
+    StaticBatch UploadStaticBatch(const StaticGroup& group);
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
@@ -841,8 +854,19 @@ bool GlRenderer::Impl::StaticBatchesStale(const MeshRendererRegistry& registry) 
     return k != staticMembers.size();
 }
 
+// The static renderers, merged: every one recorded as a member (so a change is seen), its
+// triangles in world space in the batch of its material, each batch on the GPU with its bounds.
 void GlRenderer::Impl::RebuildStaticBatches() {
-    MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
+    ReleaseStaticBatches();             // no batch left on the GPU, no member recorded
+    std::vector<StaticGroup> groups = GroupStaticRenderers();  // the members, their triangles grouped
+    for (const StaticGroup& group : groups) staticBatches.push_back(UploadStaticBatch(group));
+    staticVersion = world.GetModule<MeshRendererRegistry>().StaticVersion();
+    staticBuilt = true;
+    ++stats.staticRebuilds;
+    ++staticBatchVersion;
+}
+
+void GlRenderer::Impl::ReleaseStaticBatches() {
     for (StaticBatch& batch : staticBatches) {
         glDeleteVertexArrays(1, &batch.vao);
         glDeleteBuffers(1, &batch.vbo);
@@ -850,78 +874,73 @@ void GlRenderer::Impl::RebuildStaticBatches() {
     }
     staticBatches.clear();
     staticMembers.clear();
+}
 
-    struct Group {
-        const Material* material;
-        std::shared_ptr<Material> keep;
-        std::vector<MeshVertex> vertices;
-        std::vector<std::uint32_t> indices;
-        Bounds bounds;
-        bool empty = true;
-    };
-    std::vector<Group> groups;
-    for (const MeshRenderer* renderer : registry.Renderers()) {
+std::vector<GlRenderer::Impl::StaticGroup> GlRenderer::Impl::GroupStaticRenderers() {
+    std::vector<StaticGroup> groups;
+    for (const MeshRenderer* renderer : world.GetModule<MeshRendererRegistry>().Renderers()) {
         if (!renderer->IsStatic() || !renderer->CastsShadows()) continue;
         const glm::mat4 model = WorldMatrixOf(renderer->GetTransform());
         const Material* material = &renderer->DrawMaterial();
         const std::shared_ptr<const Mesh>& mesh = renderer->SharedMesh();
         staticMembers.push_back(StaticMember{renderer, mesh.get(), material, model});
         if (!mesh || mesh->TriangleCount() == 0) continue;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.material == material; });
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const StaticGroup& g) { return g.material == material; });
         if (group == groups.end()) {
-            groups.push_back(Group{material, renderer->SharedMaterial(), {}, {}, {}, true});
+            groups.push_back(StaticGroup{material, renderer->SharedMaterial(), {}, {}, {}, true});
             group = groups.end() - 1;
         }
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-        const auto base = static_cast<std::uint32_t>(group->vertices.size());
-        const auto positions = mesh->Positions();
-        const auto normals = mesh->Normals();
-        const auto uvs = mesh->Uvs();
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const glm::vec3 p = glm::vec3(model * glm::vec4(positions[i], 1.0f));
-            const glm::vec3 n = glm::normalize(normalMatrix * normals[i]);
-            group->vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uvs[i].x, uvs[i].y}});
-            if (group->empty) {
-                group->bounds = Bounds{p, p};
-                group->empty = false;
-            } else {
-                group->bounds.min = glm::min(group->bounds.min, p);
-                group->bounds.max = glm::max(group->bounds.max, p);
-            }
+        AppendToGroup(*group, *mesh, model);
+    }
+    return groups;
+}
+
+void GlRenderer::Impl::AppendToGroup(StaticGroup& group, const Mesh& mesh, const glm::mat4& model) {
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+    const auto base = static_cast<std::uint32_t>(group.vertices.size());
+    const auto positions = mesh.Positions();
+    const auto normals = mesh.Normals();
+    const auto uvs = mesh.Uvs();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const glm::vec3 p = glm::vec3(model * glm::vec4(positions[i], 1.0f));
+        const glm::vec3 n = glm::normalize(normalMatrix * normals[i]);
+        group.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uvs[i].x, uvs[i].y}});
+        if (group.empty) {
+            group.bounds = Bounds{p, p};
+            group.empty = false;
+        } else {
+            group.bounds.min = glm::min(group.bounds.min, p);
+            group.bounds.max = glm::max(group.bounds.max, p);
         }
-        for (std::uint32_t index : mesh->Indices()) group->indices.push_back(base + index);
     }
-    for (Group& group : groups) {
-        StaticBatch batch;
-        batch.material = group.material;
-        batch.keep = group.keep;
-        batch.bounds = group.bounds;
-        batch.indexCount = static_cast<GLsizei>(group.indices.size());
-        glGenVertexArrays(1, &batch.vao);
-        glGenBuffers(1, &batch.vbo);
-        glGenBuffers(1, &batch.ibo);
-        glBindVertexArray(batch.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.vertices.size() * sizeof(MeshVertex)),
-                     group.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.indices.size() * sizeof(std::uint32_t)),
-                     group.indices.data(), GL_STATIC_DRAW);
-        constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-        glBindVertexArray(0);
-        staticBatches.push_back(std::move(batch));
-    }
-    staticVersion = registry.StaticVersion();
-    staticBuilt = true;
-    ++stats.staticRebuilds;
-    ++staticBatchVersion;
+    for (std::uint32_t index : mesh.Indices()) group.indices.push_back(base + index);
+}
+
+GlRenderer::Impl::StaticBatch GlRenderer::Impl::UploadStaticBatch(const StaticGroup& group) {
+    StaticBatch batch;
+    batch.material = group.material;
+    batch.keep = group.keep;
+    batch.bounds = group.bounds;
+    batch.indexCount = static_cast<GLsizei>(group.indices.size());
+    glGenVertexArrays(1, &batch.vao);
+    glGenBuffers(1, &batch.vbo);
+    glGenBuffers(1, &batch.ibo);
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.vertices.size() * sizeof(MeshVertex)), group.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.indices.size() * sizeof(std::uint32_t)),
+                 group.indices.data(), GL_STATIC_DRAW);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    return batch;
 }
 
 // --- Collecting what a camera sees --------------------------------------------------------------
