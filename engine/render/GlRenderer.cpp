@@ -490,6 +490,9 @@ struct GlRenderer::Impl {
     void DrawScope(const ScopeOverlay& scope, Vector2Int size);
     void DrawUi(Vector2Int size);
     TargetBuffers& BuffersFor(const RenderTarget& target);
+    static void ReleaseTargetBuffers(TargetBuffers& t);
+    TargetBuffers& SlotFor(const RenderTarget& target);
+    void MakeTargetBuffers(TargetBuffers& t, const RenderTarget& target, int samples);
     void ReadBack(TargetBuffers& buffers, RenderTarget& target);
     void CountDraw(GLsizei vertices, GLenum mode);
     static void StreamInto(GLuint vbo, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
@@ -1933,6 +1936,8 @@ void GlRenderer::Impl::TimeFrame() {
 
 // --- Off-screen outputs -------------------------------------------------------------------------
 
+// The GPU buffers a target is drawn into: the ones it had when they still fit it, else new
+// ones in its old slot, a free one or the one unused the longest.
 GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget& target) {
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -1944,14 +1949,21 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
             return t;
         }
     }
-    const auto release = [](TargetBuffers& t) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteRenderbuffers(1, &t.color);
-        if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
-        if (t.resolveFbo != 0) glDeleteFramebuffers(1, &t.resolveFbo);
-        if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
-        t = TargetBuffers{};
-    };
+    TargetBuffers& t = SlotFor(target);     // empty, in the target's old slot or another
+    MakeTargetBuffers(t, target, samples);  // complete at the target's size, or released and thrown
+    return t;
+}
+
+void GlRenderer::Impl::ReleaseTargetBuffers(TargetBuffers& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.color);
+    if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
+    if (t.resolveFbo != 0) glDeleteFramebuffers(1, &t.resolveFbo);
+    if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
+    t = TargetBuffers{};
+}
+
+GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::SlotFor(const RenderTarget& target) {
     // Reuse the entry of this target (its size changed) or the one unused the longest.
     TargetBuffers* slot = nullptr;
     for (TargetBuffers& t : targets) {
@@ -1962,12 +1974,15 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
                                   [](const TargetBuffers& a, const TargetBuffers& b) { return a.lastUse < b.lastUse; });
     }
     if (slot != nullptr) {
-        release(*slot);
+        ReleaseTargetBuffers(*slot);
     } else {
         targets.emplace_back();
         slot = &targets.back();
     }
-    TargetBuffers& t = *slot;
+    return *slot;
+}
+
+void GlRenderer::Impl::MakeTargetBuffers(TargetBuffers& t, const RenderTarget& target, int samples) {
     t.target = &target;
     t.width = target.Width();
     t.height = target.Height();
@@ -2002,12 +2017,11 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        release(t);
+        ReleaseTargetBuffers(t);
         throw std::runtime_error("the GL driver cannot draw into a " + std::to_string(target.Width()) + "x" +
                                  std::to_string(target.Height()) + " target with " + std::to_string(samples) +
                                  " samples (framebuffer status " + std::to_string(status) + ")");
     }
-    return t;
 }
 
 void GlRenderer::Impl::ReadBack(TargetBuffers& buffers, RenderTarget& target) {
