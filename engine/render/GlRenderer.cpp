@@ -133,6 +133,23 @@ constexpr float CachedShadowSlack = 2.0f;
 constexpr int ShadowTile = 32;
 // Frames a caster must keep still before it counts as part of the static shadow.
 constexpr int StillFrames = 30;
+// Side of the squares of ground the static batches are cut into, world units: small enough
+// that what lies outside the view or the shadow's reach is skipped a batch at a time, and
+// that a batch wholly beyond the shadows is shaded without them; large enough to keep the
+// draws few.
+constexpr float StaticCell = 24.0f;
+// Far shading (lighting and fog per vertex) is for what lies beyond the shadows, at least
+// this far from the eye (world units)...
+constexpr float FarShadingStart = 30.0f;
+// ...and spans at most this share of the view's height, so that none of it is seen large
+// enough for the difference to show, through the scope too.
+constexpr float FarShadingSpan = 0.06f;
+
+// The distance from `eye` to the nearest point of `b`, world units (0 inside it).
+float NearestDistance(const Bounds& b, const glm::vec3& eye) {
+    const glm::vec3 d = glm::max(glm::max(b.min - eye, eye - b.max), glm::vec3(0.0f));
+    return glm::length(d);
+}
 
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
@@ -196,7 +213,11 @@ struct GlRenderer::Impl {
         float depth;  // along the camera's forward, world units
         bool fog;     // reaches beyond where the fog starts
         Bounds bounds;
+        int shading = 0;      // the Shading bits it is drawn with
+        float nearest = 0.0f;  // from the eye to its nearest point, world units
     };
+    // How a draw is shaded beyond its material (the frame savings).
+    enum ShadingBit { ShadingFog = 1, ShadingShadowed = 2, ShadingFar = 4 };
 
     // --- Static batches ---------------------------------------------------------------------
     struct StaticMember {
@@ -208,6 +229,7 @@ struct GlRenderer::Impl {
     // A static batch as it is gathered, before it goes to the GPU.
     struct StaticGroup {
         const Material* material;
+        glm::ivec2 cell;  // the square of ground its members' centres lie in
         std::shared_ptr<Material> keep;
         std::vector<MeshVertex> vertices;
         std::vector<std::uint32_t> indices;
@@ -222,6 +244,14 @@ struct GlRenderer::Impl {
         GLuint ibo = 0;
         GLsizei indexCount = 0;
         Bounds bounds;
+    };
+    // One opaque draw in the order they are made: a static batch or a dynamic renderer.
+    struct OpaqueDraw {
+        const StaticBatch* batch;
+        const DrawItem* item;
+        const Material* material;
+        int shading;
+        float nearest;
     };
 
     // --- Off-screen outputs -----------------------------------------------------------------
@@ -243,7 +273,7 @@ struct GlRenderer::Impl {
     struct MeshUniforms {
         GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, unlit, sunDirection, sunColor,
             ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor, shadowBiasScale = -1,
-            reachViewProjection = -1;
+            reachScale = -1, reachOffset = -1;
     };
     struct ShadowUniforms {
         GLint model, lightViewProjection;
@@ -266,7 +296,13 @@ struct GlRenderer::Impl {
     };
 
     // The mesh programs of the frame savings, one per combination of what a draw needs.
-    enum VariantBit { VariantLit = 1, VariantTextured = 2, VariantShadows = 4, VariantFog = 8 };
+    enum VariantBit {
+        VariantLit = 1,
+        VariantTextured = 2,
+        VariantShadows = 4,
+        VariantFog = 8,
+        VariantFar = 16,  // lighting and fog per vertex
+    };
     struct MeshVariant {
         GlProgram program;
         MeshUniforms u{};
@@ -283,6 +319,7 @@ struct GlRenderer::Impl {
         glm::vec3 eye{0.0f};
         float shadowBiasScale = 1.0f;
         glm::mat4 reachViewProjection{1.0f};
+        float focal = 1.0f;  // the projection's y scale: 1 / tan(half the field of view)
     };
 
     // What one camera's passes share.
@@ -312,7 +349,8 @@ struct GlRenderer::Impl {
     bool viewClipped = false;      // the 3D view is cut to `viewBox`
     PixelBox viewBox;              // what opaque interface edges leave of the screen
     MeshUniforms meshU{};
-    std::array<MeshVariant, 16> variants;
+    std::array<MeshVariant, 32> variants;
+    std::vector<OpaqueDraw> opaqueDraws;  // this view's opaque draws, nearest first
     const MeshUniforms* activeU = &meshU;  // the mesh program in use
     int activeVariant = -1;                // its variant, or -1 for meshProgram
     unsigned viewStamp = 0;
@@ -371,6 +409,11 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> stillCasters;
     bool stillChanged = false;
     std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
+    // The moving casters merged into one draw: their corners in the world and their triangles.
+    std::vector<float> casterPositions;
+    std::vector<std::uint32_t> casterIndices;
+    GLuint casterVao = 0, casterVbo = 0, casterIbo = 0;
+    GLsizeiptr casterVboCapacity = 0, casterIboCapacity = 0;
     GlProgram shadowRestoreProgram;
     GLint shadowRestoreSize = -1;
     GLuint restoreVao = 0, restoreVbo = 0;
@@ -464,13 +507,19 @@ struct GlRenderer::Impl {
     void GatherRestoreSquares(bool redraw);
     void RestoreStaticShadow();
     void DrawMovingCasters(const glm::mat4& lightViewProjection);
+    bool MergeMovingCasters(const glm::mat4& lightViewProjection);
     void MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
     void UploadView(const MeshUniforms& u);
-    int VariantKey(const Material& material, bool fog) const;
+    int VariantKey(const Material& material, int shading) const;
+    static bool IsVariant(int key);
+    int ShadingOf(const Bounds& bounds, bool lit) const;
+    bool InShadowReach(const Bounds& bounds) const;
+    bool IsFar(const Bounds& bounds) const;
     void UseVariant(int key);
     void MakeVariant(int key);
-    void UseMaterial(const Material& material, bool fog, const Material*& current);
+    void UseMaterial(const Material& material, int shading, const Material*& current);
+    void GatherOpaque(const CameraView& view);
     bool NeedsFog(const Bounds& bounds) const;
     void MakeSkyDome();
     void DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
@@ -543,7 +592,7 @@ void GlRenderer::Impl::CompilePrograms() {
 
 void GlRenderer::Impl::CompileMeshVariants() {
     for (int key = 0; key < static_cast<int>(variants.size()); ++key) {
-        if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) continue;  // unlit draws take no shadow
+        if (!IsVariant(key)) continue;
         MakeVariant(key);
     }
 }
@@ -674,6 +723,7 @@ void GlRenderer::Impl::ReserveFrameLists() {
     meshes.reserve(256);
     textures.reserve(128);
     opaque.reserve(1024);
+    opaqueDraws.reserve(2048);
     transparent.reserve(256);
     casters.reserve(1024);
     stillCasters.reserve(1024);
@@ -714,6 +764,9 @@ void GlRenderer::Impl::Shutdown() {
     glDeleteFramebuffers(2, shadowFbos);
     glDeleteVertexArrays(1, &restoreVao);
     glDeleteBuffers(1, &restoreVbo);
+    glDeleteVertexArrays(1, &casterVao);
+    const GLuint casterBuffers[] = {casterVbo, casterIbo};
+    glDeleteBuffers(2, casterBuffers);
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -888,9 +941,15 @@ std::vector<GlRenderer::Impl::StaticGroup> GlRenderer::Impl::GroupStaticRenderer
         const std::shared_ptr<const Mesh>& mesh = renderer->SharedMesh();
         staticMembers.push_back(StaticMember{renderer, mesh.get(), material, model});
         if (!mesh || mesh->TriangleCount() == 0) continue;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const StaticGroup& g) { return g.material == material; });
+        // With the frame savings each square of ground has its own batches.
+        const glm::vec3 centre = renderer->WorldBounds().Center();
+        const glm::ivec2 cell = options.frameSavings ? glm::ivec2(static_cast<int>(std::floor(centre.x / StaticCell)),
+                                                                  static_cast<int>(std::floor(centre.z / StaticCell)))
+                                                     : glm::ivec2(0);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const StaticGroup& g) { return g.material == material && g.cell == cell; });
         if (group == groups.end()) {
-            groups.push_back(StaticGroup{material, renderer->SharedMaterial(), {}, {}, {}, true});
+            groups.push_back(StaticGroup{material, cell, renderer->SharedMaterial(), {}, {}, {}, true});
             group = groups.end() - 1;
         }
         AppendToGroup(*group, *mesh, model);
@@ -980,8 +1039,9 @@ void GlRenderer::Impl::CollectRenderer(const MeshRenderer& renderer, const glm::
         ++stats.meshesCulled;
         return;
     }
-    const DrawItem item{mesh, &material, WorldMatrixOf(renderer.GetTransform()),
-                        glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
+    const DrawItem item{mesh,   &material, WorldMatrixOf(renderer.GetTransform()), glm::dot(bounds.Center() - eye, forward),
+                        NeedsFog(bounds), bounds, ShadingOf(bounds, !material.Unlit()),
+                        NearestDistance(bounds, eye)};
     if (castsShadow) {
         if (options.frameSavings && options.batchStatic) {
             FileCaster(renderer, item);
@@ -1167,6 +1227,8 @@ void GlRenderer::Impl::MakeCachedShadowMaps() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     restoreTexels.reserve(4096);
+    casterPositions.reserve(3 * 65536);
+    casterIndices.reserve(3 * 65536);
     const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
     dirtyTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
 }
@@ -1229,7 +1291,7 @@ void GlRenderer::Impl::DrawStaticShadow() {
     const glm::mat4 identity(1.0f);
     glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
     for (const StaticBatch& batch : staticBatches) {
-        if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
+        if (batch.material->Unlit() || IsTransparent(*batch.material) || !lightFrustum.Touches(batch.bounds)) continue;
         glBindVertexArray(batch.vao);
         glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
         CountDraw(batch.indexCount, GL_TRIANGLES);
@@ -1305,6 +1367,7 @@ void GlRenderer::Impl::RestoreStaticShadow() {
 }
 
 void GlRenderer::Impl::DrawMovingCasters(const glm::mat4& lightViewProjection) {
+    if (MergeMovingCasters(lightViewProjection)) return;
     for (const DrawItem& item : casters) {
         glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glBindVertexArray(item.mesh->vao);
@@ -1313,6 +1376,51 @@ void GlRenderer::Impl::DrawMovingCasters(const glm::mat4& lightViewProjection) {
         ++stats.shadowCasters;
         MarkDirty(item.bounds, lightViewProjection);
     }
+}
+
+bool GlRenderer::Impl::MergeMovingCasters(const glm::mat4& lightViewProjection) {
+    // One draw for them all: the depth pass needs only where the corners are, so they are
+    // put in the world here and streamed together.
+    casterPositions.clear();
+    casterIndices.clear();
+    for (const DrawItem& item : casters) {
+        const std::shared_ptr<const Mesh> mesh = item.mesh->source.lock();
+        if (!mesh) return false;  // a mesh gone since it was collected: drawn one by one from the GPU's copies
+        const auto base = static_cast<std::uint32_t>(casterPositions.size() / 3);
+        for (const Vector3& p : mesh->Positions()) {
+            const glm::vec4 w = item.model * glm::vec4(p, 1.0f);
+            casterPositions.insert(casterPositions.end(), {w.x, w.y, w.z});
+        }
+        for (std::uint32_t index : mesh->Indices()) casterIndices.push_back(base + index);
+    }
+    if (casterIndices.empty()) return true;
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+    if (casterVao == 0) {
+        glGenVertexArrays(1, &casterVao);
+        glGenBuffers(1, &casterVbo);
+        glGenBuffers(1, &casterIbo);
+        glBindVertexArray(casterVao);
+        glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
+    glBindVertexArray(casterVao);
+    StreamInto(casterVbo, casterVboCapacity, casterPositions.data(),
+               static_cast<GLsizeiptr>(casterPositions.size() * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, casterIbo);
+    const auto indexBytes = static_cast<GLsizeiptr>(casterIndices.size() * sizeof(std::uint32_t));
+    if (indexBytes > casterIboCapacity) casterIboCapacity = std::max(indexBytes, casterIboCapacity * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, casterIboCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, casterIndices.data());
+    const auto count = static_cast<GLsizei>(casterIndices.size());
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    CountDraw(count, GL_TRIANGLES);
+    for (const DrawItem& item : casters) {
+        ++stats.shadowCasters;
+        MarkDirty(item.bounds, lightViewProjection);
+    }
+    return true;
 }
 
 void GlRenderer::Impl::SetMaterial(const Material& material) {
@@ -1359,7 +1467,15 @@ void GlRenderer::Impl::UploadView(const MeshUniforms& u) {
     glUniform3f(u.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
     glUniform3f(u.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
     glUniform1f(u.shadowBiasScale, viewValues.shadowBiasScale);
-    glUniformMatrix4fv(u.reachViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.reachViewProjection));
+    // From the shadow map's 0-to-1 cube to the reach's: both views look along the sun, so only
+    // the diagonal and the shift of the change are not (to rounding) zero.
+    const glm::dmat4 toUnit = glm::translate(glm::dmat4(1.0), glm::dvec3(0.5)) * glm::scale(glm::dmat4(1.0), glm::dvec3(0.5));
+    const glm::dmat4 change = toUnit * glm::dmat4(viewValues.reachViewProjection) *
+                              glm::inverse(glm::dmat4(viewValues.lightViewProjection)) * glm::inverse(toUnit);
+    glUniform3f(u.reachScale, static_cast<float>(change[0][0]), static_cast<float>(change[1][1]),
+                static_cast<float>(change[2][2]));
+    glUniform3f(u.reachOffset, static_cast<float>(change[3][0]), static_cast<float>(change[3][1]),
+                static_cast<float>(change[3][2]));
 }
 
 bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
@@ -1370,15 +1486,52 @@ bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
     return FarthestDistance(bounds, viewValues.eye) > lighting->fogStart;
 }
 
-int GlRenderer::Impl::VariantKey(const Material& material, bool fog) const {
+int GlRenderer::Impl::VariantKey(const Material& material, int shading) const {
     int key = 0;
     if (!material.Unlit()) {
         key |= VariantLit;
-        if (viewValues.shadows) key |= VariantShadows;
+        if (viewValues.shadows && (shading & ShadingShadowed) != 0) key |= VariantShadows;
+        if ((key & VariantShadows) == 0 && (shading & ShadingFar) != 0) key |= VariantFar;
     }
     if (material.GetTexture()) key |= VariantTextured;
-    if (fog && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
+    if ((shading & ShadingFog) != 0 && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
     return key;
+}
+
+bool GlRenderer::Impl::IsVariant(int key) {
+    if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) return false;  // unlit draws take no shadow
+    // Far shading (lighting and fog per vertex) is for lit draws beyond the shadows.
+    return (key & VariantFar) == 0 || ((key & VariantLit) != 0 && (key & VariantShadows) == 0);
+}
+
+int GlRenderer::Impl::ShadingOf(const Bounds& bounds, bool lit) const {
+    int shading = NeedsFog(bounds) ? ShadingFog : 0;
+    if (!options.frameSavings) return shading | ShadingShadowed;
+    if (viewValues.shadows && InShadowReach(bounds)) return shading | ShadingShadowed;
+    if (lit && IsFar(bounds)) shading |= ShadingFar;
+    return shading;
+}
+
+bool GlRenderer::Impl::InShadowReach(const Bounds& bounds) const {
+    // As the programs test it: within the sun's view of the shadows' reach, short of its far
+    // side (the view is orthographic, so the box's image is the box of its corners' images).
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) != 0 ? bounds.max.x : bounds.min.x, (i & 2) != 0 ? bounds.max.y : bounds.min.y,
+                               (i & 4) != 0 ? bounds.max.z : bounds.min.z);
+        const glm::vec3 p = glm::vec3(viewValues.reachViewProjection * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return hi.x > -1.0f && lo.x < 1.0f && hi.y > -1.0f && lo.y < 1.0f && lo.z < 1.0f;
+}
+
+bool GlRenderer::Impl::IsFar(const Bounds& bounds) const {
+    const float nearest = NearestDistance(bounds, viewValues.eye);
+    if (nearest < FarShadingStart) return false;
+    // Its radius against the half-height of the view at its distance.
+    const float radius = 0.5f * glm::length(bounds.max - bounds.min);
+    return radius * viewValues.focal < FarShadingSpan * 2.0f * nearest;
 }
 
 void GlRenderer::Impl::MakeVariant(int key) {
@@ -1389,6 +1542,7 @@ void GlRenderer::Impl::MakeVariant(int key) {
         defines += std::string("#define TEXTURED ") + ((key & VariantTextured) != 0 ? "1\n" : "0\n");
         defines += std::string("#define SHADOWS ") + ((key & VariantShadows) != 0 ? "1\n" : "0\n");
         defines += std::string("#define FOG ") + ((key & VariantFog) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define FAR ") + ((key & VariantFar) != 0 ? "1\n" : "0\n");
         v.program = GlProgram("mesh variant " + std::to_string(key), shaders::MeshVariantVertex,
                               shaders::MeshVariantFragment, es, defines);
         const GlProgram& m = v.program;
@@ -1398,7 +1552,7 @@ void GlRenderer::Impl::MakeVariant(int key) {
                m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
                m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
                m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor"),
-               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachViewProjection")};
+               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachScale"),  m.Uniform("u_reachOffset")};
         m.Use();
         glUniform1i(v.u.texture, MaterialTextureUnit);
         glUniform1i(v.u.shadowMap, ShadowMapUnit);
@@ -1418,13 +1572,14 @@ void GlRenderer::Impl::UseVariant(int key) {
     activeVariant = key;
 }
 
-void GlRenderer::Impl::UseMaterial(const Material& material, bool fog, const Material*& current) {
+void GlRenderer::Impl::UseMaterial(const Material& material, int shading, const Material*& current) {
     if (options.frameSavings) {
-        const int key = VariantKey(material, fog);
+        const int key = VariantKey(material, shading);
         if (key != activeVariant) {
             UseVariant(key);
             current = nullptr;
         }
+        if ((key & VariantFar) != 0) ++stats.farDraws;
     }
     if (&material != current) {
         SetMaterial(material);
@@ -1608,8 +1763,8 @@ void GlRenderer::Impl::PlaceShadows(CameraView& view, const Camera& camera) {
     ++viewStamp;
     // Shadows fall where the per-view map would have held them, whichever map holds them.
     const glm::mat4 reach = view.cachedShadows ? SunViewProjection(sun, camera) : view.lightViewProjection;
-    viewValues = ViewValues{view.viewProjection, view.lightViewProjection, sun, view.shadows, view.lighting, view.eye,
-                            shadowBiasScale, reach};
+    viewValues = ViewValues{view.viewProjection, view.lightViewProjection, sun,         view.shadows, view.lighting,
+                            view.eye,           shadowBiasScale,          reach,       camera.ProjectionMatrix()[1][1]};
 }
 
 void GlRenderer::Impl::DrawShadows(const CameraView& view) {
@@ -1662,8 +1817,21 @@ void GlRenderer::Impl::BeginMeshPasses(const CameraView& view) {
 }
 
 void GlRenderer::Impl::DrawOpaque(const CameraView& view) {
-    transparentBatches.clear();
+    GatherOpaque(view);
     const Material* current = nullptr;
+    for (const OpaqueDraw& draw : opaqueDraws) {
+        UseMaterial(*draw.material, draw.shading, current);
+        if (draw.batch != nullptr) {
+            DrawBatch(*draw.batch);
+        } else {
+            DrawMesh(*draw.item->mesh, draw.item->model);
+        }
+    }
+}
+
+void GlRenderer::Impl::GatherOpaque(const CameraView& view) {
+    transparentBatches.clear();
+    opaqueDraws.clear();
     if (options.batchStatic) {
         for (const StaticBatch& batch : staticBatches) {
             if (!view.frustum.Touches(batch.bounds)) continue;
@@ -1671,13 +1839,19 @@ void GlRenderer::Impl::DrawOpaque(const CameraView& view) {
                 transparentBatches.push_back(&batch);
                 continue;
             }
-            UseMaterial(*batch.material, NeedsFog(batch.bounds), current);
-            DrawBatch(batch);
+            opaqueDraws.push_back(OpaqueDraw{&batch, nullptr, batch.material,
+                                             ShadingOf(batch.bounds, !batch.material->Unlit()),
+                                             NearestDistance(batch.bounds, view.eye)});
         }
     }
-    for (const DrawItem& item : opaque) {
-        UseMaterial(*item.material, item.fog, current);
-        DrawMesh(*item.mesh, item.model);
+    for (const DrawItem& item : opaque) opaqueDraws.push_back(OpaqueDraw{nullptr, &item, item.material, item.shading, item.nearest});
+    // With the frame savings nearest first, so that what lies behind fails the depth test
+    // before it is shaded; before them, static batches then dynamic renderers by material.
+    if (options.frameSavings) {
+        std::sort(opaqueDraws.begin(), opaqueDraws.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+            if (a.nearest != b.nearest) return a.nearest < b.nearest;
+            return a.material < b.material;
+        });
     }
 }
 
@@ -1701,11 +1875,11 @@ void GlRenderer::Impl::DrawTransparent() {
         glEnable(GL_CULL_FACE);
         const Material* current = nullptr;
         for (const StaticBatch* batch : transparentBatches) {
-            UseMaterial(*batch->material, NeedsFog(batch->bounds), current);
+            UseMaterial(*batch->material, ShadingOf(batch->bounds, !batch->material->Unlit()), current);
             DrawBatch(*batch);
         }
         for (const DrawItem& item : transparent) {
-            UseMaterial(*item.material, item.fog, current);
+            UseMaterial(*item.material, item.shading, current);
             DrawMesh(*item.mesh, item.model);
         }
         glDepthMask(GL_TRUE);
@@ -1845,7 +2019,10 @@ void GlRenderer::Impl::DrawOverlays(GLuint fbo, Vector2Int size) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     RenderScene& scene = world.GetModule<RenderScene>();
+    // What opaque interface rectangles cover needs no scope drawn under them either.
+    ClipView(size, size);
     for (const ScopeOverlay* scope : scene.ScopeOverlays()) DrawScope(*scope, size);
+    glDisable(GL_SCISSOR_TEST);
     DrawUi(size);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -1905,6 +2082,7 @@ void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    ClipView(size, size);  // nothing stretched where opaque interface rectangles go
     glDepthMask(GL_FALSE);
     upscaleProgram.Use();
     glActiveTexture(GL_TEXTURE0 + SceneUnit);
@@ -1915,6 +2093,7 @@ void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::Impl::TimeFrame() {
