@@ -252,6 +252,7 @@ struct GlRenderer::Impl {
         const Material* material;
         int shading;
         float nearest;
+        int variant = 0;  // the mesh program it is drawn with (the frame savings)
     };
 
     // --- Off-screen outputs -----------------------------------------------------------------
@@ -1845,12 +1846,15 @@ void GlRenderer::Impl::GatherOpaque(const CameraView& view) {
         }
     }
     for (const DrawItem& item : opaque) opaqueDraws.push_back(OpaqueDraw{nullptr, &item, item.material, item.shading, item.nearest});
-    // With the frame savings nearest first, so that what lies behind fails the depth test
-    // before it is shaded; before them, static batches then dynamic renderers by material.
+    // With the frame savings by program, then material (each change of either costs the
+    // driver more than the depth test saves by drawing nearer things first), then nearest
+    // first; before them, static batches then dynamic renderers by material.
     if (options.frameSavings) {
+        for (OpaqueDraw& draw : opaqueDraws) draw.variant = VariantKey(*draw.material, draw.shading);
         std::sort(opaqueDraws.begin(), opaqueDraws.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
-            if (a.nearest != b.nearest) return a.nearest < b.nearest;
-            return a.material < b.material;
+            if (a.variant != b.variant) return a.variant < b.variant;
+            if (a.material != b.material) return a.material < b.material;
+            return a.nearest < b.nearest;
         });
     }
 }
