@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -68,8 +69,23 @@ struct PlayTimes {
     std::vector<double> up;
     double lowestScale = 1.0;
     double lastScale = 1.0;
-    int drawCallsDown = 0;
-    int drawCallsUp = 0;
+    /// What the renderer drew, added up over the frames of each state.
+    struct Work {
+        double drawCalls = 0, triangles = 0, meshes = 0, batches = 0, casters = 0, farDraws = 0;
+        int frames = 0;
+        void Add(const engine::RenderStats& s) {
+            drawCalls += s.drawCalls;
+            triangles += s.triangles;
+            meshes += s.meshesDrawn;
+            batches += s.staticBatches;
+            casters += s.shadowCasters;
+            farDraws += s.farDraws;
+            ++frames;
+        }
+        double PerFrame(double total) const { return frames > 0 ? total / frames : 0.0; }
+    };
+    Work workDown;
+    Work workUp;
     std::uint64_t allocations = 0;
     std::int64_t timedFrames = 0;
     bool won = false;
@@ -147,10 +163,10 @@ void PlayLevel10(engine::GlContext& gl, Path path, PlayTimes* times) {
             ++into.timedFrames;
             if (state == game::EGunState::Zoomed) {
                 into.up.push_back(ms);
-                into.drawCallsUp = renderer.LastFrameStats().drawCalls;
+                into.workUp.Add(renderer.LastFrameStats());
             } else if (state == game::EGunState::Idle || state == game::EGunState::Reloading) {
                 into.down.push_back(ms);
-                into.drawCallsDown = renderer.LastFrameStats().drawCalls;
+                into.workDown.Add(renderer.LastFrameStats());
             }
             const double scale = renderer.CurrentRenderScale();
             into.lowestScale = std::min(into.lowestScale, scale);
@@ -206,10 +222,20 @@ void BM_Level10Drawn(benchmark::State& state) {
     state.counters["auto_fps_up"] = fps(automatic.up);
     state.counters["auto_scale_lowest"] = automatic.lowestScale;
     state.counters["auto_scale_last"] = automatic.lastScale;
-    state.counters["baseline_draws_down"] = baseline.drawCallsDown;
-    state.counters["baseline_draws_up"] = baseline.drawCallsUp;
-    state.counters["full_draws_down"] = full.drawCallsDown;
-    state.counters["full_draws_up"] = full.drawCallsUp;
+    // Per frame, on average: draw calls, triangles, and of the full renderer's draws the dynamic
+    // meshes, the static batches, the shadow casters and the draws shaded the far way.
+    for (const auto& [name, times] : {std::pair{"baseline", &baseline}, std::pair{"full", &full}, std::pair{"auto", static_cast<const PlayTimes*>(&automatic)}}) {
+        for (const auto& [side, work] : {std::pair{"down", &times->workDown}, std::pair{"up", &times->workUp}}) {
+            const std::string suffix = std::string("_") + side;
+            state.counters[name + std::string("_draws") + suffix] = work->PerFrame(work->drawCalls);
+            state.counters[name + std::string("_triangles") + suffix] = work->PerFrame(work->triangles);
+            if (times == &baseline) continue;
+            state.counters[name + std::string("_meshes") + suffix] = work->PerFrame(work->meshes);
+            state.counters[name + std::string("_batches") + suffix] = work->PerFrame(work->batches);
+            state.counters[name + std::string("_casters") + suffix] = work->PerFrame(work->casters);
+            state.counters[name + std::string("_far") + suffix] = work->PerFrame(work->farDraws);
+        }
+    }
     state.counters["frames_down"] = static_cast<double>(full.down.size());
     state.counters["frames_up"] = static_cast<double>(full.up.size());
     state.counters["baseline_allocs_per_frame"] =

@@ -136,6 +136,23 @@ constexpr float CachedShadowSlack = 2.0f;
 constexpr int ShadowTile = 32;
 // Frames a caster must keep still before it counts as part of the static shadow.
 constexpr int StillFrames = 30;
+// Side of the squares of ground the static batches are cut into, world units: small enough
+// that what lies outside the view or the shadow's reach is skipped a batch at a time, and
+// that a batch wholly beyond the shadows is shaded without them; large enough to keep the
+// draws few.
+constexpr float StaticCell = 24.0f;
+// Far shading (lighting and fog per vertex) is for what lies beyond the shadows, at least
+// this far from the eye (world units)...
+constexpr float FarShadingStart = 30.0f;
+// ...and spans at most this share of the view's height, so that none of it is seen large
+// enough for the difference to show, through the scope too.
+constexpr float FarShadingSpan = 0.06f;
+
+// The distance from `eye` to the nearest point of `b`, world units (0 inside it).
+float NearestDistance(const Bounds& b, const glm::vec3& eye) {
+    const glm::vec3 d = glm::max(glm::max(b.min - eye, eye - b.max), glm::vec3(0.0f));
+    return glm::length(d);
+}
 
 // The sun as the passes use it: from a DirectionalLight, or the default one.
 struct SunValues {
@@ -199,7 +216,11 @@ struct GlRenderer::Impl {
         float depth;  // along the camera's forward, world units
         bool fog;     // reaches beyond where the fog starts
         Bounds bounds;
+        int shading = 0;      // the Shading bits it is drawn with
+        float nearest = 0.0f;  // from the eye to its nearest point, world units
     };
+    // How a draw is shaded beyond its material (the frame savings).
+    enum ShadingBit { ShadingFog = 1, ShadingShadowed = 2, ShadingFar = 4 };
 
     // --- Static batches ---------------------------------------------------------------------
     struct StaticMember {
@@ -207,6 +228,16 @@ struct GlRenderer::Impl {
         const Mesh* mesh;
         const Material* material;
         glm::mat4 model;
+    };
+    // A static batch as it is gathered, before it goes to the GPU.
+    struct StaticGroup {
+        const Material* material;
+        glm::ivec2 cell;  // the square of ground its members' centres lie in
+        std::shared_ptr<Material> keep;
+        std::vector<MeshVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        Bounds bounds;
+        bool empty = true;
     };
     struct StaticBatch {
         const Material* material = nullptr;
@@ -216,6 +247,15 @@ struct GlRenderer::Impl {
         GLuint ibo = 0;
         GLsizei indexCount = 0;
         Bounds bounds;
+    };
+    // One opaque draw in the order they are made: a static batch or a dynamic renderer.
+    struct OpaqueDraw {
+        const StaticBatch* batch;
+        const DrawItem* item;
+        const Material* material;
+        int shading;
+        float nearest;
+        int variant = 0;  // the mesh program it is drawn with (the frame savings)
     };
 
     // --- Off-screen outputs -----------------------------------------------------------------
@@ -237,7 +277,7 @@ struct GlRenderer::Impl {
     struct MeshUniforms {
         GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, unlit, sunDirection, sunColor,
             ambientSky, ambientGround, shadows, shadowStrength, shadowMap, eye, fog, fogColor, shadowBiasScale = -1,
-            reachViewProjection = -1;
+            reachScale = -1, reachOffset = -1;
     };
     struct ShadowUniforms {
         GLint model, lightViewProjection;
@@ -260,7 +300,13 @@ struct GlRenderer::Impl {
     };
 
     // The mesh programs of the frame savings, one per combination of what a draw needs.
-    enum VariantBit { VariantLit = 1, VariantTextured = 2, VariantShadows = 4, VariantFog = 8 };
+    enum VariantBit {
+        VariantLit = 1,
+        VariantTextured = 2,
+        VariantShadows = 4,
+        VariantFog = 8,
+        VariantFar = 16,  // lighting and fog per vertex
+    };
     struct MeshVariant {
         GlProgram program;
         MeshUniforms u{};
@@ -277,6 +323,20 @@ struct GlRenderer::Impl {
         glm::vec3 eye{0.0f};
         float shadowBiasScale = 1.0f;
         glm::mat4 reachViewProjection{1.0f};
+        float focal = 1.0f;  // the projection's y scale: 1 / tan(half the field of view)
+    };
+
+    // What one camera's passes share.
+    struct CameraView {
+        const SceneLighting* lighting = nullptr;
+        SunValues sun;
+        glm::vec3 eye{0.0f};
+        glm::vec3 forward{0.0f, 0.0f, 1.0f};
+        glm::mat4 viewProjection{1.0f};
+        Frustum frustum;
+        bool shadows = false;        // the sun casts shadows in this view
+        bool cachedShadows = false;  // ...kept in the cached map of the frame savings
+        glm::mat4 lightViewProjection{1.0f};
     };
 
     Impl(World& w, GlRendererOptions o) : world(w), options(std::move(o)) {}
@@ -293,11 +353,13 @@ struct GlRenderer::Impl {
     bool viewClipped = false;      // the 3D view is cut to `viewBox`
     PixelBox viewBox;              // what opaque interface edges leave of the screen
     MeshUniforms meshU{};
-    std::array<MeshVariant, 16> variants;
+    std::array<MeshVariant, 32> variants;
+    std::vector<OpaqueDraw> opaqueDraws;  // this view's opaque draws, nearest first
     const MeshUniforms* activeU = &meshU;  // the mesh program in use
     int activeVariant = -1;                // its variant, or -1 for meshProgram
     unsigned viewStamp = 0;
     ViewValues viewValues;
+    Frustum lightFrustum;  // the sun's view of the camera drawing now
     GlProgram skyDomeProgram;
     GLint skyDomeViewProjection = -1, skyDomeEye = -1, skyDomeTop = -1, skyDomeHorizon = -1, skyDomeGround = -1;
     GLuint skyDomeVao = 0, skyDomeVbo = 0, skyDomeIbo = 0;
@@ -351,6 +413,11 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> stillCasters;
     bool stillChanged = false;
     std::vector<float> restoreTexels;      // the squares to copy back, two triangles each
+    // The moving casters merged into one draw: their corners in the world and their triangles.
+    std::vector<float> casterPositions;
+    std::vector<std::uint32_t> casterIndices;
+    GLuint casterVao = 0, casterVbo = 0, casterIbo = 0;
+    GLsizeiptr casterVboCapacity = 0, casterIboCapacity = 0;
     GlProgram shadowRestoreProgram;
     GLint shadowRestoreSize = -1;
     GLuint restoreVao = 0, restoreVbo = 0;
@@ -400,6 +467,14 @@ struct GlRenderer::Impl {
 
     // --- Set-up -------------------------------------------------------------------------------
     void Init();
+    void CompilePrograms();
+    void CompileMeshVariants();
+    void FindUniforms();
+    void MakeSamplers();
+    void MakeShadowMap();
+    void MakeFontTexture();
+    void MakeStreamBuffers();
+    void ReserveFrameLists();
     void Shutdown();
 
     // --- Assets -------------------------------------------------------------------------------
@@ -410,21 +485,50 @@ struct GlRenderer::Impl {
 
     // --- Drawing ------------------------------------------------------------------------------
     void DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen);
+    CameraView ViewOf(const Camera& camera) const;
+    void PlaceShadows(CameraView& view, const Camera& camera);
+    void DrawShadows(const CameraView& view);
+    void BeginOutput(const Camera& camera, const CameraView& view, GLuint fbo, Vector2Int size, bool clearColor,
+                     bool screen);
+    void BeginMeshPasses(const CameraView& view);
+    void DrawOpaque(const CameraView& view);
+    void DrawSkyBehind(const CameraView& view);
+    void DrawTransparent();
     void CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view, const Frustum* light);
+    void CollectRenderer(const MeshRenderer& renderer, const glm::vec3& eye, const glm::vec3& forward, const Frustum& view,
+                         const Frustum* light);
+    void FileCaster(const MeshRenderer& renderer, const DrawItem& item);
+    void ForgetGoneStillCasters();
+    void SortDrawLists();
     void RebuildStaticBatches();
+    void ReleaseStaticBatches();
+    std::vector<StaticGroup> GroupStaticRenderers();
+    static void AppendToGroup(StaticGroup& group, const Mesh& mesh, const glm::mat4& model);
+    StaticBatch UploadStaticBatch(const StaticGroup& group);
     bool StaticBatchesStale(const MeshRendererRegistry& registry) const;
     glm::mat4 SunViewProjection(const SunValues& sun, const Camera& camera) const;
     void DrawShadowMap(const glm::mat4& lightViewProjection);
     glm::mat4 CachedSunViewProjection(const SunValues& sun, const glm::vec3& centre) const;
     void MakeCachedShadowMaps();
     void DrawCachedShadowMap(const glm::mat4& lightViewProjection);
+    void BeginShadowPass(const glm::mat4& lightViewProjection);
+    void DrawStaticShadow();
+    void GatherRestoreSquares(bool redraw);
+    void RestoreStaticShadow();
+    void DrawMovingCasters(const glm::mat4& lightViewProjection);
+    bool MergeMovingCasters(const glm::mat4& lightViewProjection);
     void MarkDirty(const Bounds& bounds, const glm::mat4& lightViewProjection);
     void SetMaterial(const Material& material);
     void UploadView(const MeshUniforms& u);
-    int VariantKey(const Material& material, bool fog) const;
+    int VariantKey(const Material& material, int shading) const;
+    static bool IsVariant(int key);
+    int ShadingOf(const Bounds& bounds, bool lit) const;
+    bool InShadowReach(const Bounds& bounds) const;
+    bool IsFar(const Bounds& bounds) const;
     void UseVariant(int key);
     void MakeVariant(int key);
-    void UseMaterial(const Material& material, bool fog, const Material*& current);
+    void UseMaterial(const Material& material, int shading, const Material*& current);
+    void GatherOpaque(const CameraView& view);
     bool NeedsFog(const Bounds& bounds) const;
     void MakeSkyDome();
     void DrawSkyDome(const SceneLighting& lighting, const glm::mat4& viewProjection, const glm::vec3& eye);
@@ -444,6 +548,9 @@ struct GlRenderer::Impl {
     void DrawScope(const ScopeOverlay& scope, Vector2Int size);
     void DrawUi(Vector2Int size);
     TargetBuffers& BuffersFor(const RenderTarget& target);
+    static void ReleaseTargetBuffers(TargetBuffers& t);
+    TargetBuffers& SlotFor(const RenderTarget& target);
+    void MakeTargetBuffers(TargetBuffers& t, const RenderTarget& target, int samples);
     void ReadBack(TargetBuffers& buffers, RenderTarget& target);
     void CountDraw(GLsizei vertices, GLenum mode);
     static void StreamInto(GLuint vbo, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
@@ -451,8 +558,22 @@ struct GlRenderer::Impl {
 
 // --- Set-up -----------------------------------------------------------------------------------
 
+// Set-up: each step leaves what it names ready to draw with, or throws (and the constructor
+// releases what the earlier steps made).
 void GlRenderer::Impl::Init() {
     es = !engine::gl::IsDesktop();
+    CompilePrograms();      // every fixed program compiled and linked, the sky dome's uniforms found
+    MakeSkyDome();          // the dome's rings in a vertex array
+    CompileMeshVariants();  // every mesh program a draw can ask for, so a refusing driver says so now
+    FindUniforms();         // the fixed programs' uniforms, their samplers bound to their units
+    MakeSamplers();         // the white stand-in texture and the repeat and clamp samplers
+    MakeShadowMap();        // the per-view depth map, a complete framebuffer
+    MakeFontTexture();      // the font atlas's texture, empty until glyphs land
+    MakeStreamBuffers();    // the vertex arrays the effects and the interface stream into
+    ReserveFrameLists();    // room for a busy level's lists, so that drawing it allocates nothing
+}
+
+void GlRenderer::Impl::CompilePrograms() {
     meshProgram = GlProgram("mesh", shaders::MeshVertex, shaders::MeshFragment, es);
     shadowProgram = GlProgram("shadow", shaders::ShadowVertex, shaders::ShadowFragment, es);
     skyProgram = GlProgram("sky", shaders::SkyVertex, shaders::SkyFragment, es);
@@ -476,13 +597,16 @@ void GlRenderer::Impl::Init() {
     skyDomeTop = skyDomeProgram.Uniform("u_top");
     skyDomeHorizon = skyDomeProgram.Uniform("u_horizon");
     skyDomeGround = skyDomeProgram.Uniform("u_ground");
-    MakeSkyDome();
-    // Every mesh program a draw can ask for, now: a driver that refuses one says so at once.
+}
+
+void GlRenderer::Impl::CompileMeshVariants() {
     for (int key = 0; key < static_cast<int>(variants.size()); ++key) {
-        if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) continue;  // unlit draws take no shadow
+        if (!IsVariant(key)) continue;
         MakeVariant(key);
     }
+}
 
+void GlRenderer::Impl::FindUniforms() {
     const GlProgram& m = meshProgram;
     meshU = {m.Uniform("u_model"),         m.Uniform("u_normalMatrix"),   m.Uniform("u_viewProjection"),
              m.Uniform("u_lightViewProjection"), m.Uniform("u_color"),   m.Uniform("u_texture"),
@@ -511,7 +635,9 @@ void GlRenderer::Impl::Init() {
     upscaleProgram.Use();
     glUniform1i(upscaleProgram.Uniform("u_scene"), SceneUnit);
     glUseProgram(0);
+}
 
+void GlRenderer::Impl::MakeSamplers() {
     // A white texel stands in for "no texture", so one program serves both.
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -532,7 +658,9 @@ void GlRenderer::Impl::Init() {
     glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     glGenVertexArrays(1, &emptyVao);
+}
 
+void GlRenderer::Impl::MakeShadowMap() {
     // The sun's shadow map: a depth texture compared in the sampler (hardware PCF).
     const GLsizei shadowSize = std::clamp(options.shadowMapSize, 256, 8192);
     options.shadowMapSize = shadowSize;
@@ -557,7 +685,9 @@ void GlRenderer::Impl::Init() {
         throw std::runtime_error("the GL driver cannot draw the shadow map");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
+void GlRenderer::Impl::MakeFontTexture() {
     // The font atlas, uploaded whenever new glyphs land in it.
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -568,7 +698,9 @@ void GlRenderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
 
+void GlRenderer::Impl::MakeStreamBuffers() {
     // Streamed vertex buffers for effects and the interface.
     const auto attribute = [](GLuint index, GLint size, GLsizei stride, std::size_t offset) {
         glEnableVertexAttribArray(index);
@@ -594,10 +726,13 @@ void GlRenderer::Impl::Init() {
     attribute(3, 1, uiStride, offsetof(UiGeometry::Vertex, text));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
+void GlRenderer::Impl::ReserveFrameLists() {
     meshes.reserve(256);
     textures.reserve(128);
     opaque.reserve(1024);
+    opaqueDraws.reserve(2048);
     transparent.reserve(256);
     casters.reserve(1024);
     stillCasters.reserve(1024);
@@ -638,6 +773,9 @@ void GlRenderer::Impl::Shutdown() {
     glDeleteFramebuffers(2, shadowFbos);
     glDeleteVertexArrays(1, &restoreVao);
     glDeleteBuffers(1, &restoreVbo);
+    glDeleteVertexArrays(1, &casterVao);
+    const GLuint casterBuffers[] = {casterVbo, casterIbo};
+    glDeleteBuffers(2, casterBuffers);
     const GLuint samplers[] = {repeatSampler, clampSampler};
     glDeleteSamplers(2, samplers);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -781,8 +919,19 @@ bool GlRenderer::Impl::StaticBatchesStale(const MeshRendererRegistry& registry) 
     return k != staticMembers.size();
 }
 
+// The static renderers, merged: every one recorded as a member (so a change is seen), its
+// triangles in world space in the batch of its material, each batch on the GPU with its bounds.
 void GlRenderer::Impl::RebuildStaticBatches() {
-    MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
+    ReleaseStaticBatches();             // no batch left on the GPU, no member recorded
+    std::vector<StaticGroup> groups = GroupStaticRenderers();  // the members, their triangles grouped
+    for (const StaticGroup& group : groups) staticBatches.push_back(UploadStaticBatch(group));
+    staticVersion = world.GetModule<MeshRendererRegistry>().StaticVersion();
+    staticBuilt = true;
+    ++stats.staticRebuilds;
+    ++staticBatchVersion;
+}
+
+void GlRenderer::Impl::ReleaseStaticBatches() {
     for (StaticBatch& batch : staticBatches) {
         glDeleteVertexArrays(1, &batch.vao);
         glDeleteBuffers(1, &batch.vbo);
@@ -790,82 +939,85 @@ void GlRenderer::Impl::RebuildStaticBatches() {
     }
     staticBatches.clear();
     staticMembers.clear();
+}
 
-    struct Group {
-        const Material* material;
-        std::shared_ptr<Material> keep;
-        std::vector<MeshVertex> vertices;
-        std::vector<std::uint32_t> indices;
-        Bounds bounds;
-        bool empty = true;
-    };
-    std::vector<Group> groups;
-    for (const MeshRenderer* renderer : registry.Renderers()) {
+std::vector<GlRenderer::Impl::StaticGroup> GlRenderer::Impl::GroupStaticRenderers() {
+    std::vector<StaticGroup> groups;
+    for (const MeshRenderer* renderer : world.GetModule<MeshRendererRegistry>().Renderers()) {
         if (!renderer->IsStatic() || !renderer->CastsShadows()) continue;
         const glm::mat4 model = WorldMatrixOf(renderer->GetTransform());
         const Material* material = &renderer->DrawMaterial();
         const std::shared_ptr<const Mesh>& mesh = renderer->SharedMesh();
         staticMembers.push_back(StaticMember{renderer, mesh.get(), material, model});
         if (!mesh || mesh->TriangleCount() == 0) continue;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.material == material; });
+        // With the frame savings each square of ground has its own batches.
+        const glm::vec3 centre = renderer->WorldBounds().Center();
+        const glm::ivec2 cell = options.frameSavings ? glm::ivec2(static_cast<int>(std::floor(centre.x / StaticCell)),
+                                                                  static_cast<int>(std::floor(centre.z / StaticCell)))
+                                                     : glm::ivec2(0);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const StaticGroup& g) { return g.material == material && g.cell == cell; });
         if (group == groups.end()) {
-            groups.push_back(Group{material, renderer->SharedMaterial(), {}, {}, {}, true});
+            groups.push_back(StaticGroup{material, cell, renderer->SharedMaterial(), {}, {}, {}, true});
             group = groups.end() - 1;
         }
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-        const auto base = static_cast<std::uint32_t>(group->vertices.size());
-        const auto positions = mesh->Positions();
-        const auto normals = mesh->Normals();
-        const auto uvs = mesh->Uvs();
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const glm::vec3 p = glm::vec3(model * glm::vec4(positions[i], 1.0f));
-            const glm::vec3 n = glm::normalize(normalMatrix * normals[i]);
-            group->vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uvs[i].x, uvs[i].y}});
-            if (group->empty) {
-                group->bounds = Bounds{p, p};
-                group->empty = false;
-            } else {
-                group->bounds.min = glm::min(group->bounds.min, p);
-                group->bounds.max = glm::max(group->bounds.max, p);
-            }
+        AppendToGroup(*group, *mesh, model);
+    }
+    return groups;
+}
+
+void GlRenderer::Impl::AppendToGroup(StaticGroup& group, const Mesh& mesh, const glm::mat4& model) {
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+    const auto base = static_cast<std::uint32_t>(group.vertices.size());
+    const auto positions = mesh.Positions();
+    const auto normals = mesh.Normals();
+    const auto uvs = mesh.Uvs();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const glm::vec3 p = glm::vec3(model * glm::vec4(positions[i], 1.0f));
+        const glm::vec3 n = glm::normalize(normalMatrix * normals[i]);
+        group.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uvs[i].x, uvs[i].y}});
+        if (group.empty) {
+            group.bounds = Bounds{p, p};
+            group.empty = false;
+        } else {
+            group.bounds.min = glm::min(group.bounds.min, p);
+            group.bounds.max = glm::max(group.bounds.max, p);
         }
-        for (std::uint32_t index : mesh->Indices()) group->indices.push_back(base + index);
     }
-    for (Group& group : groups) {
-        StaticBatch batch;
-        batch.material = group.material;
-        batch.keep = group.keep;
-        batch.bounds = group.bounds;
-        batch.indexCount = static_cast<GLsizei>(group.indices.size());
-        glGenVertexArrays(1, &batch.vao);
-        glGenBuffers(1, &batch.vbo);
-        glGenBuffers(1, &batch.ibo);
-        glBindVertexArray(batch.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.vertices.size() * sizeof(MeshVertex)),
-                     group.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.indices.size() * sizeof(std::uint32_t)),
-                     group.indices.data(), GL_STATIC_DRAW);
-        constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-        glBindVertexArray(0);
-        staticBatches.push_back(std::move(batch));
-    }
-    staticVersion = registry.StaticVersion();
-    staticBuilt = true;
-    ++stats.staticRebuilds;
-    ++staticBatchVersion;
+    for (std::uint32_t index : mesh.Indices()) group.indices.push_back(base + index);
+}
+
+GlRenderer::Impl::StaticBatch GlRenderer::Impl::UploadStaticBatch(const StaticGroup& group) {
+    StaticBatch batch;
+    batch.material = group.material;
+    batch.keep = group.keep;
+    batch.bounds = group.bounds;
+    batch.indexCount = static_cast<GLsizei>(group.indices.size());
+    glGenVertexArrays(1, &batch.vao);
+    glGenBuffers(1, &batch.vbo);
+    glGenBuffers(1, &batch.ibo);
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.vertices.size() * sizeof(MeshVertex)), group.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.indices.size() * sizeof(std::uint32_t)),
+                 group.indices.data(), GL_STATIC_DRAW);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    return batch;
 }
 
 // --- Collecting what a camera sees --------------------------------------------------------------
 
+// What one camera draws this frame: each renderer in view or casting into the sun's view
+// filed once, the still casters' records kept up to date, the lists in drawing order.
 void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forward, const Frustum& view,
                                      const Frustum* light) {
     opaque.clear();
@@ -873,60 +1025,76 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
     casters.clear();
     stillCasters.clear();
     MeshRendererRegistry& registry = world.GetModule<MeshRendererRegistry>();
-    const bool batching = options.batchStatic;
-    if (batching && StaticBatchesStale(registry)) RebuildStaticBatches();
+    // The static batches match the static renderers, which they stand for.
+    if (options.batchStatic && StaticBatchesStale(registry)) RebuildStaticBatches();
     for (const MeshRenderer* renderer : registry.Renderers()) {
-        if (batching && renderer->IsStatic() && renderer->CastsShadows()) continue;
-        GpuMesh* mesh = MeshFor(renderer->SharedMesh());
-        if (mesh == nullptr) continue;
-        const Bounds bounds = renderer->WorldBounds();
-        const bool seen = view.Touches(bounds);
-        const Material& material = renderer->DrawMaterial();
-        const bool castsShadow = light != nullptr && renderer->CastsShadows() && !material.Unlit() && !IsTransparent(material) && light->Touches(bounds);
-        if (!seen && !castsShadow) {
-            ++stats.meshesCulled;
-            continue;
-        }
-        const DrawItem item{mesh, &material, WorldMatrixOf(renderer->GetTransform()),
-                            glm::dot(bounds.Center() - eye, forward), NeedsFog(bounds), bounds};
-        if (castsShadow) {
-            if (options.frameSavings && options.batchStatic) {
-                auto found = stillness.find(renderer);
-                if (found == stillness.end()) {
-                    if (!spareStillness.empty()) {
-                        auto node = std::move(spareStillness.back());
-                        spareStillness.pop_back();
-                        node.key() = renderer;
-                        node.mapped() = Stillness{};
-                        found = stillness.insert(std::move(node)).position;
-                    } else {
-                        found = stillness.emplace(renderer, Stillness{}).first;
-                    }
-                }
-                Stillness& still = found->second;
-                if (still.seen != frame) {
-                    if (still.mesh != renderer->SharedMesh().get() ||
-                        std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
-                        stillChanged = stillChanged || still.inStatic;
-                        still = Stillness{renderer->SharedMesh().get(), item.model, 0, frame, false};
-                    } else if (++still.frames >= StillFrames && !still.inStatic) {
-                        still.inStatic = true;
-                        stillChanged = true;
-                    }
-                    still.seen = frame;
-                }
-                (still.inStatic ? stillCasters : casters).push_back(item);
-            } else {
-                casters.push_back(item);
-            }
-        }
-        if (!seen) {
-            ++stats.meshesCulled;
-            continue;
-        }
-        (IsTransparent(material) ? transparent : opaque).push_back(item);
+        if (options.batchStatic && renderer->IsStatic() && renderer->CastsShadows()) continue;
+        CollectRenderer(*renderer, eye, forward, view, light);  // filed in the lists it belongs to, or culled
     }
-    // A still caster that is gone (or out of the shadow's reach) leaves the static part.
+    ForgetGoneStillCasters();  // a caster no longer seen leaves the static part of the shadow
+    SortDrawLists();           // opaque by state, transparent farthest first
+}
+
+void GlRenderer::Impl::CollectRenderer(const MeshRenderer& renderer, const glm::vec3& eye, const glm::vec3& forward,
+                                       const Frustum& view, const Frustum* light) {
+    GpuMesh* mesh = MeshFor(renderer.SharedMesh());
+    if (mesh == nullptr) return;
+    const Bounds bounds = renderer.WorldBounds();
+    const bool seen = view.Touches(bounds);
+    const Material& material = renderer.DrawMaterial();
+    const bool castsShadow = light != nullptr && renderer.CastsShadows() && !material.Unlit() && !IsTransparent(material) &&
+                             light->Touches(bounds);
+    if (!seen && !castsShadow) {
+        ++stats.meshesCulled;
+        return;
+    }
+    const DrawItem item{mesh,   &material, WorldMatrixOf(renderer.GetTransform()), glm::dot(bounds.Center() - eye, forward),
+                        NeedsFog(bounds), bounds, ShadingOf(bounds, !material.Unlit()),
+                        NearestDistance(bounds, eye)};
+    if (castsShadow) {
+        if (options.frameSavings && options.batchStatic) {
+            FileCaster(renderer, item);
+        } else {
+            casters.push_back(item);
+        }
+    }
+    if (!seen) {
+        ++stats.meshesCulled;
+        return;
+    }
+    (IsTransparent(material) ? transparent : opaque).push_back(item);
+}
+
+void GlRenderer::Impl::FileCaster(const MeshRenderer& renderer, const DrawItem& item) {
+    const MeshRenderer* key = &renderer;
+    auto found = stillness.find(key);
+    if (found == stillness.end()) {
+        if (!spareStillness.empty()) {
+            auto node = std::move(spareStillness.back());
+            spareStillness.pop_back();
+            node.key() = key;
+            node.mapped() = Stillness{};
+            found = stillness.insert(std::move(node)).position;
+        } else {
+            found = stillness.emplace(key, Stillness{}).first;
+        }
+    }
+    Stillness& still = found->second;
+    if (still.seen != frame) {
+        if (still.mesh != renderer.SharedMesh().get() ||
+            std::memcmp(&still.model, &item.model, sizeof(glm::mat4)) != 0) {
+            stillChanged = stillChanged || still.inStatic;
+            still = Stillness{renderer.SharedMesh().get(), item.model, 0, frame, false};
+        } else if (++still.frames >= StillFrames && !still.inStatic) {
+            still.inStatic = true;
+            stillChanged = true;
+        }
+        still.seen = frame;
+    }
+    (still.inStatic ? stillCasters : casters).push_back(item);
+}
+
+void GlRenderer::Impl::ForgetGoneStillCasters() {
     for (auto it = stillness.begin(); it != stillness.end();) {
         if (it->second.seen != frame) {
             stillChanged = stillChanged || it->second.inStatic;
@@ -941,6 +1109,9 @@ void GlRenderer::Impl::CollectMeshes(const glm::vec3& eye, const glm::vec3& forw
             ++it;
         }
     }
+}
+
+void GlRenderer::Impl::SortDrawLists() {
     // Opaque: grouped by material, then mesh, to change state as little as possible.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
@@ -1065,6 +1236,8 @@ void GlRenderer::Impl::MakeCachedShadowMaps() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     restoreTexels.reserve(4096);
+    casterPositions.reserve(3 * 65536);
+    casterIndices.reserve(3 * 65536);
     const int tiles = (cachedShadowSize + ShadowTile - 1) / ShadowTile;
     dirtyTiles.assign(static_cast<std::size_t>(tiles * tiles), 0);
 }
@@ -1092,7 +1265,20 @@ void GlRenderer::Impl::MarkDirty(const Bounds& bounds, const glm::mat4& lightVie
     }
 }
 
+// Each frame: the static part once when it is stale, then the cached map back to it where
+// last frame's moving casters drew, then this frame's moving casters over it.
 void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection) {
+    BeginShadowPass(lightViewProjection);  // depth only, both faces, pushed back against acne
+    const bool redraw = !cachedShadowValid;
+    if (redraw) DrawStaticShadow();        // the static map holds every static and still caster
+    GatherRestoreSquares(redraw);          // the squares of the cached map that differ from it
+    RestoreStaticShadow();                 // the cached map equals the static one again
+    DrawMovingCasters(lightViewProjection);  // ...with this frame's moving casters over it
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::BeginShadowPass(const glm::mat4& lightViewProjection) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -1103,37 +1289,41 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram.Use();
     glUniformMatrix4fv(shadowU.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+}
+
+void GlRenderer::Impl::DrawStaticShadow() {
     const int size = cachedShadowSize;
-    const int tiles = (size + ShadowTile - 1) / ShadowTile;
-    const bool redraw = !cachedShadowValid;
-    if (redraw) {
-        // The static part, once: every static caster, into the map kept for copying back.
-        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 identity(1.0f);
-        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
-        for (const StaticBatch& batch : staticBatches) {
-            if (batch.material->Unlit() || IsTransparent(*batch.material)) continue;
-            glBindVertexArray(batch.vao);
-            glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
-            CountDraw(batch.indexCount, GL_TRIANGLES);
-            ++stats.shadowCasters;
-        }
-        for (const DrawItem& item : stillCasters) {
-            glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
-            glBindVertexArray(item.mesh->vao);
-            glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-            CountDraw(item.mesh->indexCount, GL_TRIANGLES);
-            ++stats.shadowCasters;
-        }
-        ++staticShadowDraws;
-        ++stats.staticShadowRedraws;
-        cachedShadowValid = true;
-        std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+    // The static part, once: every static caster, into the map kept for copying back.
+    glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+    for (const StaticBatch& batch : staticBatches) {
+        if (batch.material->Unlit() || IsTransparent(*batch.material) || !lightFrustum.Touches(batch.bounds)) continue;
+        glBindVertexArray(batch.vao);
+        glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(batch.indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
     }
+    for (const DrawItem& item : stillCasters) {
+        glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(item.mesh->vao);
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(item.mesh->indexCount, GL_TRIANGLES);
+        ++stats.shadowCasters;
+    }
+    ++staticShadowDraws;
+    ++stats.staticShadowRedraws;
+    cachedShadowValid = true;
+    std::fill(dirtyTiles.begin(), dirtyTiles.end(), std::uint8_t{0});
+}
+
+void GlRenderer::Impl::GatherRestoreSquares(bool redraw) {
     // Back to the static part: all of it after a redraw, else the squares last frame's
     // moving casters drew over, a run of squares in a row at a time, all in one draw.
+    const int size = cachedShadowSize;
+    const int tiles = (size + ShadowTile - 1) / ShadowTile;
     restoreTexels.clear();
     const auto square = [&](int x0, int y0, int x1, int y1) {
         const float a = static_cast<float>(x0), b = static_cast<float>(y0), c = static_cast<float>(x1),
@@ -1159,6 +1349,10 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
             }
         }
     }
+}
+
+void GlRenderer::Impl::RestoreStaticShadow() {
+    const int size = cachedShadowSize;
     glBindFramebuffer(GL_FRAMEBUFFER, cachedShadowFbo);
     glViewport(0, 0, size, size);
     if (!restoreTexels.empty()) {
@@ -1179,7 +1373,10 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
         glEnable(GL_POLYGON_OFFSET_FILL);
         shadowProgram.Use();
     }
-    // The moving casters, over it.
+}
+
+void GlRenderer::Impl::DrawMovingCasters(const glm::mat4& lightViewProjection) {
+    if (MergeMovingCasters(lightViewProjection)) return;
     for (const DrawItem& item : casters) {
         glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glBindVertexArray(item.mesh->vao);
@@ -1188,8 +1385,51 @@ void GlRenderer::Impl::DrawCachedShadowMap(const glm::mat4& lightViewProjection)
         ++stats.shadowCasters;
         MarkDirty(item.bounds, lightViewProjection);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
+}
+
+bool GlRenderer::Impl::MergeMovingCasters(const glm::mat4& lightViewProjection) {
+    // One draw for them all: the depth pass needs only where the corners are, so they are
+    // put in the world here and streamed together.
+    casterPositions.clear();
+    casterIndices.clear();
+    for (const DrawItem& item : casters) {
+        const std::shared_ptr<const Mesh> mesh = item.mesh->source.lock();
+        if (!mesh) return false;  // a mesh gone since it was collected: drawn one by one from the GPU's copies
+        const auto base = static_cast<std::uint32_t>(casterPositions.size() / 3);
+        for (const Vector3& p : mesh->Positions()) {
+            const glm::vec4 w = item.model * glm::vec4(p, 1.0f);
+            casterPositions.insert(casterPositions.end(), {w.x, w.y, w.z});
+        }
+        for (std::uint32_t index : mesh->Indices()) casterIndices.push_back(base + index);
+    }
+    if (casterIndices.empty()) return true;
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(shadowU.model, 1, GL_FALSE, glm::value_ptr(identity));
+    if (casterVao == 0) {
+        glGenVertexArrays(1, &casterVao);
+        glGenBuffers(1, &casterVbo);
+        glGenBuffers(1, &casterIbo);
+        glBindVertexArray(casterVao);
+        glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
+    glBindVertexArray(casterVao);
+    StreamInto(casterVbo, casterVboCapacity, casterPositions.data(),
+               static_cast<GLsizeiptr>(casterPositions.size() * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, casterIbo);
+    const auto indexBytes = static_cast<GLsizeiptr>(casterIndices.size() * sizeof(std::uint32_t));
+    if (indexBytes > casterIboCapacity) casterIboCapacity = std::max(indexBytes, casterIboCapacity * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, casterIboCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, casterIndices.data());
+    const auto count = static_cast<GLsizei>(casterIndices.size());
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    CountDraw(count, GL_TRIANGLES);
+    for (const DrawItem& item : casters) {
+        ++stats.shadowCasters;
+        MarkDirty(item.bounds, lightViewProjection);
+    }
+    return true;
 }
 
 void GlRenderer::Impl::SetMaterial(const Material& material) {
@@ -1236,7 +1476,15 @@ void GlRenderer::Impl::UploadView(const MeshUniforms& u) {
     glUniform3f(u.fog, lighting.fogStart, lighting.fogEnd, lighting.fog ? 1.0f : 0.0f);
     glUniform3f(u.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
     glUniform1f(u.shadowBiasScale, viewValues.shadowBiasScale);
-    glUniformMatrix4fv(u.reachViewProjection, 1, GL_FALSE, glm::value_ptr(viewValues.reachViewProjection));
+    // From the shadow map's 0-to-1 cube to the reach's: both views look along the sun, so only
+    // the diagonal and the shift of the change are not (to rounding) zero.
+    const glm::dmat4 toUnit = glm::translate(glm::dmat4(1.0), glm::dvec3(0.5)) * glm::scale(glm::dmat4(1.0), glm::dvec3(0.5));
+    const glm::dmat4 change = toUnit * glm::dmat4(viewValues.reachViewProjection) *
+                              glm::inverse(glm::dmat4(viewValues.lightViewProjection)) * glm::inverse(toUnit);
+    glUniform3f(u.reachScale, static_cast<float>(change[0][0]), static_cast<float>(change[1][1]),
+                static_cast<float>(change[2][2]));
+    glUniform3f(u.reachOffset, static_cast<float>(change[3][0]), static_cast<float>(change[3][1]),
+                static_cast<float>(change[3][2]));
 }
 
 bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
@@ -1247,15 +1495,52 @@ bool GlRenderer::Impl::NeedsFog(const Bounds& bounds) const {
     return FarthestDistance(bounds, viewValues.eye) > lighting->fogStart;
 }
 
-int GlRenderer::Impl::VariantKey(const Material& material, bool fog) const {
+int GlRenderer::Impl::VariantKey(const Material& material, int shading) const {
     int key = 0;
     if (!material.Unlit()) {
         key |= VariantLit;
-        if (viewValues.shadows) key |= VariantShadows;
+        if (viewValues.shadows && (shading & ShadingShadowed) != 0) key |= VariantShadows;
+        if ((key & VariantShadows) == 0 && (shading & ShadingFar) != 0) key |= VariantFar;
     }
     if (material.GetTexture()) key |= VariantTextured;
-    if (fog && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
+    if ((shading & ShadingFog) != 0 && viewValues.lighting != nullptr && viewValues.lighting->fog) key |= VariantFog;
     return key;
+}
+
+bool GlRenderer::Impl::IsVariant(int key) {
+    if ((key & VariantShadows) != 0 && (key & VariantLit) == 0) return false;  // unlit draws take no shadow
+    // Far shading (lighting and fog per vertex) is for lit draws beyond the shadows.
+    return (key & VariantFar) == 0 || ((key & VariantLit) != 0 && (key & VariantShadows) == 0);
+}
+
+int GlRenderer::Impl::ShadingOf(const Bounds& bounds, bool lit) const {
+    int shading = NeedsFog(bounds) ? ShadingFog : 0;
+    if (!options.frameSavings) return shading | ShadingShadowed;
+    if (viewValues.shadows && InShadowReach(bounds)) return shading | ShadingShadowed;
+    if (lit && IsFar(bounds)) shading |= ShadingFar;
+    return shading;
+}
+
+bool GlRenderer::Impl::InShadowReach(const Bounds& bounds) const {
+    // As the programs test it: within the sun's view of the shadows' reach, short of its far
+    // side (the view is orthographic, so the box's image is the box of its corners' images).
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) != 0 ? bounds.max.x : bounds.min.x, (i & 2) != 0 ? bounds.max.y : bounds.min.y,
+                               (i & 4) != 0 ? bounds.max.z : bounds.min.z);
+        const glm::vec3 p = glm::vec3(viewValues.reachViewProjection * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return hi.x > -1.0f && lo.x < 1.0f && hi.y > -1.0f && lo.y < 1.0f && lo.z < 1.0f;
+}
+
+bool GlRenderer::Impl::IsFar(const Bounds& bounds) const {
+    const float nearest = NearestDistance(bounds, viewValues.eye);
+    if (nearest < FarShadingStart) return false;
+    // Its radius against the half-height of the view at its distance.
+    const float radius = 0.5f * glm::length(bounds.max - bounds.min);
+    return radius * viewValues.focal < FarShadingSpan * 2.0f * nearest;
 }
 
 void GlRenderer::Impl::MakeVariant(int key) {
@@ -1266,6 +1551,7 @@ void GlRenderer::Impl::MakeVariant(int key) {
         defines += std::string("#define TEXTURED ") + ((key & VariantTextured) != 0 ? "1\n" : "0\n");
         defines += std::string("#define SHADOWS ") + ((key & VariantShadows) != 0 ? "1\n" : "0\n");
         defines += std::string("#define FOG ") + ((key & VariantFog) != 0 ? "1\n" : "0\n");
+        defines += std::string("#define FAR ") + ((key & VariantFar) != 0 ? "1\n" : "0\n");
         v.program = GlProgram("mesh variant " + std::to_string(key), shaders::MeshVariantVertex,
                               shaders::MeshVariantFragment, es, defines);
         const GlProgram& m = v.program;
@@ -1275,7 +1561,7 @@ void GlRenderer::Impl::MakeVariant(int key) {
                m.Uniform("u_ambientSky"),    m.Uniform("u_ambientGround"),  m.Uniform("u_shadows"),
                m.Uniform("u_shadowStrength"), m.Uniform("u_shadowMap"),
                m.Uniform("u_eye"),           m.Uniform("u_fog"),            m.Uniform("u_fogColor"),
-               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachViewProjection")};
+               m.Uniform("u_shadowBiasScale"), m.Uniform("u_reachScale"),  m.Uniform("u_reachOffset")};
         m.Use();
         glUniform1i(v.u.texture, MaterialTextureUnit);
         glUniform1i(v.u.shadowMap, ShadowMapUnit);
@@ -1295,13 +1581,14 @@ void GlRenderer::Impl::UseVariant(int key) {
     activeVariant = key;
 }
 
-void GlRenderer::Impl::UseMaterial(const Material& material, bool fog, const Material*& current) {
+void GlRenderer::Impl::UseMaterial(const Material& material, int shading, const Material*& current) {
     if (options.frameSavings) {
-        const int key = VariantKey(material, fog);
+        const int key = VariantKey(material, shading);
         if (key != activeVariant) {
             UseVariant(key);
             current = nullptr;
         }
+        if ((key & VariantFar) != 0) ++stats.farDraws;
     }
     if (&material != current) {
         SetMaterial(material);
@@ -1420,63 +1707,94 @@ void GlRenderer::Impl::DrawEffects(const glm::mat4& viewProjection) {
     glDisable(GL_BLEND);
 }
 
+// One camera's view, as a list of passes: each leaves the GL state the next one sets again.
 void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, bool clearColor, bool screen) {
-    RenderScene& scene = world.GetModule<RenderScene>();
-    const SceneLighting& lighting = scene.Lighting() != nullptr ? *scene.Lighting() : *defaultLighting;
-    const SunValues sun = scene.Sun() != nullptr   ? ValuesOf(*scene.Sun())
-                          : scene.Lighting() == nullptr ? DefaultSun()
-                                                        : SunValues{};
+    CameraView view = ViewOf(camera);        // the camera's eye, volume, lighting and sun
+    PlaceShadows(view, camera);              // the sun's view for this camera, and what it values
+    CollectMeshes(view.eye, view.forward, view.frustum, view.shadows ? &lightFrustum : nullptr);
+    DrawShadows(view);                       // the shadow map holds every caster in the sun's view
+    BeginOutput(camera, view, fbo, size, clearColor, screen);  // cleared, depth-tested, culling back faces
+    BeginMeshPasses(view);                   // the mesh programs get this view's values on first use
+    DrawOpaque(view);                        // static batches in view, then the dynamic renderers
+    if (view.lighting->sky) DrawSkyBehind(view);  // the sky only where nothing opaque was drawn
+    DrawTransparent();                       // blended over the opaque, farthest first
+    effects.Build(world.GetModule<RenderScene>(), view.eye, camera.GetTransform().Right(), camera.GetTransform().Up(),
+                  view.forward, world.GetClock().Time());
+    DrawEffects(view.viewProjection);        // the particles, billboards and trails, over it all
+    if (screen && debugLines) stats.drawCalls += debugLineDrawer.Draw(*debugLines, view.viewProjection, es);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+}
 
+GlRenderer::Impl::CameraView GlRenderer::Impl::ViewOf(const Camera& camera) const {
+    const RenderScene& scene = world.GetModule<RenderScene>();
+    CameraView view;
+    view.lighting = scene.Lighting() != nullptr ? scene.Lighting() : defaultLighting.get();
+    view.sun = scene.Sun() != nullptr        ? ValuesOf(*scene.Sun())
+               : scene.Lighting() == nullptr ? DefaultSun()
+                                             : SunValues{};
     const Transform& transform = camera.GetTransform();
-    const glm::vec3 eye = transform.Position();
-    const glm::vec3 forward = transform.Forward();
-    const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
-    const Frustum frustum = Frustum::Of(viewProjection);
+    view.eye = transform.Position();
+    view.forward = transform.Forward();
+    view.viewProjection = camera.ViewProjectionMatrix();
+    view.frustum = Frustum::Of(view.viewProjection);
+    view.shadows = view.sun.present && view.sun.shadows;
+    view.cachedShadows = view.shadows && options.frameSavings && options.batchStatic;
+    return view;
+}
 
-    const bool shadows = sun.present && sun.shadows;
-    glm::mat4 lightViewProjection(1.0f);
-    Frustum light;
-    const bool cachedShadows = shadows && options.frameSavings && options.batchStatic;
+void GlRenderer::Impl::PlaceShadows(CameraView& view, const Camera& camera) {
+    const SunValues& sun = view.sun;
+    view.lightViewProjection = glm::mat4(1.0f);
+    lightFrustum = Frustum{};
     float shadowBiasScale = 1.0f;
-    if (cachedShadows) {
+    if (view.cachedShadows) {
         MakeCachedShadowMaps();
-        if (!cachedShadowValid || glm::distance(cachedShadowCentre, eye) > CachedShadowSlack) {
-            cachedShadowCentre = eye;
+        if (!cachedShadowValid || glm::distance(cachedShadowCentre, view.eye) > CachedShadowSlack) {
+            cachedShadowCentre = view.eye;
             cachedShadowValid = false;
         }
-        lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
-        if (std::memcmp(&lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
-            cachedShadowMatrix = lightViewProjection;
+        view.lightViewProjection = CachedSunViewProjection(sun, cachedShadowCentre);
+        if (std::memcmp(&view.lightViewProjection, &cachedShadowMatrix, sizeof(glm::mat4)) != 0) {
+            cachedShadowMatrix = view.lightViewProjection;
             cachedShadowValid = false;
         }
-        light = Frustum::Of(lightViewProjection);
+        lightFrustum = Frustum::Of(view.lightViewProjection);
         // The same bias in world units as the per-view map's, whose depth range is shorter.
         const float radius = sun.shadowDistance * CachedShadowReach;
         const float viewRadius = sun.shadowDistance * 0.625f;
         shadowBiasScale = (2.0f * viewRadius + ShadowCasterReach) / (2.0f * radius + ShadowCasterReach);
-    } else if (shadows) {
-        lightViewProjection = SunViewProjection(sun, camera);
-        light = Frustum::Of(lightViewProjection);
+    } else if (view.shadows) {
+        view.lightViewProjection = SunViewProjection(sun, camera);
+        lightFrustum = Frustum::Of(view.lightViewProjection);
     }
     ++viewStamp;
     // Shadows fall where the per-view map would have held them, whichever map holds them.
-    const glm::mat4 reach = cachedShadows ? SunViewProjection(sun, camera) : lightViewProjection;
-    viewValues = ViewValues{viewProjection, lightViewProjection, sun, shadows, &lighting, eye, shadowBiasScale, reach};
-    CollectMeshes(eye, forward, frustum, shadows ? &light : nullptr);
-    if (cachedShadows) {
+    const glm::mat4 reach = view.cachedShadows ? SunViewProjection(sun, camera) : view.lightViewProjection;
+    viewValues = ViewValues{view.viewProjection, view.lightViewProjection, sun,         view.shadows, view.lighting,
+                            view.eye,           shadowBiasScale,          reach,       camera.ProjectionMatrix()[1][1]};
+}
+
+void GlRenderer::Impl::DrawShadows(const CameraView& view) {
+    if (view.cachedShadows) {
         if (staticBatchVersion != cachedShadowVersion || stillChanged) {
             cachedShadowVersion = staticBatchVersion;
             cachedShadowValid = false;
             stillChanged = false;
         }
         // A second camera at the same eye in the same frame finds the map already made.
-        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(lightViewProjection);
+        if (!cachedShadowValid || cachedShadowFrame != frame) DrawCachedShadowMap(view.lightViewProjection);
         cachedShadowFrame = frame;
-    } else if (shadows) {
-        DrawShadowMap(lightViewProjection);
+    } else if (view.shadows) {
+        DrawShadowMap(view.lightViewProjection);
     }
+}
 
-    // The output.
+void GlRenderer::Impl::BeginOutput(const Camera& camera, const CameraView& view, GLuint fbo, Vector2Int size,
+                                   bool clearColor, bool screen) {
+    const SceneLighting& lighting = *view.lighting;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
@@ -1495,76 +1813,92 @@ void GlRenderer::Impl::DrawCamera(Camera& camera, GLuint fbo, Vector2Int size, b
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+}
 
+void GlRenderer::Impl::BeginMeshPasses(const CameraView& view) {
     // Per-view values of the mesh program (of each variant as it is first used).
     meshProgram.Use();
     UploadView(meshU);
     activeU = &meshU;
     activeVariant = -1;
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, cachedShadows ? cachedShadowMap : shadowMap);
+    glBindTexture(GL_TEXTURE_2D, view.cachedShadows ? cachedShadowMap : shadowMap);
     glBindSampler(MaterialTextureUnit, repeatSampler);
+}
 
-    // Opaque geometry: the static batches, then the dynamic renderers.
-    transparentBatches.clear();
+void GlRenderer::Impl::DrawOpaque(const CameraView& view) {
+    GatherOpaque(view);
     const Material* current = nullptr;
+    for (const OpaqueDraw& draw : opaqueDraws) {
+        UseMaterial(*draw.material, draw.shading, current);
+        if (draw.batch != nullptr) {
+            DrawBatch(*draw.batch);
+        } else {
+            DrawMesh(*draw.item->mesh, draw.item->model);
+        }
+    }
+}
+
+void GlRenderer::Impl::GatherOpaque(const CameraView& view) {
+    transparentBatches.clear();
+    opaqueDraws.clear();
     if (options.batchStatic) {
         for (const StaticBatch& batch : staticBatches) {
-            if (!frustum.Touches(batch.bounds)) continue;
+            if (!view.frustum.Touches(batch.bounds)) continue;
             if (IsTransparent(*batch.material)) {
                 transparentBatches.push_back(&batch);
                 continue;
             }
-            UseMaterial(*batch.material, NeedsFog(batch.bounds), current);
-            DrawBatch(batch);
+            opaqueDraws.push_back(OpaqueDraw{&batch, nullptr, batch.material,
+                                             ShadingOf(batch.bounds, !batch.material->Unlit()),
+                                             NearestDistance(batch.bounds, view.eye)});
         }
     }
-    for (const DrawItem& item : opaque) {
-        UseMaterial(*item.material, item.fog, current);
-        DrawMesh(*item.mesh, item.model);
+    for (const DrawItem& item : opaque) opaqueDraws.push_back(OpaqueDraw{nullptr, &item, item.material, item.shading, item.nearest});
+    // With the frame savings by program, then material (each change of either costs the
+    // driver more than the depth test saves by drawing nearer things first), then nearest
+    // first; before them, static batches then dynamic renderers by material.
+    if (options.frameSavings) {
+        for (OpaqueDraw& draw : opaqueDraws) draw.variant = VariantKey(*draw.material, draw.shading);
+        std::sort(opaqueDraws.begin(), opaqueDraws.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+            if (a.variant != b.variant) return a.variant < b.variant;
+            if (a.material != b.material) return a.material < b.material;
+            return a.nearest < b.nearest;
+        });
     }
+}
 
-    if (lighting.sky) {
-        if (options.frameSavings) {
-            DrawSkyDome(lighting, viewProjection, eye);
-        } else {
-            DrawSky(lighting, viewProjection, eye);
-        }
-        meshProgram.Use();
-        activeU = &meshU;
-        activeVariant = -1;
+void GlRenderer::Impl::DrawSkyBehind(const CameraView& view) {
+    if (options.frameSavings) {
+        DrawSkyDome(*view.lighting, view.viewProjection, view.eye);
+    } else {
+        DrawSky(*view.lighting, view.viewProjection, view.eye);
     }
+    meshProgram.Use();
+    activeU = &meshU;
+    activeVariant = -1;
+}
 
-    // Transparent geometry, farthest first, over everything opaque.
+void GlRenderer::Impl::DrawTransparent() {
     if (!transparent.empty() || !transparentBatches.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        current = nullptr;
+        const Material* current = nullptr;
         for (const StaticBatch* batch : transparentBatches) {
-            UseMaterial(*batch->material, NeedsFog(batch->bounds), current);
+            UseMaterial(*batch->material, ShadingOf(batch->bounds, !batch->material->Unlit()), current);
             DrawBatch(*batch);
         }
         for (const DrawItem& item : transparent) {
-            UseMaterial(*item.material, item.fog, current);
+            UseMaterial(*item.material, item.shading, current);
             DrawMesh(*item.mesh, item.model);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
     glBindSampler(MaterialTextureUnit, 0);
-
-    // Effects.
-    effects.Build(scene, eye, transform.Right(), transform.Up(), forward, world.GetClock().Time());
-    DrawEffects(viewProjection);
-    if (screen && debugLines) stats.drawCalls += debugLineDrawer.Draw(*debugLines, viewProjection, es);
-
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // --- Overlays -----------------------------------------------------------------------------------
@@ -1698,7 +2032,10 @@ void GlRenderer::Impl::DrawOverlays(GLuint fbo, Vector2Int size) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     RenderScene& scene = world.GetModule<RenderScene>();
+    // What opaque interface rectangles cover needs no scope drawn under them either.
+    ClipView(size, size);
     for (const ScopeOverlay* scope : scene.ScopeOverlays()) DrawScope(*scope, size);
+    glDisable(GL_SCISSOR_TEST);
     DrawUi(size);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -1758,6 +2095,7 @@ void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    ClipView(size, size);  // nothing stretched where opaque interface rectangles go
     glDepthMask(GL_FALSE);
     upscaleProgram.Use();
     glActiveTexture(GL_TEXTURE0 + SceneUnit);
@@ -1768,6 +2106,7 @@ void GlRenderer::Impl::DrawUpscaledScene(GLuint fbo, Vector2Int size) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0 + MaterialTextureUnit);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::Impl::TimeFrame() {
@@ -1789,6 +2128,8 @@ void GlRenderer::Impl::TimeFrame() {
 
 // --- Off-screen outputs -------------------------------------------------------------------------
 
+// The GPU buffers a target is drawn into: the ones it had when they still fit it, else new
+// ones in its old slot, a free one or the one unused the longest.
 GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget& target) {
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -1800,14 +2141,21 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
             return t;
         }
     }
-    const auto release = [](TargetBuffers& t) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteRenderbuffers(1, &t.color);
-        if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
-        if (t.resolveFbo != 0) glDeleteFramebuffers(1, &t.resolveFbo);
-        if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
-        t = TargetBuffers{};
-    };
+    TargetBuffers& t = SlotFor(target);     // empty, in the target's old slot or another
+    MakeTargetBuffers(t, target, samples);  // complete at the target's size, or released and thrown
+    return t;
+}
+
+void GlRenderer::Impl::ReleaseTargetBuffers(TargetBuffers& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.color);
+    if (t.depth != 0) glDeleteRenderbuffers(1, &t.depth);
+    if (t.resolveFbo != 0) glDeleteFramebuffers(1, &t.resolveFbo);
+    if (t.resolveColor != 0) glDeleteRenderbuffers(1, &t.resolveColor);
+    t = TargetBuffers{};
+}
+
+GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::SlotFor(const RenderTarget& target) {
     // Reuse the entry of this target (its size changed) or the one unused the longest.
     TargetBuffers* slot = nullptr;
     for (TargetBuffers& t : targets) {
@@ -1818,12 +2166,15 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
                                   [](const TargetBuffers& a, const TargetBuffers& b) { return a.lastUse < b.lastUse; });
     }
     if (slot != nullptr) {
-        release(*slot);
+        ReleaseTargetBuffers(*slot);
     } else {
         targets.emplace_back();
         slot = &targets.back();
     }
-    TargetBuffers& t = *slot;
+    return *slot;
+}
+
+void GlRenderer::Impl::MakeTargetBuffers(TargetBuffers& t, const RenderTarget& target, int samples) {
     t.target = &target;
     t.width = target.Width();
     t.height = target.Height();
@@ -1858,12 +2209,11 @@ GlRenderer::Impl::TargetBuffers& GlRenderer::Impl::BuffersFor(const RenderTarget
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        release(t);
+        ReleaseTargetBuffers(t);
         throw std::runtime_error("the GL driver cannot draw into a " + std::to_string(target.Width()) + "x" +
                                  std::to_string(target.Height()) + " target with " + std::to_string(samples) +
                                  " samples (framebuffer status " + std::to_string(status) + ")");
     }
-    return t;
 }
 
 void GlRenderer::Impl::ReadBack(TargetBuffers& buffers, RenderTarget& target) {

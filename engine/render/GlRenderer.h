@@ -43,8 +43,9 @@ struct RenderStats {
     int staticRebuilds = 0;  ///< times the static batches were rebuilt
     int effectQuads = 0;     ///< particle, billboard and trail quads
     int uiVertices = 0;      ///< interface triangles' corners
-    int shadowCasters = 0;   ///< draws into the shadow map (static ones only when it was redrawn)
+    int shadowCasters = 0;   ///< casters drawn into the shadow map (static ones only when it was redrawn)
     int staticShadowRedraws = 0;  ///< times the static part of the shadow map was drawn again
+    int farDraws = 0;        ///< draws shaded the far way (lighting and fog per vertex)
     float renderScale = 1.0f;  ///< fraction of the screen's width and height the 3D view was drawn at
 };
 

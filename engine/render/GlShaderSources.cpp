@@ -82,52 +82,70 @@ uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
 uniform mat4 u_viewProjection;
 uniform mat4 u_lightViewProjection;
-uniform mat4 u_reachViewProjection;  // the sun's view that says where shadows reach
-#if FOG
-out vec3 v_world;
+#if FAR
+// Far away the light and the fog are worked out at the corners and blended between them: what
+// is drawn so is too small on the screen for the difference to show.
+uniform vec3 u_sunDirection;
 #endif
-#if LIT
+#if FAR
+uniform vec3 u_eye;
+uniform vec3 u_fog;
+#endif
+#if LIT && FAR
+out vec2 v_light;  // the normal's height (for the ambient) and how squarely it faces the sun
+#elif LIT
 out vec3 v_normal;
+#endif
+#if FOG && FAR
+out float v_fogShare;
+#elif FOG
+out vec3 v_world;
 #endif
 #if TEXTURED
 out vec2 v_uv;
 #endif
 #if SHADOWS
-out vec4 v_lightClip;
-out vec3 v_reach;
+out vec3 v_shadow;  // the point in the shadow map, 0 to 1 (the sun's view is orthographic: w is 1)
 #endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-#if FOG
-    v_world = world.xyz;
-#endif
-#if LIT
+#if LIT && FAR
+    vec3 n = normalize(u_normalMatrix * a_normal);
+    v_light = vec2(n.y, max(dot(n, -u_sunDirection), 0.0));
+#elif LIT
     v_normal = u_normalMatrix * a_normal;
+#endif
+#if FOG && FAR
+    v_fogShare = clamp((distance(world.xyz, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.0001), 0.0, 1.0);
+#elif FOG
+    v_world = world.xyz;
 #endif
 #if TEXTURED
     v_uv = a_uv;
 #endif
 #if SHADOWS
-    v_lightClip = u_lightViewProjection * world;
-    v_reach = (u_reachViewProjection * world).xyz * 0.5 + 0.5;  // orthographic: w is 1
+    v_shadow = (u_lightViewProjection * world).xyz * 0.5 + 0.5;
 #endif
     gl_Position = u_viewProjection * world;
 }
 )";
 
 const char* const MeshVariantFragment = R"(
-#if FOG
-in vec3 v_world;
-#endif
-#if LIT
+#if LIT && FAR
+in vec2 v_light;
+#elif LIT
 in vec3 v_normal;
+#endif
+#if FOG && FAR
+in float v_fogShare;
+#elif FOG
+in vec3 v_world;
 #endif
 #if TEXTURED
 in vec2 v_uv;
 #endif
 #if SHADOWS
-in vec4 v_lightClip;
-in vec3 v_reach;
+in vec3 v_shadow;
 #endif
 uniform vec4 u_color;
 uniform sampler2D u_texture;
@@ -138,6 +156,8 @@ uniform vec3 u_ambientGround;
 uniform float u_shadowStrength;
 uniform sampler2DShadow u_shadowMap;
 uniform float u_shadowBiasScale;  // the map's depth units per the per-view map's
+uniform vec3 u_reachScale;        // the shadow map's point to where the shadows reach, 0 to 1:
+uniform vec3 u_reachOffset;       // both views look along the sun, so it is a scale and a shift
 uniform vec3 u_eye;
 uniform vec3 u_fog;
 uniform vec3 u_fogColor;
@@ -145,9 +165,9 @@ out vec4 o_color;
 
 #if SHADOWS
 float SunVisibility(float facing) {
-    vec3 p = v_lightClip.xyz / v_lightClip.w * 0.5 + 0.5;
+    vec3 p = v_shadow;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    vec3 r = v_reach;
+    vec3 r = p * u_reachScale + u_reachOffset;
     if (r.z >= 1.0 || r.x <= 0.0 || r.y <= 0.0 || r.x >= 1.0 || r.y >= 1.0) return 1.0;
     float bias = (0.0008 + 0.003 * (1.0 - facing)) * u_shadowBiasScale;
     float lit = texture(u_shadowMap, vec3(p.xy, p.z - bias));
@@ -163,9 +183,15 @@ void main() {
 #endif
     vec3 rgb = base.rgb;
 #if LIT
+#if FAR
+    float height = v_light.x;
+    float facing = v_light.y;
+#else
     vec3 n = normalize(v_normal);
-    vec3 ambient = mix(u_ambientGround, u_ambientSky, 0.5 + 0.5 * n.y);
+    float height = n.y;
     float facing = max(dot(n, -u_sunDirection), 0.0);
+#endif
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, 0.5 + 0.5 * height);
 #if SHADOWS
     float visible = facing > 0.0 ? SunVisibility(facing) : 1.0;
 #else
@@ -174,7 +200,11 @@ void main() {
     rgb = base.rgb * (ambient + u_sunColor * (facing * visible));
 #endif
 #if FOG
+#if FAR
+    float f = v_fogShare;
+#else
     float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.0001), 0.0, 1.0);
+#endif
     rgb = mix(rgb, u_fogColor, f);
 #endif
     o_color = vec4(rgb, base.a);

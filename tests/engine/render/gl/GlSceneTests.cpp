@@ -199,7 +199,7 @@ TEST_F(GlSceneTest, TransparentSurfacesBlendFarthestFirstWhateverTheirOrderInThe
     EXPECT_PIXEL_NEAR(Centre(Draw(camera)), Rgb8(0.25f, 0.0f, 0.5f), 2);
 }
 
-TEST_F(GlSceneTest, StaticGeometryDrawsAsOneBatchPerMaterialAndLooksTheSameAsUnbatched) {
+TEST_F(GlSceneTest, StaticGeometryDrawsAsOneBatchPerMaterialAndSquareOfGroundAndLooksTheSameAsUnbatched) {
     PlainLighting();
     Sun({30.0f, 20.0f, 0.0f}, 0.7f, true);
     auto stone = std::make_shared<Material>(Color{0.6f, 0.6f, 0.55f, 1.0f});
@@ -212,15 +212,16 @@ TEST_F(GlSceneTest, StaticGeometryDrawsAsOneBatchPerMaterialAndLooksTheSameAsUnb
     Camera& camera = AddCamera(80, 60);
     const RenderTarget& batched = Draw(camera);
     const RenderStats stats = renderer->LastFrameStats();
-    EXPECT_EQ(stats.staticBatches, 2);
+    // The boxes stand on two squares of ground (x below 0 and above): two materials on each.
+    EXPECT_EQ(stats.staticBatches, 4);
     EXPECT_EQ(stats.meshesDrawn, 0);
     // The static part of the shadow map and the view: one draw per batch each, and one copy
     // of the static part into the map the view reads.
-    EXPECT_EQ(stats.drawCalls, 5);
+    EXPECT_EQ(stats.drawCalls, 9);
     const std::vector<std::uint8_t> batchedPixels(batched.Pixels().begin(), batched.Pixels().end());
-    // Nothing moves: the next frame draws only the view's two batches.
+    // Nothing moves: the next frame draws only the view's four batches.
     Draw(camera);
-    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 2);
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 4);
 
     renderer->SetBatchStatic(false);
     const RenderTarget& unbatched = Draw(camera);
