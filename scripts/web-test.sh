@@ -83,3 +83,13 @@ for f in index.html shell.js shell.css icon.svg longshot.js longshot.wasm longsh
   printf '  %-14s %9d bytes  %9d gzip\n' "$f" "$raw" "$gz"
 done
 printf '  %-14s %9d bytes  %9d gzip\n' "all" "$total" "$total_gz"
+
+# What a phone downloads before the game can start: the program (wasm and its js) within
+# 1.3 MB gzip, everything within 3 MB.
+program_gz=$(( $(gzip -9 -c "$site/longshot.wasm" | wc -c) + $(gzip -9 -c "$site/longshot.js" | wc -c) ))
+printf '  %-14s %9s        %9d gzip (at most 1300000)\n' "program" "" "$program_gz"
+if [ "$program_gz" -gt 1300000 ] || [ "$total_gz" -gt 3000000 ]; then
+  echo "web-test: the download is over its budget: program $program_gz bytes gzip (at most 1300000)," \
+    "all $total_gz (at most 3000000)" >&2
+  exit 1
+fi
