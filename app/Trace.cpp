@@ -131,8 +131,23 @@ void Trace::EndFrame() {
     }
 }
 
+// Each frame, in this order (the order of the lines a frame writes): the scene, the level's
+// enemy count, the gun, the figures, the player's health, the windows, what TraceWatch follows,
+// the pause and the time scale.
 void Trace::Watch() {
-    // The scene: a new serial is a new load; the same build index again is a reload.
+    WatchScene();
+    WatchEnemyCount();
+    WatchGun();
+    WatchAgents();
+    WatchPlayerHealth();
+    WatchWindows();
+    _watch->Watch(_afterStep);
+    WatchPause();
+    WatchTimeScale();
+}
+
+// The scene: a new serial is a new load; the same build index again is a reload.
+void Trace::WatchScene() {
     if (_world.HasActiveScene() && _world.ActiveScene().Serial() != _sceneSerial) {
         const engine::Scene& scene = _world.ActiveScene();
         _sceneSerial = scene.Serial();
@@ -151,8 +166,10 @@ void Trace::Watch() {
         _watch->NewScene();
         Write("scene", {{"name", scene.Name()}, {"build_index", scene.BuildIndex()}, {"reload", reload}});
     }
+}
 
-    // The level-run controller lives as long as the application; its count is watched once.
+// The level-run controller lives as long as the application; its count is watched once.
+void Trace::WatchEnemyCount() {
     if (_enemyCount == -1) {
         if (engine::DiContainer* project = _world.GetModule<engine::Composition>().ProjectContainer()) {
             if (game::IGameController* controller = project->TryResolve<game::IGameController>()) {
@@ -166,8 +183,10 @@ void Trace::Watch() {
             }
         }
     }
+}
 
-    // The gun of this level load.
+// The gun of this level load.
+void Trace::WatchGun() {
     game::GunController* gun = game::GunController::Current();
     if (gun != _gun) {
         _gun = gun;
@@ -184,10 +203,10 @@ void Trace::Watch() {
             }));
         }
     }
+}
 
-    WatchAgents();
-
-    // The player's health in this load.
+// The player's health in this load.
+void Trace::WatchPlayerHealth() {
     if (_world.HasActiveScene()) {
         if (engine::DiContainer* scene = _world.GetModule<engine::Composition>().SceneContainer(_world.ActiveScene())) {
             if (const game::PlayerController* player = scene->TryResolve<game::PlayerController>()) {
@@ -198,8 +217,10 @@ void Trace::Watch() {
             }
         }
     }
+}
 
-    // Windows.
+// The victory and defeat windows of this load.
+void Trace::WatchWindows() {
     game::UINavigation* navigation = game::UINavigation::Current();
     if (navigation != _navigation) {
         _navigation = navigation;
@@ -219,12 +240,10 @@ void Trace::Watch() {
             if (_defeatShown) Write("window", {{"window", "defeat"}, {"text", DefeatText(*navigation)}});
         }
     }
+}
 
-    _watch->Watch(_afterStep);
-
-    WatchPause();
-
-    // Time scale.
+// The game clock's time scale.
+void Trace::WatchTimeScale() {
     if (_world.GetClock().TimeScale() != _timeScale) {
         _timeScale = _world.GetClock().TimeScale();
         Write("time_scale", {{"scale", _timeScale}});

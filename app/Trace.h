@@ -67,8 +67,14 @@ private:
         int id = 0;
     };
     void Watch();
+    void WatchScene();
+    void WatchEnemyCount();
+    void WatchGun();
     void WatchAgents();
+    void WatchPlayerHealth();
+    void WatchWindows();
     void WatchPause();
+    void WatchTimeScale();
     nlohmann::json AgentFields(const TrackedAgent& agent) const;
 
     engine::World& _world;
