@@ -11,6 +11,8 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
 #include "engine/math/Angles.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/agents/AgentView.h"
 #include "game/core/EGunState.h"
+#include "game/core/IGameController.h"
 #include "game/gun/CameraRotate.h"
 #include "game/gun/CameraZoom.h"
 #include "game/gun/GunController.h"
@@ -128,10 +131,20 @@ void Autoplay::BeforeStep(double frameSeconds) {
     Play(frameSeconds);
 }
 
+const game::IGameController* Autoplay::GameController() const {
+    engine::DiContainer* project = _world.GetModule<engine::Composition>().ProjectContainer();
+    return project != nullptr ? project->TryResolve<game::IGameController>() : nullptr;
+}
+
 void Autoplay::StartLevel(game::UINavigation& navigation) {
     (void)navigation;
     _current = LevelResult{};
-    if (const game::SaveManager* save = game::SaveManager::Current()) _current.levelIndex = save->GetSaveData().currentLevel;
+    // The level being played: a replayed level is reported as itself, not as the saved one.
+    if (const game::IGameController* controller = GameController()) {
+        _current.levelIndex = controller->LevelIndex();
+    } else if (const game::SaveManager* save = game::SaveManager::Current()) {
+        _current.levelIndex = save->GetSaveData().currentLevel;
+    }
     _levelOver = false;
     _phase = Phase::WaitForLevel;
     _phaseSeconds = 0.0;

@@ -25,6 +25,7 @@ class AgentView;
 class CameraRotate;
 class CameraZoom;
 class GunController;
+class IGameController;
 class UINavigation;
 }  // namespace game
 
@@ -77,6 +78,8 @@ public:
     void PrintSummary() const;
 
 private:
+    /// The level-run controller, once the project's composition holds it.
+    const game::IGameController* GameController() const;
     enum class Phase { WaitForLevel, Look, Raise, Aim, Recover, Window };
 
     struct Target {

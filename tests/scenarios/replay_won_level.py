@@ -9,6 +9,7 @@ is not the one the progress had reached.
 """
 
 import json
+import re
 import os
 
 SAVE = {"coins": 100, "currentLevel": 3, "currentWeapon": 1, "nextWeaponProgress": 0.0, "unlockedWeapons": [1]}
@@ -42,6 +43,9 @@ def check(runs):
     record = saved(replay)
     assert record["currentLevel"] == 3, f"the replay stored level index {record['currentLevel']}, not the 3 it had"
     assert record["coins"] == reward["coins_after"], record
+
+    played = re.findall(r"^level +(\d+) ", onwards.out, re.M)
+    assert played == ["2", "4"], f"the bot reported levels {played}, not the 2 it replayed then 4"
 
     numbers = [dict(map(tuple, l["params"]))["level_number"] for l in onwards.events("analytics", name="level_start")]
     assert numbers == [2, 4], f"after the replay the game went on with levels {numbers}, not 2 then 4"
