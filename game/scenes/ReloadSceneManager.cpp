@@ -63,20 +63,26 @@ void ReloadSceneManager::ReloadScene() {
         patch->Owner().SetActive(true);
         FadePatch(*patch, 1.0f, FadeSeconds);
     }
+    // The level to play is settled by now: a copy without it is replaced at once, so that
+    // its preparation has the whole wait before the switch.
+    if (preloadingNextScene) EnsurePreloadHoldsLevelToPlay();
     StartRoutine(DelayedReload());
+}
+
+void ReloadSceneManager::EnsurePreloadHoldsLevelToPlay() {
+    // A level picked outside the plan (an older one from the level list, say) is not in the
+    // copy held back: a new copy that holds it is prepared, and the switch waits for it.
+    if (preloadingNextScene != _plannedCopy || _gameController == nullptr) return;
+    if (_plan.Holds(_gameController->LevelIndex())) return;
+    GetWorld().GetModule<engine::SceneManager>().Abandon(preloadingNextScene);
+    StartPreload();
 }
 
 engine::Routine ReloadSceneManager::DelayedReload() {
     co_await engine::WaitForRealSeconds{ReloadDelaySeconds};
     // Null only when the first-frame load could not be started (the error is logged there).
     if (!preloadingNextScene) co_return;
-    // A level picked outside the plan (an older one from the level list, say) is not in the
-    // copy held back: a new copy that holds it is prepared, and the switch waits for it.
-    if (preloadingNextScene == _plannedCopy && _gameController != nullptr &&
-        !_plan.Holds(_gameController->LevelIndex())) {
-        GetWorld().GetModule<engine::SceneManager>().Abandon(preloadingNextScene);
-        StartPreload();
-    }
+    EnsurePreloadHoldsLevelToPlay();  // the level may have been changed during the wait
     preloadingNextScene->SetAllowSceneActivation(true);
 }
 

@@ -68,6 +68,9 @@ private:
 
     /// Starts the held-back load of the next copy as the controller plans it.
     void StartPreload();
+    /// Replaces the held-back copy by a new one when the level the controller now names is
+    /// not among those the copy kept.
+    void EnsurePreloadHoldsLevelToPlay();
 
     engine::RoutineHandle _unFade;
     IGameController* _gameController = nullptr;

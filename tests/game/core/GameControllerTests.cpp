@@ -346,7 +346,9 @@ TEST_F(GameControllerTest, TheCopyPlannedAtALevelStartHoldsEveryLevelItsEndCanLe
         SCOPED_TRACE("replay " + std::to_string(c.replay) + (c.win ? ", won" : ", lost"));
         game::GameController run;
         run.SetLevelIndex(5);
-        if (c.replay >= 0) ASSERT_TRUE(run.PlayLevel(c.replay));
+        if (c.replay >= 0) {
+            ASSERT_TRUE(run.PlayLevel(c.replay));
+        }
         const game::NextCopyPlan plan = run.PlanNextCopy();
         ASSERT_TRUE(plan.step) << "the copy is trimmed while it is prepared";
         int next = run.LevelIndex();
