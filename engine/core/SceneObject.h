@@ -16,6 +16,7 @@ namespace engine {
 class Component;
 class Scene;
 class World;
+struct PreparedScene;
 
 /// A node of a scene: a name, an active flag, a layer, a tag, a transform, components and
 /// child objects. Objects are made through a Scene (CreateObject), a World (Instantiate) or
@@ -119,6 +120,7 @@ private:
     friend class World;
     friend class Component;
     friend class ObjectList;
+    friend struct PreparedScene;
 
     Component& Attach(std::unique_ptr<Component> component);
     bool IsLive() const;  // in a scene whose objects have been brought to life

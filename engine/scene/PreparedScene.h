@@ -14,6 +14,12 @@ struct PreparedScene {
     std::string name;                                  ///< the scene's name
     std::string file;                                  ///< its file under the content folder
     std::vector<std::unique_ptr<SceneObject>> roots;  ///< the built root objects, in file order
+
+    /// Takes `object` (a root or a descendant of one) out of the prepared scene and destroys
+    /// it with its descendants. None of its components has run, so none runs now: this may
+    /// be called where the scene is prepared, off the main thread. Throws std::logic_error
+    /// for an object already in a scene of the world, or not in this prepared scene.
+    void Discard(SceneObject& object);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ public:
     /// first frame after it is prepared with activation allowed.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
+    /// A last step of a scene's preparation, run where the scene is prepared (on the worker
+    /// when threads are available, else in the call that starts the load) right after it is
+    /// built: it may trim the detached objects (PreparedScene::Discard) so that the switch
+    /// has less to take apart. It must touch nothing but the prepared scene; what it throws
+    /// fails the load as a content error would.
+    using PreparationStep = std::function<void(PreparedScene&)>;
+    /// LoadSceneAsync, with `step` run at the end of the preparation (none when empty).
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name, PreparationStep step);
     /// Gives up a load that has not switched yet (a held-back copy made from files that have
     /// changed since, say): it never activates and is forgotten once its preparation ends.
     /// Nothing for a load that is done or not this manager's.
@@ -77,7 +86,7 @@ public:
 private:
     const BuildListEntry& EntryByName(std::string_view name) const;
     const BuildListEntry& EntryByIndex(int buildIndex) const;
-    std::shared_ptr<SceneLoadOperation> Start(const BuildListEntry& entry, bool background);
+    std::shared_ptr<SceneLoadOperation> Start(const BuildListEntry& entry, bool background, PreparationStep step = {});
     void Activate(SceneLoadOperation& operation);
     void ActivateDue();
 

@@ -1,10 +1,12 @@
 #include "game/core/GameController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/di/Injector.h"
 #include "engine/time/Clock.h"
 #include "game/analytics/GameplayAnalytics.h"
+#include "game/core/LevelsManager.h"
 #include "game/core/RootConfig.h"
 #include "game/progression/SaveManager.h"
 #include "game/scenes/ReloadSceneManager.h"
@@ -60,6 +62,16 @@ bool GameController::PlayLevel(int levelIndex) {
     }
     ReloadScene();
     return true;
+}
+
+NextCopyPlan GameController::PlanNextCopy() const {
+    NextCopyPlan plan;
+    for (int index : {LevelIndex(), _levelIndex, _levelIndex + 1}) {
+        auto& indices = plan.levelIndices;
+        if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
+    }
+    plan.step = [levels = plan.levelIndices](engine::PreparedScene& scene) { LevelsManager::KeepOnly(scene, levels); };
+    return plan;
 }
 
 void GameController::ReloadScene() {

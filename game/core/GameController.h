@@ -35,6 +35,9 @@ public:
     /// Makes `index` (from 0, not wrapped) the level the next reload builds, without saving
     /// it: the developer's level picker sets it and then reloads.
     void SetLevelIndex(int index) { _levelIndex = index; }
+    /// Keeps the levels a reload can reach from here without the level list: this level again
+    /// (a retry), the next one (a win), and the progress level (a replayed level won).
+    NextCopyPlan PlanNextCopy() const override;
 
     // --- Container steps --------------------------------------------------------------------
     /// Takes the level index from saved progress, when a saved-progress holder exists.

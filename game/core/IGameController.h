@@ -2,6 +2,7 @@
 
 #include "engine/reactive/ObservableValue.h"
 #include "engine/reactive/Signal.h"
+#include "game/core/NextCopyPlan.h"
 
 namespace game {
 
@@ -35,6 +36,9 @@ public:
     virtual void SetIsPlayerKilled(bool killed) = 0;
     /// Freezes the level and reloads the scene.
     virtual void ReloadScene() = 0;
+    /// The plan for a copy of the game scene preloaded now: the levels the next reload may
+    /// ask for as things stand (see NextCopyPlan). By default the copy keeps every level.
+    virtual NextCopyPlan PlanNextCopy() const { return {}; }
 };
 
 }  // namespace game

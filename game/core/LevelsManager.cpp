@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/di/Injector.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/PreparedScene.h"
 #include "game/core/IGameController.h"
 #include "game/player/PlayerView.h"
 
@@ -38,6 +39,24 @@ engine::Camera* LevelsManager::GetCamera() const {
 PlayerView* LevelsManager::GetPlayerView() const {
     engine::SceneObject* position = PlayerPosition();
     return position != nullptr ? position->GetComponentInChildren<PlayerView>(true) : nullptr;
+}
+
+void LevelsManager::KeepOnly(engine::PreparedScene& scene, const std::vector<int>& levelIndices) {
+    LevelsManager* levels = nullptr;
+    for (const auto& root : scene.roots) {
+        if ((levels = root->GetComponentInChildren<LevelsManager>(true)) != nullptr) break;
+    }
+    if (levels == nullptr) return;
+    const int count = static_cast<int>(levels->_levels.size());
+    if (count == 0 || static_cast<int>(levels->_playerPositions.size()) < count) return;
+    std::vector<bool> kept(levels->_playerPositions.size(), false);
+    for (int index : levelIndices) kept[static_cast<std::size_t>(((index % count) + count) % count)] = true;
+    for (const auto* list : {&levels->_levels, &levels->_playerPositions}) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (kept[i]) continue;
+            if (engine::SceneObject* other = (*list)[i].Get()) scene.Discard(*other);
+        }
+    }
 }
 
 void LevelsManager::OnStart() {

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Camera;
+struct PreparedScene;
 }
 
 namespace game {
@@ -35,6 +36,14 @@ public:
     const std::vector<engine::Ref<engine::SceneObject>>& PlayerPositions() const { return _playerPositions; }
     /// One content object per level, in level order, as authored.
     const std::vector<engine::Ref<engine::SceneObject>>& Levels() const { return _levels; }
+
+    // --- The next copy, while it is prepared -------------------------------------------------
+    /// Takes out of a prepared (detached, never run) game scene every level and firing
+    /// position but those of `levelIndices` (wrapped as the index is), so that its switch
+    /// composes only what can be played; the lists keep their length, the entries taken out
+    /// are empty. Does nothing to a scene without a LevelsManager or with misauthored lists.
+    /// Touches only that scene, so it runs on the worker that prepares it.
+    static void KeepOnly(engine::PreparedScene& scene, const std::vector<int>& levelIndices);
 
     // --- Wiring ----------------------------------------------------------------------------
     /// Takes the level-run controller from the container.

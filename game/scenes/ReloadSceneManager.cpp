@@ -1,6 +1,7 @@
 #include "game/scenes/ReloadSceneManager.h"
 
 #include "engine/core/World.h"
+#include "engine/di/Injector.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 
@@ -22,10 +23,18 @@ void ReloadSceneManager::OnDestroy() {
     if (g_current == this) g_current = nullptr;
 }
 
-void ReloadSceneManager::OnStart() {
+void ReloadSceneManager::Inject(engine::Injector& injector) { _gameController = injector.TryResolve<IGameController>(); }
+
+void ReloadSceneManager::StartPreload() {
     engine::World& world = GetWorld();
-    preloadingNextScene = world.GetModule<engine::SceneManager>().LoadSceneAsync(world.ActiveScene().Name());
+    _plan = _gameController != nullptr ? _gameController->PlanNextCopy() : NextCopyPlan{};
+    preloadingNextScene = world.GetModule<engine::SceneManager>().LoadSceneAsync(world.ActiveScene().Name(), _plan.step);
     preloadingNextScene->SetAllowSceneActivation(false);
+    _plannedCopy = preloadingNextScene;
+}
+
+void ReloadSceneManager::OnStart() {
+    StartPreload();
     if (engine::Image* patch = blackPatch.Get()) {
         patch->Owner().SetActive(true);
         FadePatch(*patch, 1.0f, 0.0f);
@@ -54,13 +63,27 @@ void ReloadSceneManager::ReloadScene() {
         patch->Owner().SetActive(true);
         FadePatch(*patch, 1.0f, FadeSeconds);
     }
+    // The level to play is settled by now: a copy without it is replaced at once, so that
+    // its preparation has the whole wait before the switch.
+    if (preloadingNextScene) EnsurePreloadHoldsLevelToPlay();
     StartRoutine(DelayedReload());
+}
+
+void ReloadSceneManager::EnsurePreloadHoldsLevelToPlay() {
+    // A level picked outside the plan (an older one from the level list, say) is not in the
+    // copy held back: a new copy that holds it is prepared, and the switch waits for it.
+    if (preloadingNextScene != _plannedCopy || _gameController == nullptr) return;
+    if (_plan.Holds(_gameController->LevelIndex())) return;
+    GetWorld().GetModule<engine::SceneManager>().Abandon(preloadingNextScene);
+    StartPreload();
 }
 
 engine::Routine ReloadSceneManager::DelayedReload() {
     co_await engine::WaitForRealSeconds{ReloadDelaySeconds};
     // Null only when the first-frame load could not be started (the error is logged there).
-    if (preloadingNextScene) preloadingNextScene->SetAllowSceneActivation(true);
+    if (!preloadingNextScene) co_return;
+    EnsurePreloadHoldsLevelToPlay();  // the level may have been changed during the wait
+    preloadingNextScene->SetAllowSceneActivation(true);
 }
 
 engine::TweenHandle ReloadSceneManager::FadePatch(engine::Image& patch, float alpha, float seconds) {

@@ -4,9 +4,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
 #include "engine/scene/SceneLoadOperation.h"
 #include "engine/tween/TweenHandle.h"
 #include "engine/ui/Image.h"
+#include "game/core/IGameController.h"
 
 namespace game {
 
@@ -17,7 +19,7 @@ namespace game {
 ///
 /// Waits run on real time so that a reload asked for while the game is paused (time scale
 /// 0) still happens; the fades run on scaled time like every other tween.
-class ReloadSceneManager : public engine::Component {
+class ReloadSceneManager : public engine::Component, public engine::IInjectable {
     LONGSHOT_COMPONENT(ReloadSceneManager)
 
 public:
@@ -46,6 +48,10 @@ public:
     /// time later.
     void ReloadScene();
 
+    /// Takes the level-run controller from the container when there is one: the copy preloaded
+    /// then keeps only the levels a reload may ask for (IGameController::PlanNextCopy).
+    void Inject(engine::Injector& injector) override;
+
     /// Declares the editor fields.
     static void DescribeFields(engine::FieldSet<ReloadSceneManager>& f);
 
@@ -60,7 +66,18 @@ private:
     /// Replaces any running fade of the patch by one to `alpha` over `seconds`.
     engine::TweenHandle FadePatch(engine::Image& patch, float alpha, float seconds);
 
+    /// Starts the held-back load of the next copy as the controller plans it.
+    void StartPreload();
+    /// Replaces the held-back copy by a new one when the level the controller now names is
+    /// not among those the copy kept.
+    void EnsurePreloadHoldsLevelToPlay();
+
     engine::RoutineHandle _unFade;
+    IGameController* _gameController = nullptr;
+    /// The plan the held-back copy was started with, and that copy (a copy started elsewhere,
+    /// as the developer's reload from files does, keeps every level).
+    NextCopyPlan _plan;
+    std::shared_ptr<engine::SceneLoadOperation> _plannedCopy;
 };
 
 }  // namespace game

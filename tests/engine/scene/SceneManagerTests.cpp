@@ -220,3 +220,64 @@ TEST_P(SceneManagerTest, WaitingForPreparationMakesAnAsyncLoadTakeTheSameFramesE
 }
 
 }  // namespace
+
+TEST_P(SceneManagerTest, APreparationStepTrimsTheCopyBeforeTheSwitchAndNothingOfWhatItDroppedComesToLife) {
+    manager.LoadSceneNow("Menu");
+    std::thread::id stepThread;
+    auto op = manager.LoadSceneAsync("Fixture", [&stepThread](engine::PreparedScene& scene) {
+        stepThread = std::this_thread::get_id();
+        for (const auto& root : scene.roots) {
+            if (root->Name() == "Rig") scene.Discard(*root->Children().front());  // Rig/Pivot, a descendant
+        }
+        for (const auto& root : scene.roots) {
+            if (root->Name() == "Backup") {
+                scene.Discard(*root);  // a root
+                break;
+            }
+        }
+    });
+    op->SetAllowSceneActivation(false);
+    StepUntilPrepared(*op);
+    EXPECT_EQ(stepThread != std::this_thread::get_id(), GetParam())
+        << "the step runs where the scene is prepared: on the worker when there is one";
+    op->SetAllowSceneActivation(true);
+    world.Step(0.02f);
+    ASSERT_EQ(world.ActiveScene().Name(), "Fixture");
+    engine::Scene& scene = world.ActiveScene();
+    ASSERT_NE(scene.Find("Rig"), nullptr);
+    EXPECT_TRUE(scene.Find("Rig")->Children().empty()) << "the dropped child went with its descendants";
+    EXPECT_EQ(scene.Find("Backup"), nullptr);
+    EXPECT_NE(scene.Find("Shell 1"), nullptr) << "what the step kept is all there";
+}
+
+TEST_P(SceneManagerTest, AStepThatThrowsFailsTheLoadAndDiscardRefusesObjectsNotOfThePreparedScene) {
+    manager.LoadSceneNow("Menu");
+    engine::SceneObject& title = *world.ActiveScene().Find("Title");
+    engine::SceneObject stray("Stray");
+    bool refusedLive = false;
+    bool refusedStray = false;
+    auto op = manager.LoadSceneAsync("Fixture", [&](engine::PreparedScene& scene) {
+        try {
+            scene.Discard(title);
+        } catch (const std::logic_error&) {
+            refusedLive = true;
+        }
+        try {
+            scene.Discard(stray);
+        } catch (const std::logic_error&) {
+            refusedStray = true;
+        }
+        throw engine::ContentError("the step gave up");
+    });
+    engine::LogCapture log;  // the failed load is logged at the switch, as expected here
+    StepUntilPrepared(*op);
+    world.Step(0.02f);
+    EXPECT_TRUE(refusedLive) << "an object of a running scene is not the step's to take";
+    EXPECT_TRUE(refusedStray);
+    EXPECT_TRUE(op->IsDone());
+    ASSERT_TRUE(op->Error().has_value());
+    EXPECT_NE(op->Error()->find("the step gave up"), std::string::npos);
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu");
+    EXPECT_NE(world.ActiveScene().Find("Title"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the step gave up"));
+}

@@ -335,4 +335,28 @@ TEST_F(GameControllerTest, PlayLevelRefusesWhatIsNotReachedAndEndsAReplayAtThePr
     EXPECT_EQ(save->GetSaveData().currentLevel, 3);
 }
 
+TEST_F(GameControllerTest, TheCopyPlannedAtALevelStartHoldsEveryLevelItsEndCanLeadTo) {
+    // Planned when a level starts, the copy must hold the level that follows a win, a defeat
+    // (the same level) and a replayed level's win (the progress level).
+    struct Case {
+        int replay;  // -1: no replay
+        bool win;
+    };
+    for (const Case c : {Case{-1, true}, Case{-1, false}, Case{2, true}, Case{2, false}}) {
+        SCOPED_TRACE("replay " + std::to_string(c.replay) + (c.win ? ", won" : ", lost"));
+        game::GameController run;
+        run.SetLevelIndex(5);
+        if (c.replay >= 0) {
+            ASSERT_TRUE(run.PlayLevel(c.replay));
+        }
+        const game::NextCopyPlan plan = run.PlanNextCopy();
+        ASSERT_TRUE(plan.step) << "the copy is trimmed while it is prepared";
+        int next = run.LevelIndex();
+        if (c.win) next = c.replay >= 0 ? 5 : 6;
+        EXPECT_TRUE(plan.Holds(next));
+        EXPECT_FALSE(plan.Holds(c.replay >= 0 ? 3 : 4)) << "a level only the level list reaches is not kept";
+    }
+    EXPECT_TRUE(game::NextCopyPlan{}.Holds(7)) << "no plan keeps every level";
+}
+
 }  // namespace

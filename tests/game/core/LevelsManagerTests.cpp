@@ -12,6 +12,7 @@
 #include "engine/di/Composition.h"
 #include "engine/di/SceneContext.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/PreparedScene.h"
 #include "support/ExpectLog.h"
 
 namespace {
@@ -132,6 +133,73 @@ TEST(LevelsManager, MisauthoredListsSelectNothing) {
                                               "needs at least one level and a player position for each level", 1);
     s.Run();
     EXPECT_EQ(s.levels->GetCamera(), nullptr);
+}
+
+// A prepared (detached, never run) game scene: one root holding the level selector, ten
+// firing positions and ten levels, as the scene file lays them out.
+struct PreparedLevels {
+    explicit PreparedLevels(int count) {
+        scene.name = "Game";
+        scene.roots.push_back(std::make_unique<engine::SceneObject>("Game"));
+        engine::SceneObject& root = *scene.roots.back();
+        levels = &root.AddComponent<game::LevelsManager>();
+        std::vector<nlohmann::json> positionPaths;
+        std::vector<nlohmann::json> levelPaths;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            engine::SceneObject& position = root.CreateChild("Position" + n);
+            position.CreateChild("Rig").AddComponent<engine::Camera>();
+            engine::SceneObject& content = root.CreateChild("Level" + n);
+            fields.objects["Position" + n] = &position;
+            fields.objects["Level" + n] = &content;
+            positionPaths.emplace_back("Position" + n);
+            levelPaths.emplace_back("Level" + n);
+        }
+        fields.Set(*levels, "_playerPositions", positionPaths);
+        fields.Set(*levels, "_levels", levelPaths);
+    }
+    std::vector<int> Kept() const {
+        std::vector<int> kept;
+        for (std::size_t i = 0; i < levels->Levels().size(); ++i) {
+            const bool level = levels->Levels()[i].Get() != nullptr;
+            EXPECT_EQ(level, levels->PlayerPositions()[i].Get() != nullptr) << "level " << i << " and its position go together";
+            if (level) kept.push_back(static_cast<int>(i));
+        }
+        return kept;
+    }
+
+    gametest::FieldSetter fields;
+    engine::PreparedScene scene;
+    game::LevelsManager* levels = nullptr;
+};
+
+TEST(LevelsManager, APreparedCopyKeepsOnlyTheLevelsAskedForWrappedAndItsListsKeepTheirLength) {
+    struct Case {
+        std::vector<int> asked;
+        std::vector<int> kept;
+    };
+    for (const Case& c : {Case{{3, 4}, {3, 4}}, Case{{9, 10}, {0, 9}}, Case{{23, 2, 24}, {2, 3, 4}}, Case{{0}, {0}}}) {
+        SCOPED_TRACE("asked for " + std::to_string(c.asked.front()) + " and more");
+        PreparedLevels fixture(10);
+        game::LevelsManager::KeepOnly(fixture.scene, c.asked);
+        EXPECT_EQ(fixture.Kept(), c.kept);
+        EXPECT_EQ(fixture.levels->Levels().size(), 10u);
+        EXPECT_EQ(fixture.levels->PlayerPositions().size(), 10u);
+        EXPECT_EQ(fixture.scene.roots.front()->Children().size(), 2 * c.kept.size()) << "the others are gone from the tree";
+    }
+}
+
+TEST(LevelsManager, APreparedCopyWithMisauthoredListsOrNoSelectorIsLeftWhole) {
+    PreparedLevels fewerPositions(3);
+    fewerPositions.fields.Set(*fewerPositions.levels, "_playerPositions", std::vector<nlohmann::json>{"Position0"});
+    game::LevelsManager::KeepOnly(fewerPositions.scene, {0});
+    EXPECT_EQ(fewerPositions.scene.roots.front()->Children().size(), 6u);
+
+    engine::PreparedScene none;
+    none.roots.push_back(std::make_unique<engine::SceneObject>("Menu"));
+    none.roots.back()->CreateChild("Title");
+    game::LevelsManager::KeepOnly(none, {0});
+    EXPECT_EQ(none.roots.front()->Children().size(), 1u);
 }
 
 }  // namespace

@@ -164,7 +164,12 @@ protected:
 
     /// Waits for the switch to the next copy after a reload was asked for.
     void AwaitReload(const engine::Ref<game::UINavigation>& old) {
-        for (int i = 0; i < 200 && old; ++i) Frames(1);
+        // A level outside those the held-back copy kept (a replay from the level list) has
+        // its copy prepared afresh on the worker, beside the frames.
+        for (int i = 0; i < 2000 && old; ++i) {
+            Frames(1);
+            if (i >= 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_FALSE(old) << "the scene was not reloaded";
         SettleNewCopy();
     }
