@@ -165,8 +165,10 @@ protected:
     /// Waits for the switch to the next copy after a reload was asked for.
     void AwaitReload(const engine::Ref<game::UINavigation>& old) {
         // A level outside those the held-back copy kept (a replay from the level list) has
-        // its copy prepared afresh on the worker, beside the frames.
-        for (int i = 0; i < 2000 && old; ++i) {
+        // its copy prepared afresh on the worker, beside the frames: on a slow machine under the
+        // sanitizers that takes seconds, so the wait is bounded by a minute, not a frame count.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int i = 0; old && (i < 200 || std::chrono::steady_clock::now() < giveUp); ++i) {
             Frames(1);
             if (i >= 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
