@@ -32,17 +32,17 @@ UILevelSelect::~UILevelSelect() {
 UILevelSelect* UILevelSelect::Current() { return _current; }
 
 void UILevelSelect::DescribeFields(engine::FieldSet<UILevelSelect>& f) {
-    f.Field("window", &UILevelSelect::window)
-        .Optional("openButton", &UILevelSelect::openButton)
-        .Optional("closeButton", &UILevelSelect::closeButton)
-        .Field("levelButtons", &UILevelSelect::levelButtons)
-        .Optional("levelStates", &UILevelSelect::levelStates)
-        .Optional("levelDots", &UILevelSelect::levelDots)
-        .Optional("currentSprite", &UILevelSelect::currentSprite)
-        .Optional("wonSprite", &UILevelSelect::wonSprite)
-        .Optional("lockedSprite", &UILevelSelect::lockedSprite)
-        .Optional("dotDoneSprite", &UILevelSelect::dotDoneSprite)
-        .Optional("dotAheadSprite", &UILevelSelect::dotAheadSprite);
+    f.Field("window", &UILevelSelect::window);
+    LONGSHOT_REFERENCE(f, openButton);
+    LONGSHOT_REFERENCE(f, closeButton);
+    f.Field("levelButtons", &UILevelSelect::levelButtons);
+    LONGSHOT_REFERENCE(f, levelStates);
+    LONGSHOT_REFERENCE(f, levelDots);
+    LONGSHOT_REFERENCE(f, currentSprite);
+    LONGSHOT_REFERENCE(f, wonSprite);
+    LONGSHOT_REFERENCE(f, lockedSprite);
+    LONGSHOT_REFERENCE(f, dotDoneSprite);
+    LONGSHOT_REFERENCE(f, dotAheadSprite);
 }
 
 void UILevelSelect::Inject(engine::Injector& injector) {

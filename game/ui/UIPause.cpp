@@ -21,13 +21,13 @@ UIPause::~UIPause() {
 UIPause* UIPause::Current() { return _current; }
 
 void UIPause::DescribeFields(engine::FieldSet<UIPause>& f) {
-    f.Field("window", &UIPause::window)
-        .Optional("pauseButton", &UIPause::pauseButton)
-        .Optional("resumeButton", &UIPause::resumeButton)
-        .Optional("restartButton", &UIPause::restartButton)
-        .Optional("settingsButton", &UIPause::settingsButton)
-        .Optional("quitButton", &UIPause::quitButton)
-        .Optional("settings", &UIPause::settings);
+    f.Field("window", &UIPause::window);
+    LONGSHOT_REFERENCE(f, pauseButton);
+    LONGSHOT_REFERENCE(f, resumeButton);
+    LONGSHOT_REFERENCE(f, restartButton);
+    LONGSHOT_REFERENCE(f, settingsButton);
+    LONGSHOT_REFERENCE(f, quitButton);
+    LONGSHOT_REFERENCE(f, settings);
 }
 
 void UIPause::Inject(engine::Injector& injector) { _gameController = injector.TryResolve<IGameController>(); }

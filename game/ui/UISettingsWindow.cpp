@@ -14,9 +14,9 @@ UISettingsWindow::~UISettingsWindow() {
 UISettingsWindow* UISettingsWindow::Current() { return _current; }
 
 void UISettingsWindow::DescribeFields(engine::FieldSet<UISettingsWindow>& f) {
-    f.Field("window", &UISettingsWindow::window)
-        .Optional("closeButton", &UISettingsWindow::closeButton)
-        .Optional("openButton", &UISettingsWindow::openButton);
+    f.Field("window", &UISettingsWindow::window);
+    LONGSHOT_REFERENCE(f, closeButton);
+    LONGSHOT_REFERENCE(f, openButton);
 }
 
 void UISettingsWindow::OnCreate() { _current = this; }
