@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
@@ -166,8 +167,13 @@ TEST_F(UISettingsToggleTest, TheKillCamSwitchStoresItsOwnKeyAndARunMayOverrideIt
 TEST_F(UISettingsToggleTest, AStoredValueOtherThanZeroReadsAsOn) {
     engine::KeyValueStore::Default().SetInt("soundOn", 7);
     engine::KeyValueStore::Default().SetString("vibrationOn", "off");
+    // Each damaged switch is said once, as a warning naming its key.
+    engine::LogCapture log;
     EXPECT_TRUE(game::GameSettings::IsOn(ESetting::Sound));
     EXPECT_TRUE(game::GameSettings::IsOn(ESetting::Vibration));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'soundOn' held 7"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'vibrationOn' held 'off'"));
 }
 
 }  // namespace
