@@ -67,6 +67,18 @@ struct MeshVertex {
     float uv[2];
 };
 
+// Points the bound vertex array's attributes (0 position, 1 normal, 2 uv) at the MeshVertex
+// fields of the bound vertex buffer.
+void SetMeshVertexLayout() {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+}
+
 // The local-to-world matrix of a transform, exact for any chain of parents (the world
 // images of the origin and the three unit axes).
 glm::mat4 WorldMatrixOf(const Transform& transform) {
@@ -820,13 +832,7 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::MeshFor(const std::shared_ptr<const
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size_bytes()), mesh->Indices().data(),
                  GL_STATIC_DRAW);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    SetMeshVertexLayout();
     glBindVertexArray(0);
     return &meshes.emplace(mesh.get(), std::move(gpu)).first->second;
 }
@@ -1003,13 +1009,7 @@ GlRenderer::Impl::StaticBatch GlRenderer::Impl::UploadStaticBatch(const StaticGr
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.indices.size() * sizeof(std::uint32_t)),
                  group.indices.data(), GL_STATIC_DRAW);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    SetMeshVertexLayout();
     glBindVertexArray(0);
     return batch;
 }
