@@ -92,9 +92,14 @@ def material(name):
     return "materials/%s.json" % name
 
 
+def still_mesh(primitive, mat):
+    """The renderer of level geometry that never moves: drawn in the static batches."""
+    return comp("MeshRenderer", primitive=primitive, material=material(mat), static=True)
+
+
 def solid(name, center, size, mat, kind, layer="Default", yaw=0.0, primitive="Box", collider=True):
     """A box-shaped piece of level geometry: drawn, hit by shots and known to the navigation mesh."""
-    comps = [comp("MeshRenderer", primitive=primitive, material=material(mat))]
+    comps = [still_mesh(primitive, mat)]
     if collider:
         comps.append(comp("BoxCollider"))
     if kind is not None:
@@ -104,7 +109,7 @@ def solid(name, center, size, mat, kind, layer="Default", yaw=0.0, primitive="Bo
 
 def visual(name, center, size, mat, yaw=0.0, primitive="Box", pitch=0.0):
     return obj(name, position=center, rotation=[pitch, yaw, 0], scale=size,
-               components=[comp("MeshRenderer", primitive=primitive, material=material(mat))])
+               components=[still_mesh(primitive, mat)])
 
 
 def instance_or_marker(name, template, position, yaw=0.0, overrides=None):
@@ -318,7 +323,7 @@ def build_level(index, lv):
             # The cylinder primitive is 1 across and 2 tall; its collider is the box around it.
             back.append(obj("Tank %d" % (i + 1), position=[x, h / 2.0, z], scale=[radius * 2, h / 2.0, radius * 2],
                             layer="Building", components=[
-                                comp("MeshRenderer", primitive="Cylinder", material=material(mat)),
+                                still_mesh("Cylinder", mat),
                                 comp("BoxCollider", size=[1, 2, 1]), comp("NavMeshSource", kind="Obstacle", size=[1, 2, 1])]))
             back.append(visual("Tank %d roof" % (i + 1), [x, h + 0.15, z], [radius * 2.05, 0.15, radius * 2.05], "metal",
                                primitive="Cylinder"))
