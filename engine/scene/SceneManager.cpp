@@ -70,20 +70,29 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name, PreparationStep step) {
-    return Start(EntryByName(name), true, std::move(step));
+    return Start(EntryByName(name), true, Preparation{{}, std::move(step)});
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name, Preparation preparation) {
+    return Start(EntryByName(name), true, std::move(preparation));
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex, Preparation preparation) {
+    return Start(EntryByIndex(buildIndex), true, std::move(preparation));
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& entry, bool background,
-                                                        PreparationStep step) {
+                                                        Preparation preparation) {
     auto op = std::make_shared<SceneLoadOperation>(entry.name, entry.file, BuildIndexOf(entry.name));
     std::shared_ptr<ContentLibrary> content = _content;
     if (!content) throw std::logic_error("the scene manager has no content library set");
     SceneLoadOperation* raw = op.get();
     raw->_background = background;
-    auto prepare = [content, raw, step = std::move(step)] {
+    auto prepare = [content, raw, preparation = std::move(preparation)] {
         try {
-            PreparedScene prepared = content->LoadScene(raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); });
-            if (step) step(prepared);
+            PreparedScene prepared = content->LoadScene(
+                raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); }, preparation.leaveOut);
+            if (preparation.step) preparation.step(prepared);
             raw->FinishPreparation(std::move(prepared));
         } catch (const std::exception& error) {
             raw->FailPreparation(error.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/di/Injector.h"
 #include "engine/time/Clock.h"
@@ -65,14 +66,19 @@ bool GameController::PlayLevel(int levelIndex) {
 }
 
 NextCopyPlan GameController::PlanNextCopy() const {
-    NextCopyPlan plan;
+    std::vector<int> indices;
     for (int index : {LevelIndex(), _levelIndex, _levelIndex + 1}) {
-        auto& indices = plan.levelIndices;
         if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
     }
-    plan.step = [levels = plan.levelIndices](engine::PreparedScene& scene) { LevelsManager::KeepOnly(scene, levels); };
-    return plan;
+    return LevelsManager::PlanCopyHolding(std::move(indices));
 }
+
+int GameController::StartingLevelIndex() {
+    const SaveManager* save = SaveManager::Current();
+    return save != nullptr ? save->GetSaveData().currentLevel : 0;
+}
+
+NextCopyPlan GameController::PlanFirstCopy() { return LevelsManager::PlanCopyHolding({StartingLevelIndex()}); }
 
 void GameController::ReloadScene() {
     _isSceneReloading = true;

@@ -38,6 +38,12 @@ public:
     /// Keeps the levels a reload can reach from here without the level list: this level again
     /// (a retry), the next one (a win), and the progress level (a replayed level won).
     NextCopyPlan PlanNextCopy() const override;
+    /// The level a run starts with, the one OnInstantiated takes: the saved level when a
+    /// saved-progress holder exists, else 0.
+    static int StartingLevelIndex();
+    /// The plan of the game scene's first copy, which the loading screen prepares before any
+    /// controller exists: it holds the level the run starts with and no other.
+    static NextCopyPlan PlanFirstCopy();
 
     // --- Container steps --------------------------------------------------------------------
     /// Takes the level index from saved progress, when a saved-progress holder exists.
