@@ -8,7 +8,31 @@
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+/// How much lower than the main thread's a preparing worker's priority is (a nice value).
+constexpr int WorkerNiceness = 10;
+
+/// Puts the calling thread (a preparing worker) below the main thread: sharing a processor
+/// with the frame loop, it gives way to it instead of taking a time slice out of a frame, and
+/// the system moves it to an idle processor where there is one.
+void YieldToTheFrameLoop() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // On Linux a thread has a niceness of its own; failing to change it costs only the hitch.
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + WorkerNiceness);
+#endif
+}
+
+}  // namespace
 
 SceneManager::SceneManager(World& world) : WorldModule(world) {}
 
@@ -100,7 +124,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& en
     };
     if (background && Threads::Enabled()) {
         // The worker only reads files and builds detached objects; the operation joins it.
-        op->_worker = std::thread(prepare);
+        op->_worker = std::thread([prepare = std::move(prepare)] {
+            YieldToTheFrameLoop();
+            prepare();
+        });
     } else {
         // Without threads a background load is prepared here and now; it still switches only
         // at the end of a later frame, as one prepared on a worker would.
