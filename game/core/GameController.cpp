@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
 #include "engine/di/Injector.h"
 #include "engine/time/Clock.h"
 #include "game/analytics/GameplayAnalytics.h"
@@ -78,7 +81,13 @@ int GameController::StartingLevelIndex() {
     return save != nullptr ? save->GetSaveData().currentLevel : 0;
 }
 
-NextCopyPlan GameController::PlanFirstCopy() { return LevelsManager::PlanCopyHolding({StartingLevelIndex()}); }
+NextCopyPlan GameController::PlanFirstCopy(engine::World& world) {
+    // A controller made already (the loading screen shown again in the same run) knows best.
+    if (engine::DiContainer* project = world.GetModule<engine::Composition>().ProjectContainer()) {
+        if (const IGameController* controller = project->TryResolve<IGameController>()) return controller->PlanNextCopy();
+    }
+    return LevelsManager::PlanCopyHolding({StartingLevelIndex()});
+}
 
 void GameController::ReloadScene() {
     _isSceneReloading = true;

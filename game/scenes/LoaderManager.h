@@ -30,7 +30,7 @@ public:
     /// starts and again at the end of every frame until it switches. The loading screen runs
     /// before any level-run controller exists, so the level code sets this when its types are
     /// registered. Unset (nullptr, the default), the copy holds every level.
-    using CopyPlanner = NextCopyPlan (*)();
+    using CopyPlanner = NextCopyPlan (*)(engine::World& world);
     static void SetCopyPlanner(CopyPlanner planner) { _planner = planner; }
     static CopyPlanner GetCopyPlanner() { return _planner; }
 
@@ -40,7 +40,7 @@ protected:
 private:
     engine::Routine LoaderAnim();
     /// The planner's plan, or every level without one.
-    static NextCopyPlan Plan() { return _planner != nullptr ? _planner() : NextCopyPlan{}; }
+    NextCopyPlan Plan() { return _planner != nullptr ? _planner(GetWorld()) : NextCopyPlan{}; }
 
     static inline CopyPlanner _planner = nullptr;
 };
