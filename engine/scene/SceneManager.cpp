@@ -18,14 +18,13 @@ namespace engine {
 
 namespace {
 
-/// How much lower than the main thread's a preparing worker's priority is (a nice value).
-constexpr int WorkerNiceness = 10;
-
 /// Puts the calling thread (a preparing worker) below the main thread: sharing a processor
 /// with the frame loop, it gives way to it instead of taking a time slice out of a frame, and
 /// the system moves it to an idle processor where there is one.
 void YieldToTheFrameLoop() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // How much lower than the main thread's the worker's priority is (a nice value).
+    constexpr int WorkerNiceness = 10;
     // On Linux a thread has a niceness of its own; failing to change it costs only the hitch.
     const auto self = static_cast<id_t>(::syscall(SYS_gettid));
     (void)::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + WorkerNiceness);
