@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Component.h"
 #include "engine/core/FileBytes.h"
@@ -61,12 +62,33 @@ public:
         return n;
     }
 
+    /// Objects at these paths (and below) are not built; references to them stay empty.
+    void SetLeaveOut(const std::vector<std::string>& paths) { _leaveOut.insert(paths.begin(), paths.end()); }
+    /// True when a left-out object was met at `path` while building.
+    bool WasLeftOut(const std::string& path) const { return _leftOutMet.count(path) != 0; }
+
+    /// Counts the objects below and including `j` that are built (for progress).
+    int CountBuilt(const Json& j, const std::string& parentPath) const {
+        if (_leaveOut.empty()) return CountObjects(j);
+        std::string path = parentPath;
+        if (j.is_object() && j.contains("name") && j["name"].is_string()) {
+            path = parentPath.empty() ? j["name"].get<std::string>() : parentPath + "/" + j["name"].get<std::string>();
+            if (_leaveOut.count(path) != 0) return 0;
+        }
+        int n = 1;
+        if (j.is_object() && j.contains("children") && j["children"].is_array()) {
+            for (const Json& child : j["children"]) n += CountBuilt(child, path);
+        }
+        return n;
+    }
+
     void SetProgress(int total, std::function<void(float)> progress) {
         _total = std::max(total, 1);
         _progress = std::move(progress);
     }
 
-    /// Builds the object described by `j` at `depth` in the hierarchy (1 for a root).
+    /// Builds the object described by `j` at `depth` in the hierarchy (1 for a root); nullptr
+    /// for an object left out.
     std::unique_ptr<SceneObject> BuildObject(const Json& j, const std::string& parentPath, int depth = 1) {
         _objectPath = parentPath;
         _component.clear();
@@ -77,6 +99,10 @@ public:
         if (name.empty() || name.find('/') != std::string::npos) Fail("the object name '" + name + "' is empty or has a '/'");
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         _objectPath = path;
+        if (!_leaveOut.empty() && _leaveOut.count(path) != 0) {
+            _leftOutMet.insert(path);
+            return nullptr;
+        }
         if (depth > ContentLibrary::MaxObjectDepth) {
             Fail("objects are nested more than " + std::to_string(ContentLibrary::MaxObjectDepth) + " deep");
         }
@@ -115,7 +141,7 @@ public:
             const Json& children = j["children"];
             if (!children.is_array()) Fail("\"children\" must be a list");
             for (const Json& child : children) {
-                object->AdoptChild(BuildObject(child, path, depth + 1));
+                if (std::unique_ptr<SceneObject> built = BuildObject(child, path, depth + 1)) object->AdoptChild(std::move(built));
                 _objectPath = path;
             }
         }
@@ -129,6 +155,7 @@ public:
             _component = d.component;
             _field = d.field;
             auto it = _byPath.find(d.path);
+            if (it == _byPath.end() && InsideLeftOut(d.path)) continue;  // as if built and discarded since
             if (it == _byPath.end()) Fail("no object '" + d.path + "' in this file");
             if (it->second == nullptr) Fail("the path '" + d.path + "' names more than one object");
             Guard([&] { d.assign(*it->second); });
@@ -207,6 +234,15 @@ private:
         std::string out;
         for (const FieldInfo& f : fields) out += (out.empty() ? "" : ", ") + f.name;
         return out;
+    }
+
+    /// True when `path` is a left-out object's or lies below one.
+    bool InsideLeftOut(const std::string& path) const {
+        if (_leaveOut.empty()) return false;
+        for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
+            if (_leaveOut.count(path.substr(0, end)) != 0) return true;
+            if (end == std::string::npos) return false;
+        }
     }
 
     void CheckKeys(const Json& j, const std::set<std::string>& allowed, const char* what) {
@@ -344,6 +380,8 @@ private:
     std::vector<std::string> _fieldStack;
     std::vector<Deferred> _deferred;
     std::unordered_map<std::string, SceneObject*> _byPath;
+    std::unordered_set<std::string> _leaveOut;
+    std::unordered_set<std::string> _leftOutMet;
     int _total = 1;
     int _built = 0;
     std::function<void(float)> _progress;
@@ -524,9 +562,10 @@ std::shared_ptr<void> ContentLibrary::LoadUncached(std::type_index type, const s
     return (*loader)(AssetRequest{*this, path, file});
 }
 
-PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::function<void(float)>& progress) {
+PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::function<void(float)>& progress,
+                                        const LeaveOut& leaveOut) {
     try {
-        return LoadSceneFile(path, progress);
+        return LoadSceneFile(path, progress, leaveOut);
     } catch (const ContentError&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -536,7 +575,8 @@ PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::functi
     }
 }
 
-PreparedScene ContentLibrary::LoadSceneFile(std::string_view path, const std::function<void(float)>& progress) {
+PreparedScene ContentLibrary::LoadSceneFile(std::string_view path, const std::function<void(float)>& progress,
+                                            const LeaveOut& leaveOut) {
     const std::string file(path);
     const nlohmann::json j = ReadJson(path);
     FileReader reader(*this, file);
@@ -549,16 +589,25 @@ PreparedScene ContentLibrary::LoadSceneFile(std::string_view path, const std::fu
     static const nlohmann::json noObjects = nlohmann::json::array();
     const nlohmann::json& objects = j.contains("objects") ? j["objects"] : noObjects;
     if (!objects.is_array()) reader.Fail("\"objects\" must be a list");
+    std::vector<std::string> leaveOutPaths;
+    if (leaveOut) leaveOutPaths = leaveOut(SceneOutline(objects));
+    reader.SetLeaveOut(leaveOutPaths);
     int total = 0;
-    for (const auto& o : objects) total += FileReader::CountObjects(o);
+    for (const auto& o : objects) total += reader.CountBuilt(o, "");
     reader.SetProgress(total, progress);
 
     PreparedScene prepared;
     prepared.name = j["scene"].get<std::string>();
     prepared.file = file;
-    for (const auto& o : objects) prepared.roots.push_back(reader.BuildObject(o, ""));
+    for (const auto& o : objects) {
+        if (std::unique_ptr<SceneObject> root = reader.BuildObject(o, "")) prepared.roots.push_back(std::move(root));
+    }
     reader.SetObjectPath("");
     reader.ResolveReferences();
+    for (const std::string& left : leaveOutPaths) {
+        const bool listed = std::find(prepared.leftOut.begin(), prepared.leftOut.end(), left) != prepared.leftOut.end();
+        if (reader.WasLeftOut(left) && !listed) prepared.leftOut.push_back(left);
+    }
     if (progress) progress(1.0f);
     return prepared;
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/AssetRegistry.h"
 #include "engine/scene/ContentError.h"
 #include "engine/scene/PreparedScene.h"
+#include "engine/scene/SceneOutline.h"
 
 namespace engine {
 
@@ -74,15 +75,26 @@ public:
     std::vector<std::string> CachedPaths(std::type_index type);
 
     // --- Scenes -----------------------------------------------------------------------------------
+    /// Chooses, from a scene file's outline, the paths of the objects a copy leaves out.
+    using LeaveOut = std::function<std::vector<std::string>(const SceneOutline&)>;
     /// Reads and builds a scene file. `progress` (optional) is told the fraction of the file's
     /// objects built so far, from 0 to 1. A fresh copy every call.
-    PreparedScene LoadScene(std::string_view path, const std::function<void(float)>& progress = {});
+    ///
+    /// `leaveOut` (optional) is asked, once the file is read and before anything is built,
+    /// which objects the copy goes without: the objects at those paths are not built, nor
+    /// their descendants, and what they hold is neither read nor checked (a full load still
+    /// checks it). The copy is what building everything and then discarding those objects
+    /// would give: references to them, or into them, stay empty. Paths that name no object
+    /// are ignored; the paths left out that did name one are the copy's `leftOut`.
+    PreparedScene LoadScene(std::string_view path, const std::function<void(float)>& progress = {},
+                            const LeaveOut& leaveOut = {});
 
     /// Reads a JSON file under the content folder.
     nlohmann::json ReadJson(std::string_view path) const;
 
 private:
-    PreparedScene LoadSceneFile(std::string_view path, const std::function<void(float)>& progress);
+    PreparedScene LoadSceneFile(std::string_view path, const std::function<void(float)>& progress,
+                                const LeaveOut& leaveOut);
     std::shared_ptr<void> LoadUncached(std::type_index type, const std::string& path);
 
     std::filesystem::path _root;

@@ -14,6 +14,10 @@ struct PreparedScene {
     std::string name;                                  ///< the scene's name
     std::string file;                                  ///< its file under the content folder
     std::vector<std::unique_ptr<SceneObject>> roots;  ///< the built root objects, in file order
+    /// The paths of the file's objects that this copy was built without (ContentLibrary::
+    /// LoadScene's leaveOut), in the order they were asked for; objects discarded since are
+    /// not listed.
+    std::vector<std::string> leftOut;
 
     /// Takes `object` (a root or a descendant of one) out of the prepared scene and destroys
     /// it with its descendants. None of its components has run, so none runs now: this may

@@ -8,7 +8,30 @@
 #include "engine/core/Threads.h"
 #include "engine/core/World.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+/// Puts the calling thread (a preparing worker) below the main thread: sharing a processor
+/// with the frame loop, it gives way to it instead of taking a time slice out of a frame, and
+/// the system moves it to an idle processor where there is one.
+void YieldToTheFrameLoop() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // How much lower than the main thread's the worker's priority is (a nice value).
+    constexpr int WorkerNiceness = 10;
+    // On Linux a thread has a niceness of its own; failing to change it costs only the hitch.
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + WorkerNiceness);
+#endif
+}
+
+}  // namespace
 
 SceneManager::SceneManager(World& world) : WorldModule(world) {}
 
@@ -70,20 +93,29 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name, PreparationStep step) {
-    return Start(EntryByName(name), true, std::move(step));
+    return Start(EntryByName(name), true, Preparation{{}, std::move(step)});
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name, Preparation preparation) {
+    return Start(EntryByName(name), true, std::move(preparation));
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex, Preparation preparation) {
+    return Start(EntryByIndex(buildIndex), true, std::move(preparation));
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& entry, bool background,
-                                                        PreparationStep step) {
+                                                        Preparation preparation) {
     auto op = std::make_shared<SceneLoadOperation>(entry.name, entry.file, BuildIndexOf(entry.name));
     std::shared_ptr<ContentLibrary> content = _content;
     if (!content) throw std::logic_error("the scene manager has no content library set");
     SceneLoadOperation* raw = op.get();
     raw->_background = background;
-    auto prepare = [content, raw, step = std::move(step)] {
+    auto prepare = [content, raw, preparation = std::move(preparation)] {
         try {
-            PreparedScene prepared = content->LoadScene(raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); });
-            if (step) step(prepared);
+            PreparedScene prepared = content->LoadScene(
+                raw->_file, [raw](float f) { raw->SetProgress(0.9f * f); }, preparation.leaveOut);
+            if (preparation.step) preparation.step(prepared);
             raw->FinishPreparation(std::move(prepared));
         } catch (const std::exception& error) {
             raw->FailPreparation(error.what());
@@ -91,7 +123,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Start(const BuildListEntry& en
     };
     if (background && Threads::Enabled()) {
         // The worker only reads files and builds detached objects; the operation joins it.
-        op->_worker = std::thread(prepare);
+        op->_worker = std::thread([prepare = std::move(prepare)] {
+            YieldToTheFrameLoop();
+            prepare();
+        });
     } else {
         // Without threads a background load is prepared here and now; it still switches only
         // at the end of a later frame, as one prepared on a worker would.

@@ -61,6 +61,16 @@ public:
     using PreparationStep = std::function<void(PreparedScene&)>;
     /// LoadSceneAsync, with `step` run at the end of the preparation (none when empty).
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name, PreparationStep step);
+    /// What a background load does to its copy beyond building the file, both run where the
+    /// copy is prepared: the objects it leaves out of the build (ContentLibrary::LoadScene's
+    /// leaveOut: cheaper than building them and discarding them in a step), then the step.
+    struct Preparation {
+        ContentLibrary::LeaveOut leaveOut;  ///< none: every object is built
+        PreparationStep step;               ///< none: the copy is kept as built
+    };
+    /// LoadSceneAsync, prepared as `preparation` says.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name, Preparation preparation);
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex, Preparation preparation);
     /// Gives up a load that has not switched yet (a held-back copy made from files that have
     /// changed since, say): it never activates and is forgotten once its preparation ends.
     /// Nothing for a load that is done or not this manager's.
@@ -86,7 +96,7 @@ public:
 private:
     const BuildListEntry& EntryByName(std::string_view name) const;
     const BuildListEntry& EntryByIndex(int buildIndex) const;
-    std::shared_ptr<SceneLoadOperation> Start(const BuildListEntry& entry, bool background, PreparationStep step = {});
+    std::shared_ptr<SceneLoadOperation> Start(const BuildListEntry& entry, bool background, Preparation preparation = {});
     void Activate(SceneLoadOperation& operation);
     void ActivateDue();
 

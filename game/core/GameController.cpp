@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/core/World.h"
+#include "engine/di/Composition.h"
+#include "engine/di/DiContainer.h"
 #include "engine/di/Injector.h"
 #include "engine/time/Clock.h"
 #include "game/analytics/GameplayAnalytics.h"
@@ -65,13 +69,24 @@ bool GameController::PlayLevel(int levelIndex) {
 }
 
 NextCopyPlan GameController::PlanNextCopy() const {
-    NextCopyPlan plan;
+    std::vector<int> indices;
     for (int index : {LevelIndex(), _levelIndex, _levelIndex + 1}) {
-        auto& indices = plan.levelIndices;
         if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
     }
-    plan.step = [levels = plan.levelIndices](engine::PreparedScene& scene) { LevelsManager::KeepOnly(scene, levels); };
-    return plan;
+    return LevelsManager::PlanCopyHolding(std::move(indices));
+}
+
+int GameController::StartingLevelIndex() {
+    const SaveManager* save = SaveManager::Current();
+    return save != nullptr ? save->GetSaveData().currentLevel : 0;
+}
+
+NextCopyPlan GameController::PlanFirstCopy(engine::World& world) {
+    // A controller made already (the loading screen shown again in the same run) knows best.
+    if (engine::DiContainer* project = world.GetModule<engine::Composition>().ProjectContainer()) {
+        if (const IGameController* controller = project->TryResolve<IGameController>()) return controller->PlanNextCopy();
+    }
+    return LevelsManager::PlanCopyHolding({StartingLevelIndex()});
 }
 
 void GameController::ReloadScene() {

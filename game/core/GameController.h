@@ -9,6 +9,10 @@
 #include "engine/reactive/SubscriptionBag.h"
 #include "game/core/IGameController.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 struct RootConfig;
@@ -38,6 +42,13 @@ public:
     /// Keeps the levels a reload can reach from here without the level list: this level again
     /// (a retry), the next one (a win), and the progress level (a replayed level won).
     NextCopyPlan PlanNextCopy() const override;
+    /// The level a run starts with, the one OnInstantiated takes: the saved level when a
+    /// saved-progress holder exists, else 0.
+    static int StartingLevelIndex();
+    /// The plan of the copy of the game scene that the loading screen prepares in `world`,
+    /// before any controller exists: it holds the level the run starts with and no other.
+    /// Should the world's application-wide context hold a controller already, its own plan.
+    static NextCopyPlan PlanFirstCopy(engine::World& world);
 
     // --- Container steps --------------------------------------------------------------------
     /// Takes the level index from saved progress, when a saved-progress holder exists.

@@ -5,6 +5,7 @@
 #include "engine/di/Injector.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/PreparedScene.h"
+#include "engine/scene/SceneOutline.h"
 #include "game/core/IGameController.h"
 #include "game/player/PlayerView.h"
 
@@ -57,6 +58,35 @@ void LevelsManager::KeepOnly(engine::PreparedScene& scene, const std::vector<int
             if (engine::SceneObject* other = (*list)[i].Get()) scene.Discard(*other);
         }
     }
+}
+
+std::vector<std::string> LevelsManager::PathsLeftOutFor(const engine::SceneOutline& outline,
+                                                       const std::vector<int>& levelIndices) {
+    const std::string& type = StaticType().Name();
+    const std::vector<std::string> levels = outline.ReferencePaths(type, LevelsField);
+    const std::vector<std::string> positions = outline.ReferencePaths(type, PlayerPositionsField);
+    const int count = static_cast<int>(levels.size());
+    // The same refusal as KeepOnly's (and the selector's own): misauthored lists keep everything.
+    if (count == 0 || static_cast<int>(positions.size()) < count) return {};
+    std::vector<bool> kept(positions.size(), false);
+    for (int index : levelIndices) kept[static_cast<std::size_t>(((index % count) + count) % count)] = true;
+    std::vector<std::string> paths;
+    for (const auto* list : {&levels, &positions}) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (!kept[i] && !(*list)[i].empty()) paths.push_back((*list)[i]);
+        }
+    }
+    return paths;
+}
+
+NextCopyPlan LevelsManager::PlanCopyHolding(std::vector<int> levelIndices) {
+    NextCopyPlan plan;
+    plan.levelIndices = std::move(levelIndices);
+    plan.leaveOut = [levels = plan.levelIndices](const engine::SceneOutline& outline) {
+        return PathsLeftOutFor(outline, levels);
+    };
+    plan.step = [levels = plan.levelIndices](engine::PreparedScene& scene) { KeepOnly(scene, levels); };
+    return plan;
 }
 
 void LevelsManager::OnStart() {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
+#include "game/core/NextCopyPlan.h"
 
 namespace engine {
 class Camera;
 struct PreparedScene;
+class SceneOutline;
 }
 
 namespace game {
@@ -44,13 +47,25 @@ public:
     /// are empty. Does nothing to a scene without a LevelsManager or with misauthored lists.
     /// Touches only that scene, so it runs on the worker that prepares it.
     static void KeepOnly(engine::PreparedScene& scene, const std::vector<int>& levelIndices);
+    /// The paths of the levels and firing positions that a copy holding only `levelIndices`
+    /// (wrapped as the index is) goes without, read from the selector's authored lists in the
+    /// scene file's outline, so that they are never built; none when the outline has no
+    /// selector or its lists are misauthored.
+    static std::vector<std::string> PathsLeftOutFor(const engine::SceneOutline& outline, const std::vector<int>& levelIndices);
+    /// The plan of a copy of the game scene that holds `levelIndices` (not wrapped) and no other
+    /// level: the others are left out of its build (PathsLeftOutFor), and a last step takes out
+    /// any that the outline could not name (KeepOnly).
+    static NextCopyPlan PlanCopyHolding(std::vector<int> levelIndices);
 
     // --- Wiring ----------------------------------------------------------------------------
+    /// The editor fields' names, as authored.
+    static constexpr const char* PlayerPositionsField = "_playerPositions";
+    static constexpr const char* LevelsField = "_levels";
     /// Takes the level-run controller from the container.
     void Inject(engine::Injector& injector) override;
 
     static void DescribeFields(engine::FieldSet<LevelsManager>& f) {
-        f.Field("_playerPositions", &LevelsManager::_playerPositions).Field("_levels", &LevelsManager::_levels);
+        f.Field(PlayerPositionsField, &LevelsManager::_playerPositions).Field(LevelsField, &LevelsManager::_levels);
     }
 
 protected:

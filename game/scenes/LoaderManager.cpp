@@ -17,13 +17,28 @@ void LoaderManager::OnStart() {
 }
 
 engine::Routine LoaderManager::LoaderAnim() {
-    std::shared_ptr<engine::SceneLoadOperation> operation =
-        GetWorld().GetModule<engine::SceneManager>().LoadSceneAsync(GameSceneBuildIndex);
+    engine::SceneManager& scenes = GetWorld().GetModule<engine::SceneManager>();
+    // The copy holds only the levels the run can start with, so the first, cold preparation
+    // builds one level rather than all of them.
+    NextCopyPlan plan = Plan();
+    std::shared_ptr<engine::SceneLoadOperation> operation = scenes.LoadSceneAsync(GameSceneBuildIndex, plan.Preparation());
     operation->SetAllowSceneActivation(true);
     for (;;) {
         // Read once: the worker moves the progress between any two reads.
         const float progress = operation->Progress();
         if (progress >= 1.0f) break;
+        // Asked again up to the end of the frame of the switch: a level to start with that
+        // the copy went without (the saved progress changed meanwhile) gets a copy that holds
+        // it, and the switch waits for that one.
+        if (!plan.levelIndices.empty()) {
+            if (NextCopyPlan now = Plan(); !plan.HoldsAllOf(now)) {
+                scenes.Abandon(operation);
+                plan = std::move(now);
+                operation = scenes.LoadSceneAsync(GameSceneBuildIndex, plan.Preparation());
+                operation->SetAllowSceneActivation(true);
+                continue;
+            }
+        }
         if (engine::Image* bar = fillBar.Get()) bar->SetFillAmount(progress);
         co_await engine::WaitForEndOfFrame{};
     }

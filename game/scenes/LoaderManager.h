@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
+#include "game/core/NextCopyPlan.h"
 
 namespace game {
 
@@ -24,11 +25,24 @@ public:
     /// Declares the editor fields.
     static void DescribeFields(engine::FieldSet<LoaderManager>& f);
 
+    // --- The copy loaded ------------------------------------------------------------------
+    /// Says which levels the game scene's copy must hold (NextCopyPlan), asked when the load
+    /// starts and again at the end of every frame until it switches. The loading screen runs
+    /// before any level-run controller exists, so the level code sets this when its types are
+    /// registered. Unset (nullptr, the default), the copy holds every level.
+    using CopyPlanner = NextCopyPlan (*)(engine::World& world);
+    static void SetCopyPlanner(CopyPlanner planner) { _planner = planner; }
+    static CopyPlanner GetCopyPlanner() { return _planner; }
+
 protected:
     void OnStart() override;
 
 private:
     engine::Routine LoaderAnim();
+    /// The planner's plan, or every level without one.
+    NextCopyPlan Plan() { return _planner != nullptr ? _planner(GetWorld()) : NextCopyPlan{}; }
+
+    static inline CopyPlanner _planner = nullptr;
 };
 
 }  // namespace game

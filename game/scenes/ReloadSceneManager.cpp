@@ -28,7 +28,7 @@ void ReloadSceneManager::Inject(engine::Injector& injector) { _gameController = 
 void ReloadSceneManager::StartPreload() {
     engine::World& world = GetWorld();
     _plan = _gameController != nullptr ? _gameController->PlanNextCopy() : NextCopyPlan{};
-    preloadingNextScene = world.GetModule<engine::SceneManager>().LoadSceneAsync(world.ActiveScene().Name(), _plan.step);
+    preloadingNextScene = world.GetModule<engine::SceneManager>().LoadSceneAsync(world.ActiveScene().Name(), _plan.Preparation());
     preloadingNextScene->SetAllowSceneActivation(false);
     _plannedCopy = preloadingNextScene;
 }

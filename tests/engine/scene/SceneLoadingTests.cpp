@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -209,6 +210,76 @@ TEST_F(SceneLoadingTest, TemplateThatIncludesItselfIsRefused) {
         FAIL() << "a template that includes itself was accepted";
     } catch (const ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("includes itself"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SceneLoadingTest, AnOutlineNamesTheReferencesOfTheFirstComponentOfAType) {
+    std::vector<std::vector<std::string>> seen;
+    content.LoadScene("scenes/fixture.json", {}, [&seen](const engine::SceneOutline& outline) {
+        seen.push_back(outline.ReferencePaths("TestTurret", "waypoints"));
+        seen.push_back(outline.ReferencePaths("TestTurret", "partner"));
+        seen.push_back(outline.ReferencePaths("TestTurret", "pivot"));
+        seen.push_back(outline.ReferencePaths("TestTurret", "noSuchField"));
+        seen.push_back(outline.ReferencePaths("NoSuchComponent", "waypoints"));
+        return std::vector<std::string>{};
+    });
+    const std::vector<std::vector<std::string>> expected{{"Rig", "Backup"}, {"Backup"}, {"Rig/Pivot"}, {}, {}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SceneLoadingTest, ObjectsLeftOutAreNeverBuiltAndWhatReferredToThemIsLeftEmpty) {
+    std::vector<float> progress;
+    engine::PreparedScene scene = content.LoadScene(
+        "scenes/fixture.json", [&progress](float f) { progress.push_back(f); },
+        [](const engine::SceneOutline&) { return std::vector<std::string>{"Backup", "Rig/Pivot", "Nowhere"}; });
+    ASSERT_EQ(scene.roots.size(), 2u) << "Backup, a root, is not built";
+    SceneObject& rig = *scene.roots[0];
+    EXPECT_EQ(scene.roots[1]->Name(), "Shell 1");
+    EXPECT_TRUE(rig.Children().empty()) << "Rig/Pivot is not built, nor its child";
+    const auto* turret = rig.GetComponent<TestTurret>();
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->partner.Get(), nullptr) << "a reference to a left-out object stays empty";
+    EXPECT_EQ(turret->pivot.Get(), nullptr);
+    EXPECT_EQ(turret->muzzle.Get(), nullptr) << "so does one to an object below it";
+    ASSERT_EQ(turret->waypoints.size(), 2u) << "a list keeps its length";
+    EXPECT_EQ(turret->waypoints[0].Get(), &rig);
+    EXPECT_EQ(turret->waypoints[1].Get(), nullptr);
+    EXPECT_EQ(turret->ammo, 5) << "the rest is read as always";
+    EXPECT_EQ(scene.leftOut, (std::vector<std::string>{"Backup", "Rig/Pivot"})) << "a path naming nothing is not listed";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f) << "the progress counts only what is built, to the end";
+}
+
+TEST_F(SceneLoadingTest, WhatIsLeftOutIsNotCheckedButEverythingBuiltStillIs) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> leftOut;
+        bool loads;
+        std::size_t holderChildren;
+    };
+    const std::string broken = SceneWith(R"({"type":"NoSuchThing"})");  // Holder/Inner has an unknown component
+    engine::ScopedDataDirectory dir;
+    std::filesystem::create_directories(dir.Path() / "scenes");
+    std::ofstream(dir.Path() / "scenes/broken.json") << broken;
+    ContentLibrary library(dir.Path());
+    for (const Case& c : {Case{"the faulty object left out", {"Holder/Inner"}, true, 0},
+                          Case{"its parent left out", {"Holder"}, true, 0},
+                          Case{"another object left out", {"Elsewhere"}, false, 0},
+                          Case{"nothing left out", {}, false, 0}}) {
+        SCOPED_TRACE(c.what);
+        try {
+            engine::PreparedScene scene =
+                library.LoadScene("scenes/broken.json", {}, [&c](const engine::SceneOutline&) { return c.leftOut; });
+            EXPECT_TRUE(c.loads) << "accepted";
+            const bool holderKept = std::find(c.leftOut.begin(), c.leftOut.end(), "Holder") == c.leftOut.end();
+            ASSERT_EQ(scene.roots.size(), holderKept ? 1u : 0u);
+            if (holderKept) {
+                EXPECT_EQ(scene.roots[0]->Children().size(), c.holderChildren);
+            }
+        } catch (const ContentError& error) {
+            EXPECT_FALSE(c.loads) << error.what();
+            EXPECT_NE(std::string(error.what()).find("NoSuchThing"), std::string::npos) << error.what();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -280,4 +281,46 @@ TEST_P(SceneManagerTest, AStepThatThrowsFailsTheLoadAndDiscardRefusesObjectsNotO
     EXPECT_EQ(world.ActiveScene().Name(), "Menu");
     EXPECT_NE(world.ActiveScene().Find("Title"), nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the step gave up"));
+}
+
+TEST_P(SceneManagerTest, ACopyPreparedWithoutSomeObjectsSwitchesWithoutThemAndItsStepSeesTheCopyAsBuilt) {
+    manager.LoadSceneNow("Menu");
+    std::thread::id leaveOutThread;
+    bool stepSawBackup = true;
+    engine::SceneManager::Preparation preparation;
+    preparation.leaveOut = [&leaveOutThread](const engine::SceneOutline& outline) {
+        leaveOutThread = std::this_thread::get_id();
+        return outline.ReferencePaths("TestTurret", "partner");  // "Backup"
+    };
+    preparation.step = [&stepSawBackup](engine::PreparedScene& scene) {
+        stepSawBackup = std::any_of(scene.roots.begin(), scene.roots.end(), [](const auto& r) { return r->Name() == "Backup"; });
+    };
+    auto op = manager.LoadSceneAsync(1, std::move(preparation));
+    op->SetAllowSceneActivation(false);
+    StepUntilPrepared(*op);
+    EXPECT_EQ(leaveOutThread != std::this_thread::get_id(), GetParam()) << "chosen where the copy is prepared";
+    EXPECT_FALSE(stepSawBackup) << "the step comes after the build, which went without Backup";
+    op->SetAllowSceneActivation(true);
+    world.Step(0.02f);
+    ASSERT_EQ(world.ActiveScene().Name(), "Fixture");
+    EXPECT_EQ(world.ActiveScene().Find("Backup"), nullptr);
+    ASSERT_NE(world.ActiveScene().Find("Rig"), nullptr);
+    EXPECT_EQ(world.ActiveScene().Find("Rig")->GetComponent<TestTurret>()->partner.Get(), nullptr);
+}
+
+TEST_P(SceneManagerTest, AChoiceOfObjectsToLeaveOutThatThrowsFailsTheLoadAndSaysWhy) {
+    manager.LoadSceneNow("Menu");
+    engine::SceneManager::Preparation preparation;
+    preparation.leaveOut = [](const engine::SceneOutline&) -> std::vector<std::string> {
+        throw engine::ContentError("no plan for this copy");
+    };
+    auto op = manager.LoadSceneAsync("Fixture", std::move(preparation));
+    engine::LogCapture log;  // the failed load is logged at the switch, as expected here
+    StepUntilPrepared(*op);
+    world.Step(0.02f);
+    EXPECT_TRUE(op->IsDone());
+    ASSERT_TRUE(op->Error().has_value());
+    EXPECT_NE(op->Error()->find("no plan for this copy"), std::string::npos) << *op->Error();
+    EXPECT_EQ(world.ActiveScene().Name(), "Menu") << "the running scene stays";
+    ASSERT_EQ(manager.FailedLoads().size(), 1u);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engine/di/SceneContext.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/PreparedScene.h"
+#include "engine/scene/SceneOutline.h"
 #include "support/ExpectLog.h"
 
 namespace {
@@ -200,6 +204,76 @@ TEST(LevelsManager, APreparedCopyWithMisauthoredListsOrNoSelectorIsLeftWhole) {
     none.roots.back()->CreateChild("Title");
     game::LevelsManager::KeepOnly(none, {0});
     EXPECT_EQ(none.roots.front()->Children().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The selector as the game scene's file authors it, seen through the file's outline: ten
+// levels and their firing positions named by path.
+nlohmann::json OutlinedLevels(int levels, int positions) {
+    nlohmann::json levelPaths = nlohmann::json::array();
+    nlohmann::json positionPaths = nlohmann::json::array();
+    for (int i = 0; i < levels; ++i) levelPaths.push_back("Levels/Level" + std::to_string(i));
+    for (int i = 0; i < positions; ++i) positionPaths.push_back("Positions/Position" + std::to_string(i));
+    nlohmann::json fields = nlohmann::json::object();
+    fields["_playerPositions"] = positionPaths;
+    fields["_levels"] = levelPaths;
+    nlohmann::json selector = nlohmann::json::object();
+    selector["type"] = "LevelsManager";
+    selector["fields"] = fields;
+    nlohmann::json holder = nlohmann::json::object();
+    holder["name"] = "Selector";
+    holder["components"] = nlohmann::json::array({selector});
+    nlohmann::json selection = nlohmann::json::object();
+    selection["name"] = "Level selection";
+    selection["children"] = nlohmann::json::array({holder});
+    nlohmann::json context = nlohmann::json::object();
+    context["name"] = "Context";
+    return nlohmann::json::array({context, selection});
+}
+
+TEST(LevelsManager, ACopyHoldingSomeLevelsLeavesOutEveryOtherLevelAndPositionBeforeItIsBuilt) {
+    struct Case {
+        std::vector<int> asked;
+        std::vector<int> kept;
+    };
+    const nlohmann::json objects = OutlinedLevels(10, 10);
+    const engine::SceneOutline outline(objects);
+    for (const Case& c : {Case{{3, 4}, {3, 4}}, Case{{9, 10}, {0, 9}}, Case{{23, 2, 24}, {2, 3, 4}}, Case{{0}, {0}}}) {
+        SCOPED_TRACE("asked for " + std::to_string(c.asked.front()) + " and more");
+        std::vector<std::string> expected;
+        for (const char* list : {"Levels/Level", "Positions/Position"}) {
+            for (int i = 0; i < 10; ++i) {
+                if (std::find(c.kept.begin(), c.kept.end(), i) == c.kept.end()) expected.push_back(list + std::to_string(i));
+            }
+        }
+        EXPECT_EQ(game::LevelsManager::PathsLeftOutFor(outline, c.asked), expected);
+        const game::NextCopyPlan plan = game::LevelsManager::PlanCopyHolding(c.asked);
+        ASSERT_TRUE(plan.leaveOut);
+        ASSERT_TRUE(plan.step) << "and what the outline cannot name is taken out once built";
+        EXPECT_EQ(plan.leaveOut(outline), expected);
+        EXPECT_EQ(plan.levelIndices, c.asked);
+    }
+}
+
+TEST(LevelsManager, AnOutlineWithoutASelectorOrWithMisauthoredListsLeavesNothingOut) {
+    const nlohmann::json fewerPositions = OutlinedLevels(3, 1);
+    EXPECT_TRUE(game::LevelsManager::PathsLeftOutFor(engine::SceneOutline(fewerPositions), {0}).empty());
+    const nlohmann::json noLevels = OutlinedLevels(0, 3);
+    EXPECT_TRUE(game::LevelsManager::PathsLeftOutFor(engine::SceneOutline(noLevels), {0}).empty());
+    nlohmann::json title = nlohmann::json::object();
+    title["name"] = "Title";
+    nlohmann::json menuRoot = nlohmann::json::object();
+    menuRoot["name"] = "Menu";
+    menuRoot["children"] = nlohmann::json::array({title});
+    const nlohmann::json menu = nlohmann::json::array({menuRoot});
+    EXPECT_TRUE(game::LevelsManager::PathsLeftOutFor(engine::SceneOutline(menu), {0}).empty());
+    // More positions than levels: the extra ones can never be chosen, so they go too.
+    const nlohmann::json extraPosition = OutlinedLevels(2, 3);
+    EXPECT_EQ(game::LevelsManager::PathsLeftOutFor(engine::SceneOutline(extraPosition), {0}),
+              (std::vector<std::string>{"Levels/Level1", "Positions/Position1", "Positions/Position2"}));
 }
 
 }  // namespace

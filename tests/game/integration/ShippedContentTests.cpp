@@ -36,6 +36,7 @@
 #include "engine/ui/Image.h"
 #include "game/composition/GameTypes.h"
 #include "game/core/IGameController.h"
+#include "game/core/GameController.h"
 #include "game/core/LevelsManager.h"
 #include "game/gun/GunController.h"
 #include "game/player/PlayerView.h"
@@ -149,6 +150,85 @@ TEST_F(ShippedContentTest, LevelIndexBeyondTheLastLevelLoopsRoundWithItsFiringPo
     for (const auto& position : levels->PlayerPositions()) kept += position.Get() != nullptr ? 1 : 0;
     EXPECT_EQ(kept, 1) << "the other firing positions are gone";
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+/// Every object of a prepared copy by path, with its components' types, depth first.
+std::vector<std::string> Outline(const engine::PreparedScene& scene) {
+    std::vector<std::string> lines;
+    const auto walk = [&lines](const engine::SceneObject& object, const std::string& parent, const auto& self) -> void {
+        std::string line = parent + "/" + object.Name() + (object.ActiveSelf() ? "" : " (inactive)");
+        for (const auto& component : object.Components()) line += " " + component->Type().Name();
+        lines.push_back(line);
+        for (const auto& child : object.Children()) self(*child, parent + "/" + object.Name(), self);
+    };
+    for (const auto& root : scene.roots) walk(*root, "", walk);
+    return lines;
+}
+
+TEST_F(ShippedContentTest, TheLoadingScreensCopyIsBuiltWithTheSavedLevelAloneAsAWholeCopyTrimmedWouldBe) {
+    manager.LoadSceneNow("Loading");
+    SaveManager::Current()->SetCurrentLevel(13);  // the fourth level, on the second time round
+    const NextCopyPlan plan = GameController::PlanFirstCopy(world);
+    EXPECT_EQ(plan.levelIndices, std::vector<int>{13});
+    ASSERT_EQ(LoaderManager::GetCopyPlanner(), &GameController::PlanFirstCopy) << "the loading screen plans with it";
+
+    engine::PreparedScene trimmed = content->LoadScene("scenes/game.json", {}, plan.leaveOut);
+    plan.step(trimmed);
+    EXPECT_EQ(trimmed.leftOut.size(), 2u * (kLevels - 1)) << "every other level and firing position";
+    engine::PreparedScene whole = content->LoadScene("scenes/game.json");
+    LevelsManager::KeepOnly(whole, {13});
+    EXPECT_EQ(Outline(trimmed), Outline(whole)) << "the same objects as a whole copy with the other levels taken out";
+
+    LevelsManager* levels = nullptr;
+    for (const auto& root : trimmed.roots) {
+        if (!levels) levels = root->GetComponentInChildren<LevelsManager>(true);
+    }
+    ASSERT_NE(levels, nullptr);
+    for (int i = 0; i < kLevels; ++i) {
+        const bool held = levels->Levels()[static_cast<std::size_t>(i)].Get() != nullptr;
+        EXPECT_EQ(held, i == 3) << "level " << i + 1;
+        EXPECT_EQ(levels->PlayerPositions()[static_cast<std::size_t>(i)].Get() != nullptr, i == 3) << "position " << i + 1;
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedContentTest, ASavedLevelChangedWhileTheGameSceneLoadsIsTheOneItsCopyHolds) {
+    manager.LoadSceneNow("Loading");
+    SaveManager::Current()->SetCurrentLevel(2);
+    world.Step(kFrame);  // the loading screen's first frame starts the load, planned for level 3
+    SaveManager::Current()->SetCurrentLevel(5);
+    for (int i = 0; i < 50 && world.ActiveScene().Name() != "Game"; ++i) {
+        manager.WaitUntilPrepared();
+        world.Step(kFrame);
+    }
+    ASSERT_EQ(world.ActiveScene().Name(), "Game");
+    auto* levels = world.ActiveScene().FindFirst<LevelsManager>(true);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_NE(levels->PlayerPositions()[5].Get(), nullptr) << "the level to play is in the copy";
+    EXPECT_EQ(levels->PlayerPositions()[2].Get(), nullptr);
+    EXPECT_NE(levels->GetCamera(), nullptr);
+    world.Step(kFrame);
+    ASSERT_NE(levels->Levels()[5].Get(), nullptr);
+    EXPECT_TRUE(levels->Levels()[5]->ActiveSelf());
+    EXPECT_EQ(world.GetModule<engine::Composition>().ProjectContainer()->Resolve<IGameController>().LevelIndex(), 5);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedContentTest, TheLoadingScreenShownAgainPlansItsCopyWithTheControllerOfTheRun) {
+    manager.LoadSceneNow("Loading");
+    SaveManager::Current()->SetCurrentLevel(4);
+    for (int i = 0; i < 50 && world.ActiveScene().Name() != "Game"; ++i) {
+        manager.WaitUntilPrepared();
+        world.Step(kFrame);
+    }
+    ASSERT_EQ(world.ActiveScene().Name(), "Game");
+    IGameController& controller = world.GetModule<engine::Composition>().ProjectContainer()->Resolve<IGameController>();
+    ASSERT_TRUE(controller.PlayLevel(1));  // a won level played again: not the saved one
+    const NextCopyPlan plan = GameController::PlanFirstCopy(world);
+    EXPECT_TRUE(plan.Holds(1));
+    EXPECT_TRUE(plan.Holds(4));
+    EXPECT_TRUE(plan.Holds(5));
+    EXPECT_FALSE(plan.Holds(2));
 }
 
 // One run per level, as a player would start the game with that level saved.

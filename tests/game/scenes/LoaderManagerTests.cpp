@@ -1,6 +1,9 @@
+#include <string>
 #include <vector>
 
 #include "ScenesTestSupport.h"
+#include "engine/scene/SceneOutline.h"
+#include "game/scenes/LoaderManager.h"
 #include "game/scenes/ReloadSceneManager.h"
 
 using namespace scenestest;
@@ -85,6 +88,53 @@ TEST_F(LoaderManagerTest, LoadsTheGameSceneWithoutABar) {
     StepUntilGameScene(none, fills);
     EXPECT_EQ(world.ActiveScene().BuildIndex(), 1);
     EXPECT_EQ(world.Scenes().size(), 1u);
+}
+
+// The copy is planned as the registered planner says, asked until the switch; here a "level"
+// is a gate object: the plan for level 1 leaves out Gate B, the one for level 2 Gate A.
+struct GatePlanner {
+    inline static int wanted = 1;
+    inline static int asked = 0;
+    static game::NextCopyPlan Plan(engine::World&) {
+        ++asked;
+        game::NextCopyPlan plan;
+        plan.levelIndices = {wanted};
+        plan.leaveOut = [level = wanted](const engine::SceneOutline&) {
+            return std::vector<std::string>{level == 1 ? "Gate B" : "Gate A"};
+        };
+        return plan;
+    }
+};
+
+class PlannedLoaderTest : public LoaderManagerTest {
+protected:
+    PlannedLoaderTest() : _previous(game::LoaderManager::GetCopyPlanner()) {
+        GatePlanner::wanted = 1;
+        GatePlanner::asked = 0;
+        game::LoaderManager::SetCopyPlanner(&GatePlanner::Plan);
+    }
+    ~PlannedLoaderTest() override { game::LoaderManager::SetCopyPlanner(_previous); }
+
+private:
+    game::LoaderManager::CopyPlanner _previous;
+};
+
+TEST_F(PlannedLoaderTest, TheGameSceneIsPreparedAsPlannedAndALevelChangedBeforeTheSwitchGetsACopyOfItsOwn) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the level changed after the load started" : "the level as planned");
+        GatePlanner::wanted = 1;
+        manager.LoadSceneNow("Loading");
+        Step();  // starts the load, planned for level 1; a load started in a frame switches no earlier than the next
+        EXPECT_GE(GatePlanner::asked, 1);
+        if (changed) GatePlanner::wanted = 2;
+        std::vector<float> fills;
+        StepUntilGameScene(engine::Ref<engine::Image>(), fills);
+        EXPECT_EQ(Find("Gate A") == nullptr, changed);
+        EXPECT_EQ(Find("Gate B") == nullptr, !changed);
+        EXPECT_NE(Find("Reloader"), nullptr) << "the rest is there";
+    }
+    Step();  // the game scene's first frame: its reloader starts the next copy
+    EXPECT_EQ(manager.PendingLoads(), 1u) << "the abandoned copy is forgotten; only the reloader's next copy waits";
 }
 
 }  // namespace
