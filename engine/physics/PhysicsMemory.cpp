@@ -13,11 +13,20 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define LONGSHOT_PHYSICS_MEMORY_PASS_THROUGH 1
+#define LONGSHOT_PHYSICS_MEMORY_POISON 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define LONGSHOT_PHYSICS_MEMORY_PASS_THROUGH 1
+#define LONGSHOT_PHYSICS_MEMORY_POISON 1
 #endif
+#endif
+
+#if defined(LONGSHOT_PHYSICS_MEMORY_POISON)
+#include <sanitizer/asan_interface.h>
+#define LONGSHOT_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define LONGSHOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define LONGSHOT_POISON(p, n) ((void)(p), (void)(n))
+#define LONGSHOT_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace engine {
@@ -29,20 +38,23 @@ namespace {
 constexpr std::size_t ClassStep = 16;
 constexpr std::size_t ClassCount = 64;
 constexpr std::size_t LargestKept = ClassStep * ClassCount;
-// The header before each block: its class (ClassCount for a block of the system heap), padded
-// so that the block keeps the system heap's 16-byte alignment.
-constexpr std::size_t HeaderSize = 16;
+// The header before each block: its class (ClassCount for a block of the system heap) and,
+// while it is kept, the next kept block of its class; 16 bytes, so that the block keeps the
+// system heap's 16-byte alignment. The link lives here rather than in the block so that a
+// kept block can stay poisoned (and the leak checker still finds every kept block).
+struct Header {
+    std::size_t cls;
+    Header* next;
+};
+constexpr std::size_t HeaderSize = sizeof(Header);
+static_assert(HeaderSize == 16, "blocks keep the system heap's alignment");
 // Freed blocks beyond this many bytes go back to the system heap: the working set of a busy
 // level is far smaller, and a scene unloaded whole does not pin more than this.
 constexpr std::size_t MaxKeptBytes = std::size_t{32} << 20;
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
 struct Heap {
     std::mutex lock;
-    std::array<FreeBlock*, ClassCount> free{};
+    std::array<Header*, ClassCount> free{};
     std::size_t keptBytes = 0;
 };
 
@@ -66,45 +78,50 @@ void* FromSystem(std::size_t bytes) {
 void* Allocate(std::size_t size) {
     if (void (*hook)() = g_allocationHook.load(std::memory_order_relaxed)) hook();
     const std::size_t wanted = size == 0 ? 1 : size;
-#if !defined(LONGSHOT_PHYSICS_MEMORY_PASS_THROUGH)
     if (wanted <= LargestKept) {
         const std::size_t cls = (wanted - 1) / ClassStep;
         Heap& heap = TheHeap();
         {
             std::lock_guard<std::mutex> guard(heap.lock);
-            if (FreeBlock* block = heap.free[cls]) {
-                heap.free[cls] = block->next;
+            if (Header* kept = heap.free[cls]) {
+                heap.free[cls] = kept->next;
                 heap.keptBytes -= (cls + 1) * ClassStep;
+                kept->next = nullptr;
+                unsigned char* block = reinterpret_cast<unsigned char*>(kept) + HeaderSize;
+                LONGSHOT_UNPOISON(block, (cls + 1) * ClassStep);
                 return block;
             }
         }
-        auto* raw = static_cast<unsigned char*>(FromSystem(HeaderSize + (cls + 1) * ClassStep));
-        *reinterpret_cast<std::size_t*>(raw) = cls;
-        return raw + HeaderSize;
+        auto* header = static_cast<Header*>(FromSystem(HeaderSize + (cls + 1) * ClassStep));
+        header->cls = cls;
+        header->next = nullptr;
+        return reinterpret_cast<unsigned char*>(header) + HeaderSize;
     }
-#endif
-    auto* raw = static_cast<unsigned char*>(FromSystem(HeaderSize + wanted));
-    *reinterpret_cast<std::size_t*>(raw) = ClassCount;
-    return raw + HeaderSize;
+    auto* header = static_cast<Header*>(FromSystem(HeaderSize + wanted));
+    header->cls = ClassCount;
+    header->next = nullptr;
+    return reinterpret_cast<unsigned char*>(header) + HeaderSize;
 }
 
 void Free(void* block) {
     if (block == nullptr) return;
-    unsigned char* raw = static_cast<unsigned char*>(block) - HeaderSize;
-    const std::size_t cls = *reinterpret_cast<const std::size_t*>(raw);
+    auto* header = reinterpret_cast<Header*>(static_cast<unsigned char*>(block) - HeaderSize);
+    const std::size_t cls = header->cls;
     if (cls < ClassCount) {
         Heap& heap = TheHeap();
         std::lock_guard<std::mutex> guard(heap.lock);
         const std::size_t bytes = (cls + 1) * ClassStep;
         if (heap.keptBytes + bytes <= MaxKeptBytes) {
-            auto* freed = static_cast<FreeBlock*>(block);
-            freed->next = heap.free[cls];
-            heap.free[cls] = freed;
+            header->next = heap.free[cls];
+            heap.free[cls] = header;
             heap.keptBytes += bytes;
+            // A kept block is out of bounds until handed out again: the address sanitizer
+            // reports a use after free of one as it would of a block given back to the heap.
+            LONGSHOT_POISON(block, bytes);
             return;
         }
     }
-    std::free(raw);
+    std::free(header);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace engine {
 /// Bullet keeps) go straight to the system heap. Blocks kept are never given back while the
 /// process runs, beyond a cap on what is kept; they serve the next level.
 ///
-/// Built with the address sanitizer, every block goes to the system heap and back, so that
-/// the sanitizer still sees each use after free.
+/// Built with the address sanitizer, a kept block is poisoned until it is handed out again, so
+/// that the sanitizer still reports each use after free.
 class PhysicsMemory {
 public:
     /// Puts Bullet's allocations through this heap. Done before main (at static

@@ -13,13 +13,6 @@
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsMemory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LONGSHOT_TEST_PASS_THROUGH 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LONGSHOT_TEST_PASS_THROUGH 1
-#endif
-#endif
 
 namespace physics_test {
 namespace {
@@ -75,9 +68,6 @@ protected:
 // As in a level: crates fall on a floor and pile up, are switched off (a bullet back in its
 // pool, a ragdoll gone), come back where they started and fall again, round after round.
 TEST_F(PhysicsMemoryWorld, AWorldWhoseBodiesComeAndGoTakesNothingFromTheHeapOnceWarm) {
-#if defined(LONGSHOT_TEST_PASS_THROUGH)
-    GTEST_SKIP() << "under the address sanitizer every block goes to the system heap, so that it sees each use";
-#else
     Box("Floor", engine::Vector3(0.0f, -0.5f, 0.0f), engine::Vector3(40.0f, 1.0f, 40.0f));
     std::vector<engine::Rigidbody*> crates;
     for (int i = 0; i < 24; ++i) {
@@ -108,7 +98,6 @@ TEST_F(PhysicsMemoryWorld, AWorldWhoseBodiesComeAndGoTakesNothingFromTheHeapOnce
     for (const engine::Rigidbody* body : crates) highest = std::max(highest, body->Position().y);
     EXPECT_LT(highest, 6.0f) << "the crates fell and piled up: the steps did their work";
     EXPECT_GT(engine::PhysicsMemory::KeptBytes(), 0u) << "blocks freed in the rounds wait for reuse";
-#endif
 }
 
 }  // namespace

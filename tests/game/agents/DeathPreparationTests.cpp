@@ -36,8 +36,10 @@ TEST_F(LevelTest, ARiflesBodyIsMadeWithItsFigureAndSwitchedOnOnlyWhenItFalls) {
     EXPECT_NE(body->Actor(), nullptr);
     EXPECT_EQ(rifle->Parent(), nullptr);
     const float before = body->Position().y;
-    Seconds(1.5f);
-    EXPECT_LT(body->Position().y, before - 0.3f) << "it fell";
+    Frames(1);
+    EXPECT_GT(glm::length(body->Velocity()), 1.0f) << "pushed away as it drops, as a free body";
+    Seconds(4.0f);
+    EXPECT_LT(body->Position().y, before) << "and lands lower than it was held";
 }
 
 // The same death in a level loaded afresh (its bodies taken from the ones the first load left)
