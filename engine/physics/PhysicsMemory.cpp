@@ -46,8 +46,8 @@ struct Header {
     std::size_t cls;
     Header* next;
 };
-constexpr std::size_t HeaderSize = sizeof(Header);
-static_assert(HeaderSize == 16, "blocks keep the system heap's alignment");
+constexpr std::size_t HeaderSize = 16;
+static_assert(sizeof(Header) <= HeaderSize, "the header fits before the block");
 // Freed blocks beyond this many bytes go back to the system heap: the working set of a busy
 // level is far smaller, and a scene unloaded whole does not pin more than this.
 constexpr std::size_t MaxKeptBytes = std::size_t{32} << 20;
