@@ -8,8 +8,11 @@
 // same agents walking the same way over the same mesh for the same frames.
 #include <benchmark/benchmark.h>
 
+#include <DetourAlloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/platform/InputMapper.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/AtomicWriteQueue.h"
@@ -40,6 +44,27 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Detour takes its blocks from the system heap through its own hook; pointed here while a
+// benchmark counts, they count too.
+void* CountedDetourAllocate(std::size_t size, dtAllocHint) {
+    testsupport::CountAllocation();
+    return std::malloc(size);
+}
+
+/// While it lives, the allocations the benchmark's counter sees include those Bullet (through
+/// engine::PhysicsMemory) and Detour take from the system heap, besides operator new's.
+struct CountLibraryAllocations {
+    CountLibraryAllocations() {
+        engine::PhysicsMemory::SetHeapAllocationHook(testsupport::CountAllocation);
+        dtAllocSetCustom(CountedDetourAllocate, std::free);
+    }
+    ~CountLibraryAllocations() {
+        engine::PhysicsMemory::SetHeapAllocationHook(nullptr);
+        dtAllocSetCustom(nullptr, nullptr);
+    }
+};
+
 using Clock = std::chrono::steady_clock;
 
 const fs::path kContent = fs::path(LONGSHOT_SOURCE_DIR) / "content";
@@ -241,10 +266,12 @@ double BareCrowdSeconds(dtNavMesh& mesh, const std::vector<AgentTrack>& tracks, 
 /// comes to level 10 with the rifle it has won by then. The level's simulated frames (the
 /// world's step, without the bot's own look-ups) are timed against their floor (Bullet's own
 /// step inside ours, plus a bare Detour crowd of the level's agents doing what ours did), and
-/// their allocations are counted: in frames without a shot and in frames with one, and in the
+/// their allocations are counted (operator new's and the blocks Bullet and Detour take from the
+// system heap): in frames without a shot and in frames with one, and in the
 /// frames of play apart from those of the level's end (from its victory window on: its saves,
 /// its analytics report), which come once a level.
 void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
+    const CountLibraryAllocations libraries;
     double simulated = 0.0, bullet = 0.0, crowd = 0.0;
     std::vector<double> simulatedFrames, floorFrames;
     std::int64_t frames = 0, shotFrames = 0;

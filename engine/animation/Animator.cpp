@@ -60,7 +60,10 @@ void Animator::Rebind(const AnimatorController* controller) const {
     Enter(_runtime.current, controller->_defaultState, -1.0);
 }
 
-void Animator::OnCreate() { Bound(); }
+void Animator::OnCreate() {
+    Bound();
+    _receivers.reserve(4);  // the first event dispatched in play finds room for its receivers
+}
 
 void Animator::OnEnable() {
     _system = &GetWorld().GetModule<AnimationSystem>();

@@ -4,6 +4,7 @@
 
 #include "engine/core/PooledInstance.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -14,6 +15,7 @@ namespace detail {
 struct InstancePoolState {
     InstancePool::Make make;
     std::vector<Ref<SceneObject>> idle;  // deactivated, ready to be taken
+    std::vector<Ref<SceneObject>> held;  // made under an inactive holder, never brought to life
     std::size_t made = 0;                // made and not destroyed
     std::vector<Ref<SceneObject>> all;   // every instance made, for MadeCount and the destructor
 };
@@ -65,9 +67,11 @@ InstancePool::InstancePool(Make make) : _state(std::make_shared<detail::Instance
 }
 
 InstancePool::~InstancePool() {
-    for (Ref<SceneObject>& ref : _state->idle) {
-        SceneObject* o = ref.Get();
-        if (o != nullptr && !o->IsBeingDestroyed() && World::HasCurrent()) World::Current().Destroy(*o);
+    for (const std::vector<Ref<SceneObject>>* list : {&_state->idle, &_state->held}) {
+        for (const Ref<SceneObject>& ref : *list) {
+            SceneObject* o = ref.Get();
+            if (o != nullptr && !o->IsBeingDestroyed() && World::HasCurrent()) World::Current().Destroy(*o);
+        }
     }
 }
 
@@ -83,6 +87,18 @@ SceneObject& InstancePool::Take() {
         tag->_released = false;
         tag->_hasDeadline = false;
         o->SetActive(true);
+        return *o;
+    }
+    std::vector<Ref<SceneObject>>& held = _state->held;
+    while (!held.empty()) {
+        SceneObject* o = held.back().Get();
+        held.pop_back();
+        if (o == nullptr || o->IsBeingDestroyed()) continue;
+        PooledInstance* tag = TagOf(*o);
+        if (tag == nullptr) continue;
+        tag->_inPool = false;
+        // Its first time in play: at its scene's root as made, it comes to life now.
+        o->GetTransform().SetParent(nullptr, false);
         return *o;
     }
     SceneObject& made = _state->make();
@@ -102,9 +118,31 @@ void InstancePool::Prewarm(std::size_t count) {
     }
 }
 
+void InstancePool::Stock(std::size_t count, Transform& holder, const MakeHeld& make) {
+    DropGone(_state->held);
+    DropGone(_state->all);
+    if (_state->held.size() >= count) return;
+    const std::size_t more = count - _state->held.size();
+    // Room for every instance to be idle at once, so that returns allocate nothing either.
+    const std::size_t total = _state->all.size() + more;
+    _state->all.reserve(total);
+    _state->idle.reserve(total);
+    _state->held.reserve(count);
+    if (Scene* scene = holder.Owner().GetScene()) scene->ReserveRoots(more);
+    while (_state->held.size() < count) {
+        SceneObject& made = make(holder);
+        auto& tag = made.AddComponent<PooledInstance>();
+        tag._pool = _state;
+        tag._inPool = true;
+        _state->all.emplace_back(&made);
+        _state->held.emplace_back(&made);
+    }
+}
+
 std::size_t InstancePool::IdleCount() const {
     DropGone(_state->idle);
-    return _state->idle.size();
+    DropGone(_state->held);
+    return _state->idle.size() + _state->held.size();
 }
 
 std::size_t InstancePool::MadeCount() const {

@@ -7,6 +7,7 @@
 namespace engine {
 
 class SceneObject;
+class Transform;
 
 namespace detail {
 struct InstancePoolState;
@@ -38,7 +39,17 @@ public:
     /// Makes instances until `count` are idle, so that the first uses in play make none.
     void Prewarm(std::size_t count);
 
-    /// Instances waiting to be taken.
+    /// Makes a fresh instance under `holder`, an inactive object: composed (cloned, injected)
+    /// but not brought to life.
+    using MakeHeld = std::function<SceneObject&(Transform& holder)>;
+    /// Makes instances with `make` until `count` wait held back under `holder` (inactive), so
+    /// that taking them in play makes nothing and adds no component: unlike Prewarm, nothing
+    /// of them runs or enters the physics world until Take moves one to its scene's root,
+    /// where it comes to life as a fresh instance would (OnCreate, then OnEnable), as it was
+    /// authored. Held instances are taken only once the idle ones are used up, last made first.
+    void Stock(std::size_t count, Transform& holder, const MakeHeld& make);
+
+    /// Instances waiting to be taken (idle and held back).
     std::size_t IdleCount() const;
     /// Instances made so far and not destroyed (idle and in play).
     std::size_t MadeCount() const;

@@ -40,6 +40,8 @@ public:
     std::unique_ptr<SceneObject> Take(SceneObject& object);
     /// Destroys the last object.
     void PopBack();
+    /// Makes room for `count` objects in all, so that appending up to that many allocates nothing.
+    void Reserve(std::size_t count) { _items.reserve(count); }
 
 private:
     void Close() const;

@@ -23,6 +23,11 @@ SceneObject& Scene::CreateObject(std::string name) {
     return Adopt(std::make_unique<SceneObject>(std::move(name)));
 }
 
+void Scene::ReserveRoots(std::size_t count) {
+    _rootsPromised += count;
+    _roots.Reserve(_roots.Size() + _rootsPromised);
+}
+
 SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
     if (object == nullptr) throw std::invalid_argument("cannot add an empty object to scene '" + _name + "'");
     if (object->_parent != nullptr) throw std::logic_error("only root objects can be added to a scene");

@@ -39,6 +39,10 @@ public:
     SceneObject& CreateObject(std::string name);
     /// Moves a detached object (and its hierarchy) in as a root.
     SceneObject& Adopt(std::unique_ptr<SceneObject> object);
+    /// Makes room for `count` more roots than this scene has, on top of the room earlier calls
+    /// made, so that objects that come to its root in play (a ragdoll, a dropped weapon, a
+    /// pooled bullet's first flight) add them without allocating.
+    void ReserveRoots(std::size_t count);
     /// The root objects in order.
     const std::vector<std::unique_ptr<SceneObject>>& RootObjects() const { return _roots.Items(); }
     /// A root object by name, or by slash-separated path below a root; nullptr if none.
@@ -83,6 +87,7 @@ private:
     std::uint64_t _serial;
     bool _awake = false;
     ObjectList _roots;
+    std::size_t _rootsPromised = 0;  // room asked for by ReserveRoots
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsMemory.h"
 
 namespace engine {
 namespace detail {
@@ -12,6 +13,7 @@ namespace detail {
 
 PhysicsEngine::PhysicsEngine()
     : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+    PhysicsMemory::Install();  // done before main already; named here so that it is linked in
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     actors.reserve(256);
     touching.reserve(128);

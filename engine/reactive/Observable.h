@@ -85,7 +85,9 @@ private:
 // the pending timers only see it weakly, so whatever fires after the end finds it gone.
 template <typename T>
 struct Observable<T>::DelayState final : Subscription::Link, std::enable_shared_from_this<DelayState> {
-    DelayState(Observer target, float delaySeconds) : observer(std::move(target)), seconds(delaySeconds) {}
+    DelayState(Observer target, float delaySeconds) : observer(std::move(target)), seconds(delaySeconds) {
+        pending.reserve(1);  // the usual one value in waiting costs nothing when it comes
+    }
 
     void Push(const T& value) {
         if (disposed) return;

@@ -89,7 +89,72 @@ void DataDirectory::AddChangeListener(ChangeListener listener) {
 
 std::optional<std::filesystem::path> DataDirectory::Override() { return OverrideSlot(); }
 
+namespace {
+
+/// What Resolve() answered last, and what it answered from: the override, the three variables
+/// and the working directory (which a relative choice depends on). A save asks several times over; while
+/// none of these changes, the answer is a copy of the last one, without the path arithmetic.
+struct ResolveCache {
+    std::mutex mutex;
+    bool valid = false;
+    std::optional<std::string> override;
+    std::optional<std::string> dataDir, xdg, home;
+    std::string workingDirectory;  // as it was then (a relative choice depends on it)
+    std::filesystem::path result;
+};
+
+ResolveCache& TheResolveCache() {
+    static ResolveCache cache;
+    return cache;
+}
+
+std::optional<std::string> VariableText(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+bool SameVariable(const std::optional<std::string>& kept, const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return !kept.has_value();
+    return kept.has_value() && *kept == value;
+}
+
+/// The working directory into `buffer`, or nullptr when it cannot be read.
+const char* WorkingDirectory(char* buffer, std::size_t size) { return ::getcwd(buffer, size); }
+
+std::filesystem::path ResolveAfresh();
+
+}  // namespace
+
 std::filesystem::path DataDirectory::Resolve() {
+    ResolveCache& cache = TheResolveCache();
+    std::lock_guard lock(cache.mutex);
+    const std::optional<std::filesystem::path>& forced = OverrideSlot();
+    if (cache.valid && cache.override.has_value() == forced.has_value() &&
+        (!forced || *cache.override == forced->native()) && SameVariable(cache.dataDir, "LONGSHOT_DATA_DIR") &&
+        SameVariable(cache.xdg, "XDG_DATA_HOME") && SameVariable(cache.home, "HOME")) {
+        char buffer[4096];
+        const char* cwd = WorkingDirectory(buffer, sizeof buffer);
+        if (cwd != nullptr && cache.workingDirectory == cwd) return cache.result;
+    }
+    cache.valid = false;
+    std::filesystem::path result = ResolveAfresh();  // throws with nothing to choose: nothing is kept
+    cache.override = forced ? std::optional<std::string>(forced->native()) : std::nullopt;
+    cache.dataDir = VariableText("LONGSHOT_DATA_DIR");
+    cache.xdg = VariableText("XDG_DATA_HOME");
+    cache.home = VariableText("HOME");
+    char buffer[4096];
+    const char* cwd = WorkingDirectory(buffer, sizeof buffer);
+    cache.workingDirectory = cwd != nullptr ? cwd : "";
+    cache.valid = cwd != nullptr;
+    cache.result = result;
+    return result;
+}
+
+namespace {
+
+std::filesystem::path ResolveAfresh() {
     std::filesystem::path chosen;
     if (const auto& forced = OverrideSlot(); forced && !forced->empty()) {
         chosen = *forced;
@@ -109,6 +174,8 @@ std::filesystem::path DataDirectory::Resolve() {
     if (result.has_relative_path() && !result.has_filename()) result = result.parent_path();  // "a/b/"
     return result;
 }
+
+}  // namespace
 
 std::filesystem::path DataDirectory::Path() {
     const std::filesystem::path path = Resolve();

@@ -1,9 +1,11 @@
 #include "game/agents/AgentView.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/ComponentLookups.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/di/Injector.h"
@@ -56,6 +58,9 @@ void AgentView::Inject(engine::Injector& injector) {
 
 void AgentView::OnCreate() {
     if (!_targetPosition && _navMeshAgent) _navMeshAgent->SetEnabled(false);
+    PrepareWeaponBody();
+    // The ragdoll and the weapon go to the scene's root on death.
+    if (engine::Scene* scene = Owner().GetScene()) scene->ReserveRoots(2);
     _animationOffset = engine::Random::Shared().Value();
     if (_animator != nullptr) _animator->SetFloat("Offset", _animationOffset);
 }
@@ -160,7 +165,11 @@ void AgentView::GetDamaged(int damageValue, engine::Collider* hitPart) {
         }
     }
     if (engine::SceneObject* weapon = _weapon.Get()) {
-        if (weapon->GetComponent<engine::Rigidbody>() == nullptr) weapon->AddComponent<engine::Rigidbody>();
+        if (auto* body = weapon->GetComponent<engine::Rigidbody>()) {
+            body->SetEnabled(true);
+        } else {
+            weapon->AddComponent<engine::Rigidbody>();
+        }
         if (auto* collider = weapon->GetComponent<engine::Collider>()) collider->SetEnabled(true);
         weapon->GetTransform().SetParent(nullptr, true);
     }
@@ -179,6 +188,16 @@ void AgentView::Explode(engine::Vector3 origin, float effectiveDistance, float f
             body->AddExplosionForce(force, origin, effectiveDistance, 0.0f, engine::ForceMode::Force);
         }
     }
+}
+
+void AgentView::PrepareWeaponBody() {
+    engine::SceneObject* weapon = _weapon.Get();
+    if (weapon == nullptr || weapon->GetComponent<engine::Rigidbody>() != nullptr) return;
+    // Made now, switched off before it can enter the world, so that a death in play switches
+    // it on rather than making a component.
+    auto body = std::make_unique<engine::Rigidbody>();
+    body->SetEnabled(false);
+    weapon->AddComponent(std::move(body));
 }
 
 std::optional<engine::Vector3> AgentView::DestinationPoint() const {

@@ -125,6 +125,10 @@ protected:
 private:
     friend struct AgentViewTestAccess;  // tests pick the offset the view would draw
 
+    /// Gives the weapon, held without a body, the body it falls with once dropped, switched
+    /// off until then.
+    void PrepareWeaponBody();
+
     float _animationOffset = 0.0f;
     engine::Ref<engine::Transform> _targetPosition;
     bool _isCivil = false;

@@ -53,7 +53,10 @@ void KillCam::OnStart() {
         }));
     }
     if (skipButton) _subscriptions.Add(skipButton->OnClick().Subscribe([this] { Skip(); }));
-    // Made with the level, not at the shot: the last kill's frame allocates nothing for it.
+    // Made with the level, not at the shot: the last kill's frame allocates nothing for them.
+    if (UIGamePlay* hud = UIGamePlay::Current(); hud != nullptr && hud->Owner().GetComponent<engine::CanvasGroup>() == nullptr) {
+        hud->Owner().AddComponent<engine::CanvasGroup>();
+    }
     if (engine::Scene* scene = Owner().GetScene(); scene != nullptr && _levelCamera) {
         auto& camera = scene->CreateObject("Kill cam").AddComponent<engine::Camera>();
         camera.SetEnabled(false);

@@ -2,6 +2,9 @@
 // frame's after-update step, reused rather than made again, destroyed when their pool is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/InstancePool.h"
 #include "engine/core/PooledInstance.h"
 #include "engine/core/Template.h"
@@ -141,3 +144,57 @@ TEST_F(InstancePoolTest, InstancesOfNoPoolOrOfAPoolThatIsGoneAreDestroyed) {
 }
 
 }  // namespace
+
+// Stocked instances wait lifeless under their holder: each comes to life at its first take, as
+// a fresh one would, at the scene's root as made; none is handed out twice while in play, every
+// one comes back, and no round of takes and releases within the stock makes or allocates anything.
+TEST_F(InstancePoolTest, StockedInstancesComeToLifeAtTheirFirstTakeAndAreNeverHandedOutTwice) {
+    shot.Root().GetTransform().SetPosition(engine::Vector3(1.0f, 2.0f, 3.0f));
+    engine::SceneObject& holder = scene.CreateObject("Held");
+    holder.GetTransform().SetPosition(engine::Vector3(50.0f, 0.0f, 0.0f));  // a holder's placement is not the instance's
+    holder.SetActive(false);
+    int stocked = 0;
+    pool.Stock(6, holder.GetTransform(), [&](engine::Transform& parent) -> engine::SceneObject& {
+        ++stocked;
+        return world.Instantiate(shot, &parent);
+    });
+    EXPECT_EQ(stocked, 6);
+    EXPECT_EQ(pool.IdleCount(), 6u);
+    EXPECT_EQ(pool.MadeCount(), 6u);
+    ASSERT_EQ(holder.Children().size(), 6u);
+    for (const auto& child : holder.Children()) {
+        EXPECT_EQ(child->GetComponent<UseCounter>()->creates, 0) << "nothing of a held instance runs";
+    }
+    world.StepFrames(2, Frame);
+
+    std::vector<engine::SceneObject*> inPlay;
+    inPlay.reserve(6);
+    testsupport::AllocationCounter allocations;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            engine::SceneObject& o = pool.Take();
+            EXPECT_EQ(std::count(inPlay.begin(), inPlay.end(), &o), 0) << "handed out while in play";
+            EXPECT_TRUE(o.ActiveInHierarchy());
+            EXPECT_EQ(o.Parent(), nullptr) << "at the scene's root";
+            const UseCounter* counter = o.GetComponent<UseCounter>();
+            EXPECT_EQ(counter->creates, 1);
+            EXPECT_EQ(counter->enables, round + 1);
+            if (round == 0) {
+                EXPECT_EQ(o.GetTransform().Position(), engine::Vector3(1.0f, 2.0f, 3.0f)) << "placed as made";
+            }
+            inPlay.push_back(&o);
+        }
+        for (engine::SceneObject* o : inPlay) engine::InstancePool::Release(*o);
+        inPlay.clear();
+        world.Step(Frame);
+        EXPECT_EQ(pool.IdleCount(), 6u) << "every one came back";
+    }
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(made, 0) << "the stock was enough";
+    EXPECT_EQ(pool.MadeCount(), 6u);
+
+    // Beyond the stock the pool makes more, as before.
+    for (int i = 0; i < 7; ++i) inPlay.push_back(&pool.Take());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(pool.MadeCount(), 7u);
+}

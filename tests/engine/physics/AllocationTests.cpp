@@ -10,14 +10,9 @@
 #include "PhysicsFixture.h"
 #include "support/AllocationCounter.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsMemory.h"
 
 namespace {
-
-// Bullet allocates through its own hook, which the test points here so those count too.
-void* CountedBulletAllocate(std::size_t size) {
-    testsupport::CountAllocation();
-    return std::malloc(size);
-}
 
 using testsupport::AllocationCounter;
 
@@ -29,7 +24,8 @@ namespace {
 class Allocations : public PhysicsFixture {
 protected:
     void SetUp() override {
-        btAlignedAllocSetCustom(CountedBulletAllocate, std::free);
+        // Bullet's blocks, kept ones too, count as allocations here.
+        engine::PhysicsMemory::SetAllocationHook(testsupport::CountAllocation);
         PhysicsFixture::SetUp();
         // A small level: boxes, spheres and a body with a compound of two colliders.
         for (int i = 0; i < 40; ++i) {
@@ -47,6 +43,7 @@ protected:
     }
     void TearDown() override {
         PhysicsFixture::TearDown();
+        engine::PhysicsMemory::SetAllocationHook(nullptr);
     }
 };
 

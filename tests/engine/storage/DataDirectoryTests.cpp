@@ -92,6 +92,33 @@ TEST(DataDirectory, ResolutionOrder) {
     }
 }
 
+// Asked again and again, the answer follows whatever it was chosen from: a relative variable
+// read from another working directory names another directory, and the way back the first.
+TEST(DataDirectory, AnAnswerAskedAgainFollowsTheWorkingDirectoryAndTheVariables) {
+    ScopedDataDirectory root;
+    ScopedEnvironment environment;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(root.Path() / "a");
+    std::filesystem::create_directories(root.Path() / "b");
+    DataDirectory::ClearOverride();
+    ScopedEnvironment::Set("LONGSHOT_DATA_DIR", std::string("saves"));
+    std::filesystem::current_path(root.Path() / "a");
+    const std::filesystem::path a = std::filesystem::current_path();  // as the system spells it
+    EXPECT_EQ(DataDirectory::Resolve(), a / "saves");
+    EXPECT_EQ(DataDirectory::Resolve(), a / "saves");
+    std::filesystem::current_path(root.Path() / "b");
+    const std::filesystem::path b = std::filesystem::current_path();
+    EXPECT_EQ(DataDirectory::Resolve(), b / "saves");
+    ScopedEnvironment::Set("LONGSHOT_DATA_DIR", std::string("other"));
+    EXPECT_EQ(DataDirectory::Resolve(), b / "other");
+    DataDirectory::SetOverride(a / "flag");
+    EXPECT_EQ(DataDirectory::Resolve(), a / "flag");
+    DataDirectory::ClearOverride();
+    std::filesystem::current_path(root.Path() / "a");
+    EXPECT_EQ(DataDirectory::Resolve(), a / "other");
+    std::filesystem::current_path(before);
+}
+
 TEST(DataDirectory, PathCreatesTheMissingDirectoryAndItsParents) {
     ScopedDataDirectory root;
     const std::filesystem::path wanted = root.Path() / "a" / "b" / "longshot";
