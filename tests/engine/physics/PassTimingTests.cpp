@@ -21,15 +21,15 @@ TEST_F(PassTiming, TimingChangesNothingTheStepsDo) {
     const engine::Vector3 withTiming = timed.GetTransform().Position();
 
     engine::World other;
-    engine::Scene& scene = other.CreateScene("Q");
-    other.AwakeScene(scene);
-    engine::SceneObject& ball = scene.CreateObject("Untimed");
+    engine::Scene& otherScene = other.CreateScene("Q");
+    other.AwakeScene(otherScene);
+    engine::SceneObject& ball = otherScene.CreateObject("Untimed");
     ball.GetTransform().SetPosition({0, 5, 0});
     ball.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
     auto& body = ball.AddComponent<engine::Rigidbody>();
     body.SetMass(1.0f);
     body.SetUseGravity(true);
-    engine::SceneObject& floor = scene.CreateObject("Floor");
+    engine::SceneObject& floor = otherScene.CreateObject("Floor");
     floor.GetTransform().SetPosition({0, -0.5f, 0});
     floor.AddComponent<engine::BoxCollider>().SetSize({10, 1, 10});
     other.StepFrames(60, 0.02f);
