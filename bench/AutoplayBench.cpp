@@ -273,6 +273,7 @@ double BareCrowdSeconds(dtNavMesh& mesh, const std::vector<AgentTrack>& tracks, 
 void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     const CountLibraryAllocations libraries;
     double simulated = 0.0, bullet = 0.0, crowd = 0.0;
+    engine::PhysicsWorld::PassSeconds passes;
     std::vector<double> simulatedFrames, floorFrames;
     std::int64_t frames = 0, shotFrames = 0;
     std::uint64_t steadyAllocations = 0, shotAllocations = 0, worstSteadyFrame = 0;
@@ -303,6 +304,7 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
         subscriptions.Add(game::GunController::Current()->OnShot.Subscribe([&shot] { shot = true; }));
         physics.SetLibraryTiming(true);
         const double bulletBefore = physics.LibrarySeconds();
+        const engine::PhysicsWorld::PassSeconds passesBefore = physics.PassTimes();
         std::int64_t timed = 0;
         while (!run.bot->Finished() && run.frames < kMaxFrames) {
             run.scenes.WaitUntilPrepared();
@@ -343,6 +345,12 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
         }
         physics.SetLibraryTiming(false);
         bullet += physics.LibrarySeconds() - bulletBefore;
+        const engine::PhysicsWorld::PassSeconds& passesAfter = physics.PassTimes();
+        passes.syncIn += passesAfter.syncIn - passesBefore.syncIn;
+        passes.simulate += passesAfter.simulate - passesBefore.simulate;
+        passes.sweeps += passesAfter.sweeps - passesBefore.sweeps;
+        passes.syncOut += passesAfter.syncOut - passesBefore.syncOut;
+        passes.contacts += passesAfter.contacts - passesBefore.contacts;
         frames += timed;
         won = won && WonLevel10(run);
         std::vector<double> crowdFrames;
@@ -358,6 +366,13 @@ void BM_Level10SimulatedFrameAgainstFloor(benchmark::State& state) {
     state.counters["bullet_us"] = bullet * perFrame;
     state.counters["bare_crowd_us"] = crowd * perFrame;
     state.counters["ratio_to_floor"] = simulated / (bullet + crowd);
+    // Where the physics step's time goes besides Bullet's own step, pass by pass (the placements
+    // in and the sweeps include the Bullet calls they make: box updates, sweep tests).
+    state.counters["physics_sync_in_us"] = passes.syncIn * perFrame;
+    state.counters["physics_simulate_besides_bullet_us"] = (passes.simulate - bullet) * perFrame;
+    state.counters["physics_sweeps_us"] = passes.sweeps * perFrame;
+    state.counters["physics_sync_out_us"] = passes.syncOut * perFrame;
+    state.counters["physics_contacts_settling_us"] = passes.contacts * perFrame;
     // Medians: the level's usual frame, without the few that open windows and write saves.
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

@@ -81,6 +81,25 @@ void SweepFastBodies(detail::PhysicsEngine& e) {
     }
 }
 
+// With library timing on, the wall time since the last lap goes to a pass's total; off, it
+// reads no clock.
+class PassClock {
+public:
+    explicit PassClock(bool on) : _on(on) {
+        if (_on) _last = std::chrono::steady_clock::now();
+    }
+    void Lap(double& total) {
+        if (!_on) return;
+        const auto now = std::chrono::steady_clock::now();
+        total += std::chrono::duration<double>(now - _last).count();
+        _last = now;
+    }
+
+private:
+    bool _on;
+    std::chrono::steady_clock::time_point _last;
+};
+
 }  // namespace
 
 // --- Module ---------------------------------------------------------------------------------
@@ -128,17 +147,24 @@ void PhysicsWorld::OnPhase(FramePhase phase, float deltaSeconds) {
 // placements in before Bullet steps, poses out before contacts are read, handlers told last.
 void PhysicsWorld::Step(float deltaSeconds) {
     detail::PhysicsEngine& e = *_engine;
+    PassClock clock(_libraryTiming);
     e.FlushLeaving();  // a step called while removals gather sees the broadphase whole
     SyncIn();
+    clock.Lap(_passSeconds.syncIn);
     ProcessSettling();
+    clock.Lap(_passSeconds.contacts);
     Simulate(deltaSeconds);
+    clock.Lap(_passSeconds.simulate);
     SweepFastBodies(e);
+    clock.Lap(_passSeconds.sweeps);
     SyncOut();
+    clock.Lap(_passSeconds.syncOut);
     detail::FindSettling(e, deltaSeconds);
     detail::CollectContacts(e);
     ProcessSettling();
     detail::DispatchContacts(e);
     SwitchOffFallen();
+    clock.Lap(_passSeconds.contacts);
 }
 
 // An actor placed where its owner's transform is now, if that moved since it was last synced:

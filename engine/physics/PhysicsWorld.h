@@ -107,6 +107,17 @@ public:
     void SetLibraryTiming(bool on) { _libraryTiming = on; }
     /// Seconds spent in Bullet's own step while library timing was on.
     double LibrarySeconds() const { return _librarySeconds; }
+    /// Wall-clock seconds of the passes of the steps taken while library timing was on, summed:
+    /// what our layer costs around Bullet's step, pass by pass.
+    struct PassSeconds {
+        double syncIn = 0.0;    ///< placements into the simulation (Bullet's box updates included)
+        double simulate = 0.0;  ///< joints, new proxies, Bullet's step and the broadphase upkeep
+        double sweeps = 0.0;    ///< fast bodies swept from where they were (Bullet's sweeps included)
+        double syncOut = 0.0;   ///< poses out to the transforms
+        double contacts = 0.0;  ///< settling, contacts found and told to the handlers, fallen bodies
+    };
+    /// What the passes took while library timing was on.
+    const PassSeconds& PassTimes() const { return _passSeconds; }
     /// Goes up whenever a collider or body enters or leaves the simulation, a body's
     /// settings change or a static collider or kinematic body is moved, so that watchers
     /// can tell in O(1) that nothing changed.
@@ -155,6 +166,7 @@ private:
     long long _stepCount = 0;
     bool _libraryTiming = false;
     double _librarySeconds = 0.0;
+    PassSeconds _passSeconds;
     long long _changeCount = 0;
     std::vector<IExplosionListener*> _explosionListeners;
 };
