@@ -24,6 +24,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/ScopedDataDirectory.h"
 
+// The address sanitizer keeps freed blocks in a quarantine of up to 256 MB by default, which
+// fills at the pace the game frees memory: the fewer a level's allocations, the more levels
+// it takes, and resident memory climbs until it is full whatever the game does. A small
+// quarantine is full within the first levels, so that what grows after the twentieth is the
+// game's own. (ASAN_OPTIONS, when set, still has the last word.)
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 namespace fs = std::filesystem;
