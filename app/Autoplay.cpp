@@ -77,11 +77,7 @@ bool IsUnder(const engine::SceneObject* object, const engine::SceneObject& ances
 }  // namespace
 
 Autoplay::Autoplay(engine::World& world, engine::InputMapper& input, int levels, std::FILE* out)
-    : _world(world), _input(input), _levelsWanted(levels), _out(out) {
-    _agentsFound.reserve(64);
-    _rotatesFound.reserve(8);
-    _zoomsFound.reserve(8);
-}
+    : _world(world), _input(input), _levelsWanted(levels), _out(out) {}
 
 Autoplay::~Autoplay() { _gunSubscriptions.Clear(); }
 
@@ -391,8 +387,7 @@ std::optional<Autoplay::Target> Autoplay::ChooseTarget() const {
         engine::Vector3 point{0.0f};
         if (AimPoint(*_target, point)) return Target{_target, point};
     }
-    _world.ActiveScene().FindAll(_agentsFound);
-    for (game::AgentView* agent : _agentsFound) {
+    for (game::AgentView* agent : _agents.Active(_world.ActiveScene())) {
         if (agent->IsCivil() || !Alive(*agent)) continue;
         engine::Vector3 point{0.0f};
         if (!AimPoint(*agent, point)) continue;
@@ -460,8 +455,7 @@ std::optional<engine::Vector2> Autoplay::LookAreaPoint() const {
     // The look area is the widest widget that turns the view; touch it where nothing covers it.
     engine::SceneObject* area = nullptr;
     float widest = 0.0f;
-    _world.ActiveScene().FindAll(_rotatesFound);
-    for (game::CameraRotate* rotate : _rotatesFound) {
+    for (game::CameraRotate* rotate : _rotates.Active(_world.ActiveScene())) {
         const float size = Area(engine::UiRect::ScreenRectOf(rotate->Owner()));
         if (size > widest) {
             widest = size;
@@ -476,8 +470,7 @@ std::optional<engine::Vector2> Autoplay::FireButtonCentre() const {
     // The fire button is the smallest widget that raises the scope.
     std::optional<engine::Vector2> best;
     float smallest = std::numeric_limits<float>::max();
-    _world.ActiveScene().FindAll(_zoomsFound);
-    for (game::CameraZoom* zoom : _zoomsFound) {
+    for (game::CameraZoom* zoom : _zooms.Active(_world.ActiveScene())) {
         const engine::PixelRect rect = engine::UiRect::ScreenRectOf(zoom->Owner());
         const float size = Area(rect);
         if (size > 0.0f && size < smallest) {

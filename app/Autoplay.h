@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/FrameTimes.h"
+#include "app/SceneLookup.h"
 #include "game/core/EGunState.h"
 #include "engine/math/Vector.h"
 #include "engine/reactive/SubscriptionBag.h"
@@ -151,10 +152,10 @@ private:
     engine::Vector2 _lastStep{0.0f};
     engine::Vector2 _lastError{0.0f};
 
-    // What the bot looks up in the scene every frame, in storage kept from frame to frame.
-    mutable std::vector<game::AgentView*> _agentsFound;
-    mutable std::vector<game::CameraRotate*> _rotatesFound;
-    mutable std::vector<game::CameraZoom*> _zoomsFound;
+    // What the bot looks up in the scene every frame: found once a scene, kept from frame to frame.
+    mutable SceneLookup<game::AgentView> _agents{64};
+    mutable SceneLookup<game::CameraRotate> _rotates{8};
+    mutable SceneLookup<game::CameraZoom> _zooms{8};
 };
 
 }  // namespace app
