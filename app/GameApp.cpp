@@ -28,17 +28,22 @@ namespace {
 /// its levels share (the screens, the player: most of them) while the rifles, the sounds and
 /// the loading screen load here. Only the levels are left to the load, which knows by then
 /// which one it holds.
-std::unique_ptr<engine::ContentWarmUp> WarmUpGameScene(const engine::SceneManager& scenes,
+std::shared_ptr<engine::ContentWarmUp> WarmUpGameScene(const engine::SceneManager& scenes,
                                                        std::shared_ptr<engine::ContentLibrary> library) {
     const auto index = static_cast<std::size_t>(game::LoaderManager::GameSceneBuildIndex);
     if (scenes.BuildList().size() <= index) return nullptr;
-    return std::make_unique<engine::ContentWarmUp>(std::move(library), scenes.BuildList()[index].file,
+    return std::make_shared<engine::ContentWarmUp>(std::move(library), scenes.BuildList()[index].file,
                                                    game::LevelsManager::PlanCopyHolding({}).leaveOut);
 }
+
+/// The warm-up of the last start, while its content lives: a process that starts the game
+/// again (tests do) lets it end before registering the types its loaders are.
+std::weak_ptr<engine::ContentWarmUp> lastWarmUp;
 
 }  // namespace
 
 GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, const BuildSettings& settings) {
+    if (std::shared_ptr<engine::ContentWarmUp> last = lastWarmUp.lock()) last->Join();
     game::RegisterGameTypes();
     GameContent content;
     content.library = std::make_shared<engine::ContentLibrary>(contentDir);
@@ -54,6 +59,7 @@ GameContent GameApp::Start(engine::World& world, const fs::path& contentDir, con
     scenes.SetContent(content.library);
     scenes.SetBuildList(std::move(buildList));
     content.warmUp = WarmUpGameScene(scenes, content.library);
+    lastWarmUp = content.warmUp;
     content.projectTemplate = content.library->Load<engine::Template>(settings.projectTemplate);
     world.GetModule<engine::Composition>().SetProjectTemplate(*content.projectTemplate);
     world.PersistentScene().CreateObject("Screenshot").AddComponent<game::Screenshot>();

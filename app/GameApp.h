@@ -36,7 +36,7 @@ struct GameContent {
     std::shared_ptr<engine::ContentLibrary> library;    ///< the content folder's files
     std::shared_ptr<engine::Template> projectTemplate;  ///< the application-wide context
     /// Reads the game scene's shared files beside the start-up (see GameApp::Start).
-    std::unique_ptr<engine::ContentWarmUp> warmUp;
+    std::shared_ptr<engine::ContentWarmUp> warmUp;
 };
 
 /// The game on the desktop: from the parsed command line to the exit status. Run starts a

@@ -492,7 +492,11 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     std::unique_lock lock(_mutex);
     bool claimed = false;
     for (;;) {
-        if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+        if (auto it = _cache.find(key); it != _cache.end()) {
+            // Found after waiting for it: a thread that loads nothing else leaves no trace.
+            if (auto mine = _loaders.find(self); mine != _loaders.end() && mine->second.loading.empty()) _loaders.erase(mine);
+            return it->second;
+        }
         Loader& mine = _loaders[self];
         if (std::find(mine.loading.begin(), mine.loading.end(), key) != mine.loading.end()) {
             throw ContentError(path + ": the file includes itself");
