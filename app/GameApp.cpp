@@ -30,10 +30,17 @@ namespace {
 /// which one it holds.
 std::shared_ptr<engine::ContentWarmUp> WarmUpGameScene(const engine::SceneManager& scenes,
                                                        std::shared_ptr<engine::ContentLibrary> library) {
+#if LONGSHOT_CONTENT_THREADS
     const auto index = static_cast<std::size_t>(game::LoaderManager::GameSceneBuildIndex);
     if (scenes.BuildList().size() <= index) return nullptr;
     return std::make_shared<engine::ContentWarmUp>(std::move(library), scenes.BuildList()[index].file,
                                                    game::LevelsManager::PlanCopyHolding({}).leaveOut);
+#else
+    // Without threads there is nothing to read ahead with.
+    (void)scenes;
+    (void)library;
+    return nullptr;
+#endif
 }
 
 /// The warm-up of the last start, while its content lives: a process that starts the game

@@ -469,6 +469,7 @@ nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
     }
 }
 
+#if LONGSHOT_CONTENT_THREADS
 void ContentLibrary::KeepRead(const std::string& path, nlohmann::json read) {
     std::lock_guard lock(_mutex);
     _read.insert_or_assign(path, std::move(read));
@@ -567,16 +568,62 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     return _cache.emplace(key, std::move(asset)).first->second;
 }
 
+#else
+// A build without threads (the web build) has one loading thread: files load one after
+// another, and nothing is read ahead (KeepRead is never called there).
+void ContentLibrary::KeepRead(const std::string&, nlohmann::json) {}
+
+nlohmann::json ContentLibrary::TakeOrReadJson(const std::string& path) { return ReadJson(path); }
+
+std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std::string& path) {
+    const auto key = std::make_pair(type, path);
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (std::find(_loading.begin(), _loading.end(), key) != _loading.end()) {
+        throw ContentError(path + ": the file includes itself");
+    }
+    if (_loading.size() >= static_cast<std::size_t>(MaxFileNesting)) {
+        throw ContentError(path + ": files are nested more than " + std::to_string(MaxFileNesting) + " deep (" +
+                           _loading.front().second + " loads a file that loads a file...)");
+    }
+    _loading.push_back(key);
+    std::shared_ptr<void> asset;
+    try {
+        asset = LoadUncached(type, path);
+    } catch (const ContentError&) {
+        _loading.pop_back();
+        throw;
+    } catch (const std::bad_alloc&) {
+        _loading.pop_back();
+        throw;
+    } catch (const std::exception& error) {
+        // A loader's own error (the file system, the JSON library, a decoder) names the asset.
+        _loading.pop_back();
+        throw ContentError(path + ": " + error.what());
+    } catch (...) {
+        _loading.pop_back();
+        throw;
+    }
+    _loading.pop_back();
+    _cache.emplace(key, asset);
+    return asset;
+}
+
+#endif
+
 void ContentLibrary::ClearCache() {
     std::lock_guard lock(_mutex);
     _cache.clear();
+#if LONGSHOT_CONTENT_THREADS
     _read.clear();
+#endif
     ++_generation;
 }
 
 void ContentLibrary::ClearCacheExcept(const std::vector<std::type_index>& kept) {
     std::lock_guard lock(_mutex);
+#if LONGSHOT_CONTENT_THREADS
     _read.clear();
+#endif
     ++_generation;
     std::erase_if(_cache, [&kept](const auto& entry) {
         return std::find(kept.begin(), kept.end(), entry.first.first) == kept.end();

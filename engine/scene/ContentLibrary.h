@@ -19,6 +19,14 @@
 #include "engine/scene/PreparedScene.h"
 #include "engine/scene/SceneOutline.h"
 
+/// Whether the library may be used by several threads at once (Threads::Supported): a build
+/// without threads keeps only what one loading thread needs.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define LONGSHOT_CONTENT_THREADS 0
+#else
+#define LONGSHOT_CONTENT_THREADS 1
+#endif
+
 namespace engine {
 
 /// The authored content under one folder: scene, template and config asset files (JSON)
@@ -117,12 +125,16 @@ private:
     };
 
     std::mutex _mutex;  // held only to look at the members below, never while a file loads
-    std::condition_variable _loaded;  // a file being loaded has been loaded (or has failed)
     std::map<Key, std::shared_ptr<void>> _cache;
+    unsigned _generation = 0;  // counts the cache's clearings: a load that spans one is not kept
+#if LONGSHOT_CONTENT_THREADS
+    std::map<std::string, nlohmann::json> _read;  // files read ahead (KeepRead), each for its next load
+    std::condition_variable _loaded;  // a file being loaded has been loaded (or has failed)
     std::map<Key, std::thread::id> _inProgress;  // who loads each file being loaded
     std::map<std::thread::id, Loader> _loaders;
-    std::map<std::string, nlohmann::json> _read;  // files read ahead (KeepRead), each for its next load
-    unsigned _generation = 0;  // counts the cache's clearings: a load that spans one is not kept
+#else
+    std::vector<Key> _loading;  // the files being loaded, outermost first: files that include themselves
+#endif
 };
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+#if LONGSHOT_CONTENT_THREADS
+
 namespace {
 
 using Json = nlohmann::json;
@@ -139,6 +141,13 @@ ContentWarmUp::ContentWarmUp(std::shared_ptr<ContentLibrary> library, std::strin
     for (unsigned t = 1; t < threads; ++t) _workers.emplace_back([work] { work->Run(); });
     _started = true;
 }
+
+#else
+
+// Without threads there is nothing to read ahead with: every file is read by its load.
+ContentWarmUp::ContentWarmUp(std::shared_ptr<ContentLibrary>, std::string, ContentLibrary::LeaveOut, unsigned) {}
+
+#endif
 
 ContentWarmUp::~ContentWarmUp() { Join(); }
 
