@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/scene/ContentWarmUp.h"
 
 namespace engine {
 class ContentLibrary;
@@ -34,6 +35,8 @@ struct BuildSettings {
 struct GameContent {
     std::shared_ptr<engine::ContentLibrary> library;    ///< the content folder's files
     std::shared_ptr<engine::Template> projectTemplate;  ///< the application-wide context
+    /// Reads the game scene's shared files beside the start-up (see GameApp::Start).
+    std::shared_ptr<engine::ContentWarmUp> warmUp;
 };
 
 /// The game on the desktop: from the parsed command line to the exit status. Run starts a

@@ -469,8 +469,113 @@ nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
     }
 }
 
-std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std::string& path) {
+#if LONGSHOT_CONTENT_THREADS
+void ContentLibrary::KeepRead(const std::string& path, nlohmann::json read) {
     std::lock_guard lock(_mutex);
+    _read.insert_or_assign(path, std::move(read));
+}
+
+nlohmann::json ContentLibrary::TakeOrReadJson(const std::string& path) {
+    {
+        std::lock_guard lock(_mutex);
+        if (auto it = _read.find(path); it != _read.end()) {
+            nlohmann::json read = std::move(it->second);
+            _read.erase(it);
+            return read;
+        }
+    }
+    return ReadJson(path);
+}
+
+std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std::string& path) {
+    const Key key = std::make_pair(type, path);
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock lock(_mutex);
+    bool claimed = false;
+    for (;;) {
+        if (auto it = _cache.find(key); it != _cache.end()) {
+            // Found after waiting for it: a thread that loads nothing else leaves no trace.
+            if (auto mine = _loaders.find(self); mine != _loaders.end() && mine->second.loading.empty()) _loaders.erase(mine);
+            return it->second;
+        }
+        Loader& mine = _loaders[self];
+        if (std::find(mine.loading.begin(), mine.loading.end(), key) != mine.loading.end()) {
+            throw ContentError(path + ": the file includes itself");
+        }
+        if (mine.loading.size() >= static_cast<std::size_t>(MaxFileNesting)) {
+            throw ContentError(path + ": files are nested more than " + std::to_string(MaxFileNesting) + " deep (" +
+                               mine.loading.front().second + " loads a file that loads a file...)");
+        }
+        auto busy = _inProgress.find(key);
+        if (busy == _inProgress.end()) {
+            _inProgress.emplace(key, self);
+            claimed = true;
+            break;
+        }
+        // Another thread is loading it: wait for its result, unless that thread is itself
+        // waiting. Waiting only on threads that are not waiting keeps the waits free of
+        // cycles (files that include each other, loaded from both ends at once): the thread
+        // loads the file on its own then, finds the cycle on its own stack and reports it as
+        // a lone thread would.
+        auto holder = _loaders.find(busy->second);
+        if (holder != _loaders.end() && holder->second.waiting) break;
+        mine.waiting = true;
+        _loaded.wait(lock);
+        _loaders[self].waiting = false;
+    }
+    _loaders[self].loading.push_back(key);
+    const unsigned generation = _generation;
+    // Whatever happens below, the thread's stack and its claim are put back and the threads
+    // waiting for the file wake up (to find it loaded, or to try it themselves).
+    struct Finish {
+        ContentLibrary& library;
+        const Key& key;
+        std::thread::id self;
+        bool claimed;
+        ~Finish() {
+            Loader& mine = library._loaders[self];
+            mine.loading.pop_back();
+            if (mine.loading.empty() && !mine.waiting) library._loaders.erase(self);
+            if (claimed) library._inProgress.erase(key);
+            library._loaded.notify_all();
+        }
+    };
+    std::shared_ptr<void> asset;
+    {
+        Finish finish{*this, key, self, claimed};
+        lock.unlock();
+        try {
+            asset = LoadUncached(type, path);
+        } catch (const ContentError&) {
+            lock.lock();
+            throw;
+        } catch (const std::bad_alloc&) {
+            lock.lock();
+            throw;
+        } catch (const std::exception& error) {
+            // A loader's own error (the file system, the JSON library, a decoder) names the asset.
+            lock.lock();
+            throw ContentError(path + ": " + error.what());
+        } catch (...) {
+            lock.lock();
+            throw;
+        }
+        lock.lock();
+    }
+    // A file the cache was cleared under is handed out, not kept: it may predate the clearing.
+    if (generation != _generation) return asset;
+    // Loaded twice at once (see above), the first copy kept is the one everybody gets.
+    return _cache.emplace(key, std::move(asset)).first->second;
+}
+
+#else
+// A build without threads (the web build) has one loading thread: files load one after
+// another, and nothing is read ahead (KeepRead is never called there).
+void ContentLibrary::KeepRead(const std::string&, nlohmann::json) {}
+
+nlohmann::json ContentLibrary::TakeOrReadJson(const std::string& path) { return ReadJson(path); }
+
+std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std::string& path) {
     const auto key = std::make_pair(type, path);
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
     if (std::find(_loading.begin(), _loading.end(), key) != _loading.end()) {
@@ -503,13 +608,23 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     return asset;
 }
 
+#endif
+
 void ContentLibrary::ClearCache() {
     std::lock_guard lock(_mutex);
     _cache.clear();
+#if LONGSHOT_CONTENT_THREADS
+    _read.clear();
+#endif
+    ++_generation;
 }
 
 void ContentLibrary::ClearCacheExcept(const std::vector<std::type_index>& kept) {
     std::lock_guard lock(_mutex);
+#if LONGSHOT_CONTENT_THREADS
+    _read.clear();
+#endif
+    ++_generation;
     std::erase_if(_cache, [&kept](const auto& entry) {
         return std::find(kept.begin(), kept.end(), entry.first.first) == kept.end();
     });
@@ -526,7 +641,7 @@ std::vector<std::string> ContentLibrary::CachedPaths(std::type_index type) {
 
 std::shared_ptr<void> ContentLibrary::LoadUncached(std::type_index type, const std::string& path) {
     if (type == std::type_index(typeid(Template))) {
-        const nlohmann::json j = ReadJson(path);
+        const nlohmann::json j = TakeOrReadJson(path);
         FileReader reader(*this, path);
         if (!j.is_object() || !j.contains("template")) reader.Fail("a template file is { \"template\": { ...object... } }");
         if (j.size() != 1) reader.Fail("a template file holds only the \"template\" key");
@@ -578,7 +693,7 @@ PreparedScene ContentLibrary::LoadScene(std::string_view path, const std::functi
 PreparedScene ContentLibrary::LoadSceneFile(std::string_view path, const std::function<void(float)>& progress,
                                             const LeaveOut& leaveOut) {
     const std::string file(path);
-    const nlohmann::json j = ReadJson(path);
+    const nlohmann::json j = TakeOrReadJson(file);
     FileReader reader(*this, file);
     if (!j.is_object() || !j.contains("scene") || !j["scene"].is_string()) {
         reader.Fail("a scene file is { \"scene\": \"<Name>\", \"objects\": [ ... ] }");

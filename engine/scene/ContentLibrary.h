@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -16,6 +18,14 @@
 #include "engine/scene/ContentError.h"
 #include "engine/scene/PreparedScene.h"
 #include "engine/scene/SceneOutline.h"
+
+/// Whether the library may be used by several threads at once (Threads::Supported): a build
+/// without threads keeps only what one loading thread needs.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define LONGSHOT_CONTENT_THREADS 0
+#else
+#define LONGSHOT_CONTENT_THREADS 1
+#endif
 
 namespace engine {
 
@@ -29,7 +39,9 @@ namespace engine {
 /// file system, a nested asset's loader) comes out as a ContentError naming the file, and
 /// a nested asset's error also names the file, object, component and field that wanted it.
 /// Nesting is bounded (see Limits) so that no hostile file can exhaust the stack.
-/// Safe to use from the background loading thread.
+/// Safe to use from several threads at once (the background loading thread, a warm-up):
+/// an asset is loaded by one thread while the others that want it wait for it, and no
+/// thread holds the library while it reads a file, so different files load side by side.
 class ContentLibrary {
 public:
     // --- Limits ---------------------------------------------------------------------------
@@ -91,17 +103,38 @@ public:
 
     /// Reads a JSON file under the content folder.
     nlohmann::json ReadJson(std::string_view path) const;
+    /// Hands a scene or template file's JSON, just read with ReadJson, to the next load of that
+    /// file, which then builds from it instead of reading the file again (once: the load after
+    /// reads the file). For a thread that reads ahead of the loads (ContentWarmUp).
+    void KeepRead(const std::string& path, nlohmann::json read);
 
 private:
     PreparedScene LoadSceneFile(std::string_view path, const std::function<void(float)>& progress,
                                 const LeaveOut& leaveOut);
     std::shared_ptr<void> LoadUncached(std::type_index type, const std::string& path);
+    /// The file's JSON: what KeepRead left for it, else read now.
+    nlohmann::json TakeOrReadJson(const std::string& path);
 
     std::filesystem::path _root;
     std::function<int(std::string_view)> _layerResolver;
-    std::recursive_mutex _mutex;  // nested assets load on the same thread
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
-    std::vector<std::pair<std::type_index, std::string>> _loading;  // being loaded: files that include themselves
+    using Key = std::pair<std::type_index, std::string>;
+    /// What one thread is doing in the library.
+    struct Loader {
+        std::vector<Key> loading;  ///< the files it is loading, outermost first: files that include themselves
+        bool waiting = false;      ///< waiting for a file that another thread loads
+    };
+
+    std::mutex _mutex;  // held only to look at the members below, never while a file loads
+    std::map<Key, std::shared_ptr<void>> _cache;
+    unsigned _generation = 0;  // counts the cache's clearings: a load that spans one is not kept
+#if LONGSHOT_CONTENT_THREADS
+    std::map<std::string, nlohmann::json> _read;  // files read ahead (KeepRead), each for its next load
+    std::condition_variable _loaded;  // a file being loaded has been loaded (or has failed)
+    std::map<Key, std::thread::id> _inProgress;  // who loads each file being loaded
+    std::map<std::thread::id, Loader> _loaders;
+#else
+    std::vector<Key> _loading;  // the files being loaded, outermost first: files that include themselves
+#endif
 };
 
 }  // namespace engine
