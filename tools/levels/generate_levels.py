@@ -278,7 +278,9 @@ def build_level(index, lv):
     for i, p in enumerate(lv.get("paths", [])):
         x, z, w, d, mat = p[:5]
         yw = p[5] if len(p) > 5 else 0
-        ground.append(visual("Path %d" % (i + 1), [x, 0.01, z], [w, 0.02, d], mat, yaw=yw))
+        # Each path lies a centimetre above the one before, so that a stripe painted on a road
+        # is seen over it rather than flickering through it where the two would share a depth.
+        ground.append(visual("Path %d" % (i + 1), [x, 0.01 + 0.01 * i, z], [w, 0.02, d], mat, yaw=yw))
     for i, p in enumerate(lv.get("water", [])):
         x, z, w, d = p
         ground.append(solid("Water %d" % (i + 1), [x, -0.2, z], [w, 0.4, d], "water", "Obstacle", collider=False))
