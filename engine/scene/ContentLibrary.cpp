@@ -444,6 +444,22 @@ void CheckNesting(std::string_view text, std::string_view path) {
     }
 }
 
+// Loads with `load`, turning a loader's own error (the file system, the JSON library, a
+// decoder) into a ContentError that names the asset; content errors and running out of
+// memory pass as they are.
+template <class Load>
+std::shared_ptr<void> NamingTheAsset(const std::string& path, Load&& load) {
+    try {
+        return load();
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ContentError(path + ": " + error.what());
+    }
+}
+
 }  // namespace
 
 nlohmann::json ContentLibrary::ReadJson(std::string_view path) const {
@@ -545,17 +561,7 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
         Finish finish{*this, key, self, claimed};
         lock.unlock();
         try {
-            asset = LoadUncached(type, path);
-        } catch (const ContentError&) {
-            lock.lock();
-            throw;
-        } catch (const std::bad_alloc&) {
-            lock.lock();
-            throw;
-        } catch (const std::exception& error) {
-            // A loader's own error (the file system, the JSON library, a decoder) names the asset.
-            lock.lock();
-            throw ContentError(path + ": " + error.what());
+            asset = NamingTheAsset(path, [&] { return LoadUncached(type, path); });
         } catch (...) {
             lock.lock();
             throw;
@@ -588,17 +594,7 @@ std::shared_ptr<void> ContentLibrary::LoadAsset(std::type_index type, const std:
     _loading.push_back(key);
     std::shared_ptr<void> asset;
     try {
-        asset = LoadUncached(type, path);
-    } catch (const ContentError&) {
-        _loading.pop_back();
-        throw;
-    } catch (const std::bad_alloc&) {
-        _loading.pop_back();
-        throw;
-    } catch (const std::exception& error) {
-        // A loader's own error (the file system, the JSON library, a decoder) names the asset.
-        _loading.pop_back();
-        throw ContentError(path + ": " + error.what());
+        asset = NamingTheAsset(path, [&] { return LoadUncached(type, path); });
     } catch (...) {
         _loading.pop_back();
         throw;
